@@ -1,0 +1,80 @@
+// The base of every behaviour attached to a scene object, with the lifecycle the game uses:
+// Awake when created, OnEnable/OnDisable each time it goes live or stops being live, Start
+// before its first frame, Update every frame, OnDestroy at the end. A component owns the
+// frame tasks and delayed calls it starts; deactivating its object ends its frame tasks.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "Task.h"
+
+namespace engine {
+
+class GameObject;
+class World;
+class Random;
+
+class Component {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    World& world() const;
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled, awake and on an object that is active in the hierarchy.
+    bool IsActiveAndEnabled() const { return live_; }
+
+    // Starts a frame task owned by this component; its first step runs before this returns.
+    // Refused (throws) while the object is inactive, as nothing could ever resume it.
+    TaskHandle StartCoroutine(Task task, std::string name = "task");
+    void StopCoroutine(TaskHandle& handle);
+    void StopAllCoroutines();
+
+    // Delayed calls by name; they keep running while the object is inactive and end with it.
+    void Invoke(std::string name, float delaySeconds, std::function<void()> call);
+    void CancelInvoke(std::string_view name);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view name) const;
+
+    // Frame clock: the time at the start of the current frame, and the last frame's length.
+    float Time() const;
+    float DeltaTime() const;
+    Random& Rng() const;
+
+    // A readable name for log lines: "Object/ComponentType".
+    std::string DebugName() const;
+
+protected:
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Update() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class GameObject;
+    friend class World;
+
+    // Brings live_ in line with the object and flag, calling OnEnable/OnDisable on a change.
+    void RefreshLive();
+
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awake_ = false;
+    bool started_ = false;
+    bool live_ = false;
+    bool destroyed_ = false;
+};
+
+}  // namespace engine

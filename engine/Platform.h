@@ -1,0 +1,60 @@
+// What the game asks of the device: screen, orientation, platform, reachability, links,
+// quitting and the persistent data folder. Back-ends implement it; tests use NullPlatform.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class ScreenOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, Headless };
+enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+
+const char* ToString(RuntimePlatform platform);
+const char* ToString(ScreenOrientation orientation);
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+    // The drawable size in pixels.
+    virtual int ScreenWidth() const = 0;
+    virtual int ScreenHeight() const = 0;
+    virtual ScreenOrientation Orientation() const {
+        return ScreenWidth() > ScreenHeight() ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
+    }
+    virtual RuntimePlatform Kind() const = 0;
+    virtual NetworkReachability InternetReachability() const = 0;
+    // Hands the link to the system (browser, mail client, store); nothing comes back.
+    virtual void OpenURL(const std::string& url) = 0;
+    virtual void Quit() = 0;
+    virtual bool QuitRequested() const = 0;
+    // Ends without a slash.
+    virtual std::string PersistentDataPath() const = 0;
+    virtual void SetClipboardText(const std::string& /*text*/) {}
+};
+
+// A platform without a device: fixed screen, a data folder chosen by the caller, and a record
+// of the links opened, for tests and the headless runner.
+class NullPlatform : public Platform {
+public:
+    int width = 720;
+    int height = 1280;
+    std::string dataPath = ".";
+    NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    std::vector<std::string> openedUrls;
+    std::string clipboard;
+    bool quitRequested = false;
+
+    int ScreenWidth() const override { return width; }
+    int ScreenHeight() const override { return height; }
+    RuntimePlatform Kind() const override { return RuntimePlatform::Headless; }
+    NetworkReachability InternetReachability() const override { return reachability; }
+    void OpenURL(const std::string& url) override { openedUrls.push_back(url); }
+    void Quit() override { quitRequested = true; }
+    bool QuitRequested() const override { return quitRequested; }
+    std::string PersistentDataPath() const override { return dataPath; }
+    void SetClipboardText(const std::string& text) override { clipboard = text; }
+};
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+// Pictures the engine draws: CPU pixel buffers (made by our own code or read back from the
+// screen), textures that a back-end uploads lazily, sprites cut from them and materials.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Math.h"
+
+namespace engine {
+
+// RGBA, 8 bits a channel, rows top to bottom, straight (not premultiplied) alpha.
+struct PixelBuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    PixelBuffer() = default;
+    PixelBuffer(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
+    std::uint8_t* At(int x, int y) { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+    const std::uint8_t* At(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+};
+
+// A texture: its pixels, plus whatever the back-end keeps for it. `version` tells the back-end
+// that the pixels changed and must be uploaded again.
+class Texture {
+public:
+    explicit Texture(PixelBuffer pixels, std::string name = {})
+        : pixels_(std::move(pixels)), name_(std::move(name)) {}
+    virtual ~Texture() = default;
+
+    int Width() const { return pixels_.width; }
+    int Height() const { return pixels_.height; }
+    const PixelBuffer& Pixels() const { return pixels_; }
+    void SetPixels(PixelBuffer pixels) {
+        pixels_ = std::move(pixels);
+        ++version_;
+    }
+    std::uint64_t Version() const { return version_; }
+    const std::string& Name() const { return name_; }
+
+    // Back-end data, owned by the back-end through a deleter.
+    std::shared_ptr<void> backendData;
+    std::uint64_t backendVersion = ~0ull;
+
+private:
+    PixelBuffer pixels_;
+    std::string name_;
+    std::uint64_t version_ = 0;
+};
+
+struct UvRect {
+    float x = 0, y = 0, w = 1, h = 1;
+};
+
+// A picture cut from a texture; `border` (left, bottom, right, top, in texture pixels) marks
+// the part that stays unstretched when the sprite is drawn sliced.
+struct Sprite {
+    std::shared_ptr<Texture> texture;
+    UvRect uv;
+    float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
+    std::string name;
+
+    static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> texture, std::string name = {}) {
+        auto s = std::make_shared<Sprite>();
+        s->texture = std::move(texture);
+        s->name = std::move(name);
+        return s;
+    }
+};
+
+// A material with named matrix properties; the renderer knows "_Rotation", which turns the
+// image's texture coordinates.
+class Material {
+public:
+    void SetMatrix(const std::string& name, const Mat4& m) { matrices_[name] = m; }
+    const Mat4* GetMatrix(const std::string& name) const {
+        auto it = matrices_.find(name);
+        return it == matrices_.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::unordered_map<std::string, Mat4> matrices_;
+};
+
+}  // namespace engine

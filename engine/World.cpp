@@ -1,0 +1,478 @@
+// The frame loop and the scheduler. One frame: input, Start, fixed steps, Update, frame tasks,
+// delayed calls, drawing, end-of-frame tasks, destruction. Every handler runs guarded: an
+// exception ends that handler only, is logged with its owner's name, and the frame goes on.
+#include "World.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "Log.h"
+#include "Prefs.h"
+#include "Ui.h"
+
+namespace engine {
+
+const char* ToString(RuntimePlatform platform) {
+    switch (platform) {
+        case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
+        case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
+        case RuntimePlatform::OSXPlayer: return "OSXPlayer";
+        case RuntimePlatform::Android: return "Android";
+        case RuntimePlatform::Headless: return "Headless";
+    }
+    return "Unknown";
+}
+
+const char* ToString(ScreenOrientation orientation) {
+    switch (orientation) {
+        case ScreenOrientation::Portrait: return "Portrait";
+        case ScreenOrientation::PortraitUpsideDown: return "PortraitUpsideDown";
+        case ScreenOrientation::LandscapeLeft: return "LandscapeLeft";
+        case ScreenOrientation::LandscapeRight: return "LandscapeRight";
+        case ScreenOrientation::Unknown: break;
+    }
+    return "Unknown";
+}
+
+void SuspendOn(TaskState* state, std::coroutine_handle<> h, WaitKind kind) {
+    World& w = *state->world;
+    state->current = h;
+    state->wait = kind;
+    state->suspendFrame = w.frame_;
+    state->suspendPhase = w.phase_;
+    state->suspendFixedStep = w.fixedSteps_;
+}
+
+void WaitForSeconds::await_suspend(std::coroutine_handle<Task::promise_type> h) const {
+    auto* s = h.promise().state;
+    s->wakeTime = s->world->Time() + seconds;
+    SuspendOn(s, h, WaitKind::Seconds);
+}
+
+bool TaskHandle::IsRunning() const { return world_ && id_ && world_->IsTaskRunning(id_); }
+
+void TaskHandle::Stop() {
+    if (world_ && id_) world_->StopTask(id_);
+}
+
+World::World(Platform* platform, PreferenceStore* prefs) : platform_(platform), prefs_(prefs) {
+    if (!platform_) {
+        ownedPlatform_ = std::make_unique<NullPlatform>();
+        platform_ = ownedPlatform_.get();
+    }
+    if (!prefs_) {
+        ownedPrefs_ = std::make_unique<PreferenceStore>();
+        prefs_ = ownedPrefs_.get();
+    }
+}
+
+World::~World() {
+    // Coroutine frames may refer to components: end them while everything still exists.
+    for (auto& t : tasks_) {
+        t->finished = true;
+        if (t->root) std::exchange(t->root, {}).destroy();
+    }
+    delayed_.clear();
+    while (!roots_.empty()) ReleaseObject(*roots_.back());
+}
+
+void World::Guard(const Component* c, const char* what, const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        LogError(std::string("exception in ") + what + " of " + (c ? c->DebugName() : "world") + ": " + e.what());
+    } catch (...) {
+        LogError(std::string("unknown exception in ") + what + " of " + (c ? c->DebugName() : "world"));
+    }
+}
+
+// --- Objects ---
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+    auto owned = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& obj = *owned;
+    if (parent) {
+        obj.parent_ = parent;
+        obj.activeInHierarchy_ = parent->activeInHierarchy_;
+        parent->children_.push_back(std::move(owned));
+    } else {
+        roots_.push_back(std::move(owned));
+    }
+    return obj;
+}
+
+GameObject& World::Instantiate(const Template& tmpl, GameObject* parent) {
+    if (!tmpl) throw std::invalid_argument("Instantiate: empty template");
+    BuildScope scope(*this);
+    GameObject& obj = tmpl(*this);
+    if (parent) obj.SetParent(parent, false);
+    return obj;
+}
+
+void World::Destroy(GameObject& object, float delaySeconds) {
+    if (delaySeconds > 0) {
+        timedDestroy_.push_back({WeakRef<GameObject>(&object), time_ + delaySeconds});
+        return;
+    }
+    if (object.destroyQueued_) return;
+    object.destroyQueued_ = true;
+    pendingDestroy_.emplace_back(&object);
+}
+
+void World::DestroyImmediate(GameObject& object) { ReleaseObject(object); }
+
+void World::ClearScene() {
+    for (auto& root : roots_)
+        if (!root->keepAcrossScenes_) Destroy(*root);
+}
+
+GameObject* World::FindObject(std::string_view name) const {
+    for (auto& root : roots_) {
+        if (root->name_ == name) return root.get();
+        if (GameObject* found = root->FindDescendant(name)) return found;
+    }
+    return nullptr;
+}
+
+void World::ReleaseObject(GameObject& object) {
+    // Stop everything first (OnDisable, tasks), then OnDestroy, then free the memory.
+    std::vector<GameObject*> subtree{&object};
+    for (std::size_t k = 0; k < subtree.size(); ++k)
+        for (auto& child : subtree[k]->children_) subtree.push_back(child.get());
+    for (GameObject* o : subtree) o->destroyed_ = true;
+    object.UpdateActiveInHierarchy(false);
+    for (GameObject* o : subtree) {
+        for (auto& c : o->components_) {
+            StopTasksOf(c.get());
+            CancelInvoke(c.get(), {});
+            if (c->awake_ && !c->destroyed_) Guard(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
+            c->destroyed_ = true;
+        }
+    }
+    std::erase_if(pendingAwake_, [&](Component* c) { return c->gameObject_->destroyed_; });
+    auto& list = object.parent_ ? object.parent_->children_ : roots_;
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &object; });
+    if (it != list.end()) list.erase(it);  // frees the subtree
+}
+
+void World::DestroyPending() {
+    auto pending = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    for (auto& ref : pending)
+        if (GameObject* o = ref.Get()) ReleaseObject(*o);
+}
+
+// --- Components ---
+
+World::BuildScope::BuildScope(World& world) : world_(world) { ++world_.buildDepth_; }
+
+World::BuildScope::~BuildScope() {
+    if (--world_.buildDepth_ > 0) return;
+    auto pending = std::move(world_.pendingAwake_);
+    world_.pendingAwake_.clear();
+    for (Component* c : pending) world_.Awaken(*c);
+}
+
+void World::Register(Component& component) {
+    if (buildDepth_ > 0)
+        pendingAwake_.push_back(&component);
+    else
+        Awaken(component);
+}
+
+void World::Awaken(Component& c) {
+    if (c.awake_ || c.destroyed_) return;
+    c.awake_ = true;
+    Guard(&c, "Awake", [&] { c.Awake(); });
+    c.RefreshLive();
+}
+
+void World::ForEachLive(const std::function<void(Component&)>& fn) {
+    std::vector<Component*> all;
+    all.reserve(512);
+    for (auto& root : roots_) root->CollectComponents(all, false);
+    for (Component* c : all)
+        if (c->live_) fn(*c);
+}
+
+// --- Frame ---
+
+void World::Step(float deltaSeconds, const std::function<void()>& draw) {
+    ++frame_;
+    deltaTime_ = deltaSeconds;
+    time_ += deltaSeconds;
+
+    phase_ = kInput;
+    backDown_ = backQueued_;
+    backQueued_ = false;
+    DispatchTaps();
+
+    phase_ = kStart;
+    ForEachLive([this](Component& c) {
+        if (c.started_ || !c.live_) return;
+        c.started_ = true;
+        Guard(&c, "Start", [&] { c.Start(); });
+    });
+
+    phase_ = kFixed;
+    while (fixedTime_ + kFixedDeltaTime <= time_ + 1e-7) {
+        fixedTime_ += kFixedDeltaTime;
+        ++fixedSteps_;
+        RunTasks(WaitKind::FixedUpdate);
+    }
+
+    phase_ = kUpdate;
+    ForEachLive([this](Component& c) {
+        if (c.live_ && c.started_) Guard(&c, "Update", [&] { c.Update(); });
+    });
+
+    phase_ = kTasks;
+    RunTasks(WaitKind::NextFrame);
+
+    phase_ = kInvokes;
+    RunDelayedCalls();
+
+    phase_ = kDraw;
+    if (draw) draw();
+
+    phase_ = kEndOfFrame;
+    RunTasks(WaitKind::EndOfFrame);
+
+    phase_ = kCleanup;
+    DestroyPending();
+    CompactTasks();
+    prefs_->Tick(time_);
+}
+
+// --- Scheduler ---
+
+TaskHandle World::StartTask(Component* owner, Task task, std::string name) {
+    auto handle = task.Release();
+    if (!handle) return {};
+    auto state = std::make_unique<TaskState>();
+    state->id = ++nextTaskId_;
+    state->world = this;
+    state->owner = owner;
+    state->name = std::move(name);
+    state->root = handle;
+    state->current = handle;
+    handle.promise().state = state.get();
+    TaskState& ref = *state;
+    taskById_[ref.id] = &ref;
+    tasks_.push_back(std::move(state));
+    ResumeTask(ref);
+    return TaskHandle(this, ref.id);
+}
+
+bool World::IsTaskRunning(std::uint64_t id) const {
+    auto it = taskById_.find(id);
+    return it != taskById_.end() && !it->second->finished && !it->second->killed;
+}
+
+void World::StopTask(std::uint64_t id) {
+    auto it = taskById_.find(id);
+    if (it == taskById_.end()) return;
+    TaskState& t = *it->second;
+    if (t.finished) return;
+    t.killed = true;
+    if (t.running) return;  // the frame is destroyed when its current step returns
+    t.finished = true;
+    if (t.root) std::exchange(t.root, {}).destroy();
+}
+
+void World::StopTasksOf(const Component* owner) {
+    for (std::size_t i = 0; i < tasks_.size(); ++i)
+        if (tasks_[i]->owner == owner && !tasks_[i]->finished) StopTask(tasks_[i]->id);
+}
+
+std::size_t World::RunningTaskCount() const {
+    return static_cast<std::size_t>(std::count_if(tasks_.begin(), tasks_.end(),
+                                                  [](auto& t) { return !t->finished && !t->killed; }));
+}
+
+void World::ResumeTask(TaskState& t) {
+    t.wait = WaitKind::None;
+    t.running = true;
+    t.current.resume();
+    t.running = false;
+    auto root = Task::Handle::from_address(t.root.address());
+    if (root.done()) {
+        if (auto error = root.promise().error) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                LogError("exception in frame task '" + t.name + "' of " + (t.owner ? t.owner->DebugName() : "world") +
+                         ": " + e.what());
+            } catch (...) {
+                LogError("unknown exception in frame task '" + t.name + "'");
+            }
+        }
+        t.finished = true;
+        std::exchange(t.root, {}).destroy();
+    } else if (t.killed) {
+        t.finished = true;
+        std::exchange(t.root, {}).destroy();
+    }
+}
+
+void World::RunTasks(WaitKind kind) {
+    std::size_t count = tasks_.size();  // tasks started meanwhile have run their first step
+    for (std::size_t i = 0; i < count; ++i) {
+        TaskState& t = *tasks_[i];
+        if (t.finished || t.killed || t.running) continue;
+        bool due = false;
+        if (kind == WaitKind::FixedUpdate) {
+            due = t.wait == WaitKind::FixedUpdate && fixedSteps_ > t.suspendFixedStep;
+        } else if (kind == WaitKind::EndOfFrame) {
+            due = t.wait == WaitKind::EndOfFrame && (frame_ > t.suspendFrame || t.suspendPhase < kEndOfFrame);
+        } else {
+            bool later = frame_ > t.suspendFrame;
+            switch (t.wait) {
+                case WaitKind::NextFrame: due = later; break;
+                case WaitKind::Seconds: due = later && Time() >= t.wakeTime; break;
+                case WaitKind::OtherTask: due = !IsTaskRunning(t.waitFor); break;
+                case WaitKind::While:
+                    if (later) {
+                        try {
+                            due = !t.keepWaiting();
+                        } catch (const std::exception& e) {
+                            LogError("exception in wait of frame task '" + t.name + "': " + e.what());
+                            StopTask(t.id);
+                        }
+                    }
+                    break;
+                default: break;
+            }
+        }
+        if (due) ResumeTask(t);
+    }
+}
+
+void World::CompactTasks() {
+    std::erase_if(tasks_, [this](const std::unique_ptr<TaskState>& t) {
+        if (!t->finished || t->running) return false;
+        taskById_.erase(t->id);
+        return true;
+    });
+}
+
+void World::Invoke(Component* owner, std::string name, float delaySeconds, std::function<void()> call) {
+    delayed_.push_back(
+        {++nextCallId_, owner, std::move(name), time_ + std::max(0.0f, delaySeconds), std::move(call), frame_});
+}
+
+void World::CancelInvoke(const Component* owner, std::string_view name) {
+    for (auto& d : delayed_)
+        if (d.owner == owner && (name.empty() || d.name == name)) d.cancelled = true;
+}
+
+bool World::IsInvoking(const Component* owner, std::string_view name) const {
+    return std::any_of(delayed_.begin(), delayed_.end(), [&](const DelayedCall& d) {
+        return !d.cancelled && d.owner == owner && (name.empty() || d.name == name);
+    });
+}
+
+void World::RunDelayedCalls() {
+    std::size_t count = delayed_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        DelayedCall& d = delayed_[i];
+        if (d.cancelled || time_ < d.due || d.frame >= frame_) continue;
+        d.cancelled = true;
+        auto call = std::move(d.call);
+        Component* owner = d.owner;
+        std::string name = d.name;
+        try {
+            call();
+        } catch (const std::exception& e) {
+            LogError("exception in delayed call '" + name + "' of " + (owner ? owner->DebugName() : "world") + ": " +
+                     e.what());
+        }
+    }
+    std::erase_if(delayed_, [](const DelayedCall& d) { return d.cancelled; });
+
+    for (auto& td : timedDestroy_)
+        if (time_ >= td.due)
+            if (GameObject* o = td.object.Get()) Destroy(*o);
+    std::erase_if(timedDestroy_, [this](const TimedDestroy& td) { return time_ >= td.due || !td.object; });
+}
+
+// --- Input ---
+
+void World::QueueTap(Vec2 screenPixel) { queuedTaps_.push_back(screenPixel); }
+void World::QueueBack() { backQueued_ = true; }
+
+float World::CanvasScale() const {
+    float sx = static_cast<float>(platform_->ScreenWidth()) / referenceSize_.x;
+    float sy = static_cast<float>(platform_->ScreenHeight()) / referenceSize_.y;
+    return std::max(1e-6f, std::min(sx, sy));
+}
+
+Vec2 World::CanvasToScreen(Vec2 c) const {
+    float s = CanvasScale();
+    return {platform_->ScreenWidth() * 0.5f + c.x * s, platform_->ScreenHeight() * 0.5f - c.y * s};
+}
+
+Vec2 World::ScreenToCanvas(Vec2 p) const {
+    float s = CanvasScale();
+    return {(p.x - platform_->ScreenWidth() * 0.5f) / s, (platform_->ScreenHeight() * 0.5f - p.y) / s};
+}
+
+namespace {
+void HitVisit(const GameObject& o, Vec2 point, bool blocks, Graphic*& hit) {
+    if (!o.ActiveInHierarchy()) return;
+    if (auto* g = o.GetComponent<CanvasGroup>(); g && g->Enabled() && !g->blocksRaycasts()) blocks = false;
+    if (blocks) {
+        Vec2 local = o.WorldMatrix().Inverse().Apply(point);
+        for (std::size_t i = 0; i < o.ComponentCount(); ++i) {
+            auto* graphic = dynamic_cast<Graphic*>(&o.ComponentAt(i));
+            if (graphic && graphic->IsActiveAndEnabled() && graphic->raycastTarget() && graphic->Raycast(local))
+                hit = graphic;
+        }
+    }
+    for (std::size_t i = 0; i < o.ChildCount(); ++i) HitVisit(o.Child(i), point, blocks, hit);
+}
+}  // namespace
+
+Graphic* World::HitTest(Vec2 screenPixel) const {
+    Vec2 point = ScreenToCanvas(screenPixel);
+    Graphic* hit = nullptr;
+    for (auto& root : roots_) HitVisit(*root, point, true, hit);
+    return hit;
+}
+
+void World::DispatchTaps() {
+    auto taps = std::move(queuedTaps_);
+    queuedTaps_.clear();
+    for (Vec2 tap : taps) {
+        Graphic* hit = HitTest(tap);
+        if (!hit) continue;
+        // The tap goes to the nearest enabled button at or above what was hit; a button that
+        // is not interactable swallows it.
+        for (GameObject* o = &hit->gameObject(); o; o = o->Parent()) {
+            auto* button = o->GetComponent<Button>();
+            if (button && button->Enabled()) {
+                button->Click();
+                break;
+            }
+        }
+    }
+}
+
+// --- App lifecycle ---
+
+void World::NotifyPause(bool paused) {
+    ForEachLive([&](Component& c) { Guard(&c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); }); });
+    if (paused) prefs_->Save();
+}
+
+void World::NotifyFocus(bool focused) {
+    ForEachLive([&](Component& c) { Guard(&c, "OnApplicationFocus", [&] { c.OnApplicationFocus(focused); }); });
+    if (!focused) prefs_->Save();
+}
+
+void World::NotifyQuit() {
+    ForEachLive([&](Component& c) { Guard(&c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
+    prefs_->Save();
+}
+
+}  // namespace engine

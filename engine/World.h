@@ -1,0 +1,192 @@
+// The world: the scene's root objects, the frame clock, the scheduler of frame tasks and
+// delayed calls, tap routing, the back key, the app's lifecycle notifications and the
+// services (platform, preference store, random generator) every component reaches.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "GameObject.h"
+#include "Platform.h"
+#include "Random.h"
+#include "Task.h"
+
+namespace engine {
+
+class PreferenceStore;
+class Graphic;
+
+// A template is whatever makes a fresh copy of an object tree: a builder function.
+using Template = std::function<GameObject&(World&)>;
+
+class World {
+public:
+    // Both services may be null: a NullPlatform and an in-memory preference store stand in.
+    explicit World(Platform* platform = nullptr, PreferenceStore* prefs = nullptr);
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // --- Objects ---
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // A fresh copy of the template under `parent`, keeping the template's local placement.
+    GameObject& Instantiate(const Template& tmpl, GameObject* parent = nullptr);
+    // Destroys at the end of the frame (or after delaySeconds).
+    void Destroy(GameObject& object, float delaySeconds = 0);
+    void DestroyImmediate(GameObject& object);
+    // Destroys every root object not kept across scene changes.
+    void ClearScene();
+    std::size_t RootCount() const { return roots_.size(); }
+    GameObject& Root(std::size_t i) const { return *roots_.at(i); }
+    // First object of that name, depth first over the roots; inactive ones included.
+    GameObject* FindObject(std::string_view name) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+
+    // While a BuildScope is open, components wait with Awake/OnEnable until it closes, so a
+    // builder can attach and wire everything first, as a designer's scene arrives whole.
+    class BuildScope {
+    public:
+        explicit BuildScope(World& world);
+        ~BuildScope();
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        World& world_;
+    };
+
+    // --- Frame ---
+    // Runs one frame of `deltaSeconds`: input, Start, fixed steps, Update, frame tasks,
+    // delayed calls, `draw`, end-of-frame tasks, destruction.
+    void Step(float deltaSeconds, const std::function<void()>& draw = {});
+    float Time() const { return static_cast<float>(time_); }
+    float DeltaTime() const { return deltaTime_; }
+    static constexpr float kFixedDeltaTime = 0.02f;
+    std::uint64_t FrameCount() const { return frame_; }
+    std::uint64_t FixedStepCount() const { return fixedSteps_; }
+
+    // --- Scheduler ---
+    TaskHandle StartTask(Component* owner, Task task, std::string name);
+    bool IsTaskRunning(std::uint64_t id) const;
+    void StopTask(std::uint64_t id);
+    void StopTasksOf(const Component* owner);
+    std::size_t RunningTaskCount() const;
+    void Invoke(Component* owner, std::string name, float delaySeconds, std::function<void()> call);
+    void CancelInvoke(const Component* owner, std::string_view name);  // empty name: all
+    bool IsInvoking(const Component* owner, std::string_view name) const;
+
+    // --- Input ---
+    // Screen pixels; routed at the start of the next frame.
+    void QueueTap(Vec2 screenPixel);
+    void QueueBack();
+    // True during the frame in which the back key ("Cancel") went down.
+    bool BackPressed() const { return backDown_; }
+    // The graphic that would receive a tap at that screen pixel (topmost hit), or nullptr.
+    Graphic* HitTest(Vec2 screenPixel) const;
+
+    // --- Canvas: a portrait reference canvas, origin at its centre, y up, fitted into the
+    // screen keeping its shape ---
+    Vec2 ReferenceSize() const { return referenceSize_; }
+    void SetReferenceSize(Vec2 size) { referenceSize_ = size; }
+    float CanvasScale() const;  // pixels per canvas unit
+    Vec2 CanvasToScreen(Vec2 canvas) const;
+    Vec2 ScreenToCanvas(Vec2 pixel) const;
+
+    // --- App lifecycle, delivered to every live component ---
+    void NotifyPause(bool paused);
+    void NotifyFocus(bool focused);
+    void NotifyQuit();
+
+    // --- Services ---
+    Platform& GetPlatform() const { return *platform_; }
+    PreferenceStore& Prefs() const { return *prefs_; }
+    Random& Rng() { return random_; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend void SuspendOn(TaskState*, std::coroutine_handle<>, WaitKind);
+
+    enum Phase { kInput = 0, kStart, kFixed, kUpdate, kTasks, kInvokes, kDraw, kEndOfFrame, kCleanup };
+
+    struct DelayedCall {
+        std::uint64_t id;
+        Component* owner;
+        std::string name;
+        double due;
+        std::function<void()> call;
+        std::uint64_t frame;  // scheduled in this frame; never runs before the next one
+        bool cancelled = false;
+    };
+    struct TimedDestroy {
+        WeakRef<GameObject> object;
+        double due;
+    };
+
+    void Register(Component& component);
+    void Awaken(Component& component);
+    void ResumeTask(TaskState& task);
+    void RunTasks(WaitKind kind);
+    void CompactTasks();
+    void RunDelayedCalls();
+    void DispatchTaps();
+    void DestroyPending();
+    void ReleaseObject(GameObject& object);
+    void ForEachLive(const std::function<void(Component&)>& fn);
+    // Runs one handler; an exception it throws is logged with the owner's name and ends there.
+    void Guard(const Component* c, const char* what, const std::function<void()>& f);
+
+    Platform* platform_;
+    PreferenceStore* prefs_;
+    std::unique_ptr<Platform> ownedPlatform_;
+    std::unique_ptr<PreferenceStore> ownedPrefs_;
+    Random random_;
+
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<WeakRef<GameObject>> pendingDestroy_;
+    std::vector<TimedDestroy> timedDestroy_;
+    int buildDepth_ = 0;
+    std::vector<Component*> pendingAwake_;
+
+    double time_ = 0;
+    double fixedTime_ = 0;
+    float deltaTime_ = 0;
+    std::uint64_t frame_ = 0;
+    std::uint64_t fixedSteps_ = 0;
+    Phase phase_ = kInput;
+
+    std::vector<std::unique_ptr<TaskState>> tasks_;
+    std::unordered_map<std::uint64_t, TaskState*> taskById_;
+    std::uint64_t nextTaskId_ = 0;
+    std::vector<DelayedCall> delayed_;
+    std::uint64_t nextCallId_ = 0;
+
+    std::vector<Vec2> queuedTaps_;
+    bool backQueued_ = false;
+    bool backDown_ = false;
+    Vec2 referenceSize_{720, 1280};
+};
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    for (auto& root : roots_)
+        if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (auto& root : roots_)
+        for (T* t : root->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages needed to build, play and test are installed.
+# Runs before every build, so it stays silent and quick when nothing is missing.
+set -euo pipefail
+
+packages=(
+    cmake g++ make pkg-config
+    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
+    nlohmann-json3-dev libgtest-dev libbenchmark-dev
+    fonts-dejavu-core
+    xvfb xauth xdotool
+)
+
+# True when the package is installed (for any architecture, hence the loop over lines).
+is_installed() {
+    local status line
+    status=$(dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null) || return 1
+    while IFS= read -r line; do
+        [[ $line == "install ok installed" ]] && return 0
+    done <<<"$status"
+    return 1
+}
+
+# Prints the names of the given packages that are not installed, one per line.
+missing_packages() {
+    local p
+    for p in "$@"; do
+        is_installed "$p" || printf '%s\n' "$p"
+    done
+}
+
+mapfile -t missing < <(missing_packages "${packages[@]}")
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+install_cmd="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+
+if [[ $(id -u) -eq 0 ]]; then
+    as_root=(env DEBIAN_FRONTEND=noninteractive)
+elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || [[ -t 0 ]]; }; then
+    # sudo resets the environment, so the frontend setting goes through env.
+    as_root=(sudo env DEBIAN_FRONTEND=noninteractive)
+else
+    echo "vexalon: missing Debian packages: ${missing[*]}; install them as root with: $install_cmd" >&2
+    exit 1
+fi
+
+echo "vexalon: installing missing Debian packages: ${missing[*]}" >&2
+"${as_root[@]}" apt-get update
+"${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+
+mapfile -t still_missing < <(missing_packages "${missing[@]}")
+if ((${#still_missing[@]} != 0)); then
+    echo "vexalon: still missing after apt-get: ${still_missing[*]}" >&2
+    exit 1
+fi

@@ -1,0 +1,110 @@
+// The preference store: defaults, delayed atomic flushes, and corrupt files set aside.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/World.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PrefsTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    std::string path;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("vexalon-prefs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        path = (dir / "prefs.json").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_F(PrefsTest, AMissingKeyReadsAsItsDefault) {
+    PreferenceStore prefs(path);
+    EXPECT_EQ(prefs.GetInt("SfxOn", 1), 1);
+    EXPECT_EQ(prefs.GetInt("coins"), 0);
+    EXPECT_FALSE(FileExists(path));
+}
+
+TEST_F(PrefsTest, ChangesReachTheFileAboutASecondLaterNotAtEveryWrite) {
+    PreferenceStore prefs(path);
+    prefs.SetInt("coins", 10);
+    prefs.Tick(5.0);
+    prefs.SetInt("coins", 11);
+    prefs.Tick(5.5);
+    EXPECT_FALSE(FileExists(path));
+    prefs.Tick(6.0);
+    ASSERT_TRUE(FileExists(path));
+    EXPECT_FALSE(FileExists(path + ".tmp"));
+    PreferenceStore reread(path);
+    EXPECT_EQ(reread.GetInt("coins"), 11);
+}
+
+TEST_F(PrefsTest, PauseFocusLossAndQuitFlushAtOnce) {
+    PreferenceStore prefs(path);
+    World world(nullptr, &prefs);
+    prefs.SetInt("coins", 1);
+    world.NotifyPause(true);
+    EXPECT_EQ(PreferenceStore(path).GetInt("coins"), 1);
+    prefs.SetInt("coins", 2);
+    world.NotifyFocus(false);
+    EXPECT_EQ(PreferenceStore(path).GetInt("coins"), 2);
+    prefs.SetInt("coins", 3);
+    world.NotifyQuit();
+    EXPECT_EQ(PreferenceStore(path).GetInt("coins"), 3);
+}
+
+TEST_F(PrefsTest, ACorruptFileGivesDefaultsIsKeptAsideAndLogged) {
+    ASSERT_TRUE(WriteFileAtomic(path, "{\"coins\": 12, trailing garbage"));
+    std::vector<std::string> lines;
+    auto previous = SetLogSink([&](LogLevel, const std::string& l) { lines.push_back(l); });
+    PreferenceStore prefs(path);
+    SetLogSink(std::move(previous));
+    EXPECT_EQ(prefs.GetInt("coins", 7), 7);
+    EXPECT_TRUE(FileExists(path + ".corrupt"));
+    EXPECT_EQ(*ReadFile(path + ".corrupt"), "{\"coins\": 12, trailing garbage");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("corrupt"), std::string::npos);
+    // The next flush writes a good file again.
+    prefs.SetInt("coins", 3);
+    prefs.Save();
+    EXPECT_EQ(PreferenceStore(path).GetInt("coins"), 3);
+}
+
+TEST_F(PrefsTest, ValuesOfTheWrongKindAreSkippedOneByOne) {
+    ASSERT_TRUE(WriteFileAtomic(path, R"({"coins": 40, "MusicOn": "yes", "big": 99999999999, "SfxOn": 0})"));
+    std::vector<std::string> lines;
+    auto previous = SetLogSink([&](LogLevel, const std::string& l) { lines.push_back(l); });
+    PreferenceStore prefs(path);
+    SetLogSink(std::move(previous));
+    EXPECT_EQ(prefs.GetInt("coins"), 40);
+    EXPECT_EQ(prefs.GetInt("SfxOn", 1), 0);
+    EXPECT_EQ(prefs.GetInt("MusicOn", 1), 1);
+    EXPECT_EQ(prefs.GetInt("big", 5), 5);
+    EXPECT_EQ(lines.size(), 2u);
+}
+
+TEST_F(PrefsTest, AFailedWriteKeepsTheOldFileAndStaysDirty) {
+    PreferenceStore prefs(path);
+    prefs.SetInt("coins", 5);
+    prefs.Save();
+    fs::create_directories(path + ".tmp");  // a folder where the temporary file must go
+    prefs.SetInt("coins", 6);
+    auto previous = SetLogSink([](LogLevel, const std::string&) {});
+    prefs.Save();
+    SetLogSink(std::move(previous));
+    EXPECT_TRUE(prefs.Dirty());
+    EXPECT_EQ(PreferenceStore(path).GetInt("coins"), 5);
+}
+
+}  // namespace
