@@ -1,0 +1,1 @@
+// Small static helpers shared by the game.
