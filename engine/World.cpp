@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "Audio.h"
 #include "Log.h"
 #include "Prefs.h"
 #include "Ui.h"
@@ -64,6 +65,8 @@ World::World(Platform* platform, PreferenceStore* prefs) : platform_(platform), 
         ownedPrefs_ = std::make_unique<PreferenceStore>();
         prefs_ = ownedPrefs_.get();
     }
+    ownedAudio_ = std::make_unique<NullAudioDevice>([this] { return time_; });
+    audio_ = ownedAudio_.get();
 }
 
 World::~World() {
@@ -85,6 +88,8 @@ void World::Guard(const Component* c, const char* what, const std::function<void
         LogError(std::string("unknown exception in ") + what + " of " + (c ? c->DebugName() : "world"));
     }
 }
+
+void World::SetAudio(AudioDevice* device) { audio_ = device ? device : ownedAudio_.get(); }
 
 // --- Objects ---
 

@@ -19,6 +19,7 @@ namespace engine {
 
 class PreferenceStore;
 class Graphic;
+class AudioDevice;
 
 // A template is whatever makes a fresh copy of an object tree: a builder function.
 using Template = std::function<GameObject&(World&)>;
@@ -108,6 +109,11 @@ public:
     Platform& GetPlatform() const { return *platform_; }
     PreferenceStore& Prefs() const { return *prefs_; }
     Random& Rng() { return random_; }
+    // The device every audio source plays through: a NullAudioDevice on this world's clock until
+    // a back-end sets its own, before anything plays. That device must outlive the world;
+    // nullptr brings back the stand-in.
+    void SetAudio(AudioDevice* device);
+    AudioDevice& Audio() const { return *audio_; }
 
 private:
     friend class GameObject;
@@ -147,6 +153,8 @@ private:
     PreferenceStore* prefs_;
     std::unique_ptr<Platform> ownedPlatform_;
     std::unique_ptr<PreferenceStore> ownedPrefs_;
+    AudioDevice* audio_ = nullptr;
+    std::unique_ptr<AudioDevice> ownedAudio_;
     Random random_;
 
     std::vector<std::unique_ptr<GameObject>> roots_;

@@ -1,0 +1,286 @@
+// The board's prefabs, built the way a designer would assemble them in an editor.
+#include "app/BoardTemplates.h"
+
+#include "board/ButtonController.h"
+#include "board/HexagonController.h"
+#include "engine/Curve.h"
+#include "engine/GameObject.h"
+#include "engine/Particles.h"
+#include "engine/SpriteArt.h"
+#include "engine/Ui.h"
+#include "presentation/CellExplosionAnimation.h"
+#include "presentation/CellMergeAnimation.h"
+#include "presentation/UITweenRectPosition.h"
+#include "presentation/UITweenScale.h"
+
+#include <string>
+#include <utility>
+
+namespace BoardTemplates {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+namespace art = engine::SpriteArt;
+
+// Pictures are drawn at twice the board units, so they stay sharp on a scaled-up board.
+constexpr int kPixelsPerUnit = 2;
+
+// Turns the face back against the pool's −90°.
+constexpr Vec3 kUpright{0, 0, 90};
+
+// Seconds.
+constexpr float kSpawnSeconds = 0.18f;
+constexpr float kClickSeconds = 0.15f;
+constexpr float kSlideSeconds = 0.16f;
+constexpr float kTrembleSeconds = 0.3f;
+
+GameObject& Child(engine::World& world, const std::string& name, GameObject& parent,
+                  Vec2 size = {0, 0}) {
+    GameObject& o = world.CreateObject(name, &parent);
+    if (size.x > 0) o.SetSize(size);
+    return o;
+}
+
+engine::Image& AddImage(GameObject& o, std::shared_ptr<engine::Sprite> sprite, Color color,
+                        bool takesTaps = false) {
+    auto& image = o.AddComponent<engine::Image>();
+    image.SetSprite(std::move(sprite));
+    image.SetColor(color);
+    image.SetRaycastTarget(takesTaps);
+    return image;
+}
+
+// A shake about the start place: left, right, left, right, and back to the middle.
+engine::AnimationCurve Tremble() {
+    return engine::AnimationCurve(
+        {{0, 0.5f}, {0.15f, 0}, {0.35f, 1}, {0.55f, 0}, {0.75f, 1}, {1, 0.5f}});
+}
+
+GameObject& BuildExplosion(engine::World& world, const Art& look, const char* name, float size,
+                           int burst) {
+    GameObject& root = world.CreateObject(name);
+    auto& explosion = root.AddComponent<CellExplosionAnimation>();
+
+    GameObject& body = Child(world, "body", root, {size, size});
+    auto& trembling = body.AddComponent<UITweenRectPosition>();
+    trembling.playMode = UITweenBase::PlayMode::ONCE;
+    trembling.beginPlay = UITweenBase::BeginPlay::ON_ENABLE_FORWARD;
+    trembling.local = true;
+    trembling.from = {-2.5f, -1, 0};
+    trembling.to = {2.5f, 1, 0};
+    trembling.duration = kTrembleSeconds;
+    trembling.curve = Tremble();
+
+    GameObject& fx = Child(world, "FX", body, {size * 1.6f, size * 1.6f});
+    AddImage(fx, look.glow, Color::Hex(0xfff3c4, 0.9f));
+
+    GameObject& sparks = Child(world, "particles", root, {size, size});
+    auto& particles = sparks.AddComponent<engine::ParticleSystem>();
+    particles.burstCount = burst;
+    particles.duration = 0.1f;
+    particles.startLifetime = 0.55f;
+    particles.lifetimeSpread = 0.4f;
+    particles.startSpeed = 90;
+    particles.speedSpread = 0.6f;
+    particles.startSize = 7;
+    particles.sizeSpread = 0.5f;
+    particles.startColor = Color::Hex(0xffd166);
+    particles.fadeOut = true;
+    particles.shrink = true;
+    particles.SetSortingOrder(1);
+
+    explosion.particles = &particles;
+    explosion.trembling = &trembling;
+    explosion.FX = &fx;
+    return root;
+}
+
+}  // namespace
+
+Art MakeArt() {
+    const int cw = static_cast<int>(kCellSize.x) * kPixelsPerUnit;
+    const int ch = static_cast<int>(kCellSize.y) * kPixelsPerUnit;
+    const int sw = static_cast<int>(kSlotSize.x) * kPixelsPerUnit;
+    const int sh = static_cast<int>(kSlotSize.y) * kPixelsPerUnit;
+
+    Art look;
+    look.cellHexagon =
+        art::MakeSprite(art::Hexagon(cw, ch, art::HexStyle::Cell(static_cast<float>(cw))), "cell");
+    look.slotHexagon =
+        art::MakeSprite(art::Hexagon(sw, sh, art::HexStyle::Slot(static_cast<float>(sw))), "slot");
+    look.glow = art::MakeSprite(art::RadialGlow(64, 2.5f), "glow");
+
+    // The merge effect points where a TOP_RIGHT target lies (60° up from +x); the board turns
+    // it by 60° per direction.
+    art::Canvas arrow(48, 48);
+    art::Shape wedge = art::Polygon({{6, 12}, {44, 24}, {6, 36}, {16, 24}});
+    arrow.Fill(art::Rotate(wedge, {24, 24}, 60), Color(1, 1, 1, 1));
+    look.arrow = art::MakeSprite(arrow.Take(), "merge arrow");
+
+    // A soft highlight on the upper face.
+    look.pattern = art::MakeSprite(art::SoftDot(32), "cell highlight");
+    return look;
+}
+
+CellPalette DefaultPalette() {
+    CellPalette palette;
+    palette.colors = {
+        Color::Hex(0x5aa9e6), Color::Hex(0x7fc8a9), Color::Hex(0xf9c74f), Color::Hex(0xf8961e),
+        Color::Hex(0xf3722c), Color::Hex(0xe5505e), Color::Hex(0xa76fd6), Color::Hex(0x4d5fd1),
+        Color::Hex(0x2ec4b6), Color::Hex(0x90be6d), Color::Hex(0xffb5a7), Color::Hex(0xd62828),
+        Color::Hex(0x6a4c93), Color::Hex(0x1982c4), Color::Hex(0x8ac926), Color::Hex(0xff595e),
+        Color::Hex(0xffca3a),
+    };
+    const Color light = Color::Hex(0xffffff), dark = Color::Hex(0x2b2d42);
+    palette.textColors = {light, dark, dark,  light, light, light, light, light, dark,
+                          dark,  dark, light, light, light, dark,  light, dark};
+    return palette;
+}
+
+engine::Template Cell(Art look, CellPalette palette, CellSounds sounds) {
+    return [look = std::move(look), palette = std::move(palette),
+            sounds = std::move(sounds)](engine::World& world) -> GameObject& {
+        GameObject& root = world.CreateObject("Cell");
+        root.SetSize(kCellSize);
+        auto& cell = root.AddComponent<HexagonController>();
+        auto& button = root.AddComponent<engine::Button>();
+        auto& merge = root.AddComponent<CellMergeAnimation>();
+
+        // Absolute anchored positions: the cells of a merge share one parent.
+        auto& slide = root.AddComponent<UITweenRectPosition>();
+        slide.playMode = UITweenBase::PlayMode::ONCE;
+        slide.local = false;
+        slide.autoClearCallbacks = true;
+        slide.duration = kSlideSeconds;
+
+        auto& spawn = root.AddComponent<UITweenScale>();
+        spawn.from = {0, 0, 0};
+        spawn.to = Vec3::One();
+        spawn.duration = kSpawnSeconds;
+
+        GameObject& body = Child(world, "body", root, kCellSize);
+        body.SetLocalEulerAngles(kUpright);
+        auto& click = body.AddComponent<UITweenScale>();
+        click.from = Vec3::One();
+        click.to = {1.12f, 1.12f, 1.12f};
+        click.duration = kClickSeconds;
+
+        // Behind the face: the glow of a starting merge and the slide's trail.
+        GameObject& smooth = Child(world, "smooth", body);
+        GameObject& glow = Child(world, "glow", smooth, kCellSize * 1.5f);
+        AddImage(glow, look.glow, Color(1, 1, 1, 0.8f));
+        smooth.SetActive(false);
+        GameObject& trail = Child(world, "trail", body, {kCellSize.x * 0.8f, kCellSize.y * 0.8f});
+        AddImage(trail, look.glow, Color(1, 1, 1, 0.7f));
+        trail.SetActive(false);
+
+        GameObject& face = Child(world, "main", body, kCellSize);
+        auto& main = AddImage(face, look.cellHexagon,
+                              palette.colors.empty() ? Color() : palette.colors.front(), true);
+        main.SetHitShape(engine::Image::HitShape::Hexagon);
+
+        GameObject& patternObject =
+            Child(world, "pattern", body, {kCellSize.x * 0.6f, kCellSize.y * 0.35f});
+        patternObject.SetAnchoredPosition({0, kCellSize.y * 0.22f});
+        auto& pattern = AddImage(patternObject, look.pattern, Color(1, 1, 1, 0.22f));
+
+        GameObject& skinObject = Child(world, "skin", body, kCellSize);
+        auto& skin = AddImage(skinObject, look.cellHexagon, Color(1, 1, 1, 0.35f));
+
+        GameObject& label = Child(world, "text", body, {kCellSize.x, kCellSize.y * 0.6f});
+        auto& text = label.AddComponent<engine::Text>();
+        text.SetFontSize(12);
+        text.SetBold(true);
+        text.SetColor(palette.textColors.empty() ? Color() : palette.textColors.front());
+
+        GameObject& fx = Child(world, "FX", body, kCellSize * 1.3f);
+        AddImage(fx, look.arrow, Color(1, 1, 1, 0.9f));
+        fx.SetActive(false);
+
+        GameObject& sparks = Child(world, "particles", body, kCellSize);
+        auto& particles = sparks.AddComponent<engine::ParticleSystem>();
+        particles.looping = true;
+        particles.duration = kSlideSeconds;
+        particles.emissionRate = 60;
+        particles.startLifetime = 0.3f;
+        particles.startSpeed = 25;
+        particles.startSize = 5;
+        particles.fadeOut = true;
+        particles.shrink = true;
+        particles.simulateInWorld = true;
+        particles.SetSortingOrder(1);
+        sparks.SetActive(false);
+
+        GameObject& moveTrail = Child(world, "particlesOnMove", body, kCellSize);
+        auto& onMove = moveTrail.AddComponent<engine::ParticleSystem>();
+        onMove.looping = true;
+        onMove.emissionRate = 45;
+        onMove.startLifetime = 0.35f;
+        onMove.startSpeed = 12;
+        onMove.startSize = 6;
+        onMove.sizeSpread = 0.4f;
+        onMove.fadeOut = true;
+        onMove.shrink = true;
+        onMove.simulateInWorld = true;
+        onMove.SetSortingOrder(1);
+        moveTrail.SetActive(false);
+
+        cell.colors = palette.colors;
+        cell.textColors = palette.textColors;
+        cell.cellImage = &main;
+        cell.skin = &skin;
+        cell.cellText = &text;
+        cell.particlesOnMove = &onMove;
+        cell.onAppearSfx = sounds.onAppearSfx;
+        cell.onConnectionSfx = sounds.onConnectionSfx;
+        cell.movingSfx = sounds.movingSfx;
+        cell.onClickSfx = sounds.onClickSfx;
+        cell.blockedPathSfx = sounds.blockedPathSfx;
+        cell.onClickTweenScale = &click;
+        cell.onSpawnTweenScale = &spawn;
+
+        merge.text = &text;
+        merge.main = &main;
+        merge.pattern = &pattern;
+        merge.FX = &fx;
+        merge.smooth = &smooth;
+        merge.trail = &trail;
+        merge.particles = &particles;
+
+        button.onClick.Add(&cell, &HexagonController::MovingCell);
+        return root;
+    };
+}
+
+engine::Template Ground(Art look) {
+    return [look = std::move(look)](engine::World& world) -> GameObject& {
+        GameObject& root = world.CreateObject("Ground");
+        root.SetSize(kSlotSize);
+        auto& button = root.AddComponent<engine::Button>();
+        auto& slot = root.AddComponent<ButtonController>();
+        GameObject& face = Child(world, "image", root, kSlotSize);
+        face.SetLocalEulerAngles(kUpright);
+        auto& image = AddImage(face, look.slotHexagon, Color::Hex(0x3a4560), true);
+        image.SetHitShape(engine::Image::HitShape::Hexagon);
+        button.onClick.Add(&slot, &ButtonController::MovingCell);
+        return root;
+    };
+}
+
+engine::Template Explosion(Art look) {
+    return [look = std::move(look)](engine::World& world) -> GameObject& {
+        return BuildExplosion(world, look, "Explosion", kCellSize.x, 18);
+    };
+}
+
+engine::Template ExplosionSimple(Art look) {
+    return [look = std::move(look)](engine::World& world) -> GameObject& {
+        return BuildExplosion(world, look, "ExplosionSimple", kCellSize.x * 0.8f, 10);
+    };
+}
+
+}  // namespace BoardTemplates

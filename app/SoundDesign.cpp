@@ -1,0 +1,276 @@
+// The game's sounds as recipes: notes of the C major pentatonic scale (C D E G A), soft
+// waveforms, short envelopes and a little echo. Levels are peak levels in dB below full scale;
+// the frequent small sounds sit lower than the rare rewarding ones.
+#include "app/SoundDesign.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+#include "engine/AudioSynth.h"
+
+namespace SoundDesign {
+
+namespace {
+
+using namespace engine::AudioSynth;
+
+float Hz(int midi) { return 440.0f * std::pow(2.0f, (midi - 69) / 12.0f); }
+
+// MIDI note numbers.
+constexpr int C2 = 36, D2 = 38, G1 = 31, A1 = 33;
+constexpr int C3 = 48, G3 = 55, A3 = 57;
+constexpr int C4 = 60, D4 = 62, E4 = 64, G4 = 67, A4 = 69;
+constexpr int C5 = 72, D5 = 74, E5 = 76, G5 = 79, A5 = 81;
+constexpr int C6 = 84, E6 = 88, G6 = 91, A6 = 93;
+
+// A note made of sine partials (frequency ratio, amplitude): the bell-like voice of the chimes.
+Buffer Partials(float hz, float gateSeconds, const Envelope& envelope,
+                std::initializer_list<std::pair<float, float>> partials) {
+    Buffer out;
+    for (auto [ratio, amplitude] : partials) {
+        Tone t;
+        t.startHz = hz * ratio;
+        t.gateSeconds = gateSeconds;
+        t.envelope = envelope;
+        t.amplitude = amplitude;
+        MixInto(out, Render(t), 0);
+    }
+    return out;
+}
+
+Tone Glide(Wave wave, float fromHz, float toHz, float gateSeconds, const Envelope& envelope,
+           float amplitude = 1) {
+    Tone t;
+    t.wave = wave;
+    t.startHz = fromHz;
+    t.endHz = toHz;
+    t.gateSeconds = gateSeconds;
+    t.envelope = envelope;
+    t.amplitude = amplitude;
+    return t;
+}
+
+engine::AudioClip Finish(const char* name, Buffer sound, float peakDb) {
+    Normalise(sound, peakDb);
+    return MakeClip(name, std::move(sound));
+}
+
+}  // namespace
+
+engine::AudioClip Appear() {
+    // A soft rising bloop, D5 up to A5.
+    const Envelope env{0.004f, 0.09f, 0.0f, 0.05f};
+    Buffer s = Render(Glide(Wave::Sine, Hz(D5), Hz(A5), 0.07f, env));
+    MixInto(s, Render(Glide(Wave::Sine, Hz(D5) * 2, Hz(A5) * 2, 0.07f, env, 0.2f)), 0);
+    LowPass(s, 6000);
+    return Finish("appear", std::move(s), -9);
+}
+
+engine::AudioClip Tap() {
+    // A short wooden tick: a high triangle with a breath of noise on its front.
+    Buffer s = Render(Glide(Wave::Triangle, Hz(E6), 0, 0.02f, {0.001f, 0.03f, 0.0f, 0.02f}));
+    Buffer click = Noise(0.006f, {0.0005f, 0.005f, 0.0f, 0.004f}, 0.35f, 11);
+    HighPass(click, 2500);
+    MixInto(s, click, 0);
+    LowPass(s, 7000);
+    return Finish("tap", std::move(s), -10);
+}
+
+engine::AudioClip Move() {
+    // A quiet slide: filtered air under a G4 to C5 glide.
+    Buffer s = Noise(0.16f, {0.04f, 0.12f, 0.3f, 0.1f}, 0.6f, 23);
+    LowPass(s, 1400);
+    HighPass(s, 300);
+    MixInto(s, Render(Glide(Wave::Sine, Hz(G4), Hz(C5), 0.16f, {0.02f, 0.1f, 0.4f, 0.1f}, 0.35f)),
+            0);
+    return Finish("move", std::move(s), -12);
+}
+
+engine::AudioClip Blocked() {
+    // Two low, muffled bonks stepping down: "not there".
+    const Envelope env{0.003f, 0.07f, 0.2f, 0.05f};
+    Buffer s = Render(Glide(Wave::Square, Hz(G3), Hz(G3) * 0.9f, 0.08f, env, 0.7f));
+    MixInto(s, Render(Glide(Wave::Square, Hz(G3) * 0.84f, Hz(G3) * 0.75f, 0.1f, env, 0.7f)), 0.12f);
+    LowPass(s, 900);
+    LowPass(s, 1800);
+    return Finish("blocked", std::move(s), -8);
+}
+
+engine::AudioClip Merge() {
+    // A bright chime climbing C6, E6, G6, with a short echo.
+    const Envelope env{0.003f, 0.35f, 0.0f, 0.1f};
+    Buffer s;
+    const int notes[] = {C6, E6, G6};
+    for (int i = 0; i < 3; ++i)
+        MixInto(s, Partials(Hz(notes[i]), 0.3f, env, {{1, 1}, {2, 0.25f}, {3, 0.08f}}), 0.06f * i,
+                1 - 0.15f * i);
+    Echo(s, 0.11f, 0.3f, 3);
+    LowPass(s, 9000);
+    return Finish("merge", std::move(s), -6);
+}
+
+engine::AudioClip Clear() {
+    // A soft thump, a falling sweep and sparkles tumbling down A6, E6, C6.
+    Buffer s = Noise(0.02f, {0.002f, 0.2f, 0.0f, 0.1f}, 0.8f, 37);
+    LowPass(s, 2500);
+    MixInto(s, Render(Glide(Wave::Triangle, 1200, 300, 0.28f, {0.005f, 0.25f, 0.2f, 0.08f}, 0.35f)),
+            0);
+    const int sparkles[] = {A6, E6, C6};
+    for (int i = 0; i < 3; ++i)
+        MixInto(
+            s,
+            Partials(Hz(sparkles[i]), 0.08f, {0.002f, 0.15f, 0.0f, 0.08f}, {{1, 0.4f}, {2, 0.1f}}),
+            0.05f + 0.06f * i);
+    Echo(s, 0.09f, 0.25f, 3);
+    LowPass(s, 8000);
+    return Finish("clear", std::move(s), -6);
+}
+
+engine::AudioClip Undo() {
+    // A rewind: A5 falling to A4 with its fifth below, and a short echo.
+    const Envelope env{0.01f, 0.15f, 0.3f, 0.08f};
+    Buffer s = Render(Glide(Wave::Triangle, Hz(A5), Hz(A4), 0.2f, env));
+    MixInto(s, Render(Glide(Wave::Triangle, Hz(D5), Hz(D4), 0.2f, env, 0.45f)), 0);
+    Echo(s, 0.07f, 0.25f, 2);
+    LowPass(s, 4000);
+    return Finish("undo", std::move(s), -8);
+}
+
+engine::AudioClip GameOver() {
+    // A slow fall G4, E4, D4 to a held C4 over a low C and G, about as long as the wait before
+    // the game-over screen.
+    const Envelope env{0.01f, 0.25f, 0.5f, 0.25f};
+    Buffer s;
+    const int notes[] = {G4, E4, D4, C4};
+    for (int i = 0; i < 4; ++i) {
+        Tone t = Glide(Wave::Triangle, Hz(notes[i]), 0, i == 3 ? 0.8f : 0.25f, env);
+        MixInto(s, Render(t), 0.3f * i);
+        MixInto(s, Partials(Hz(notes[i]), t.gateSeconds, env, {{1, 0.5f}}), 0.3f * i);
+    }
+    MixInto(s, Render(Glide(Wave::Triangle, Hz(C3), 0, 1.2f, {0.2f, 0.4f, 0.6f, 0.4f}, 0.4f)),
+            0.1f);
+    MixInto(s, Render(Glide(Wave::Triangle, Hz(G3), 0, 1.1f, {0.2f, 0.4f, 0.6f, 0.4f}, 0.3f)),
+            0.2f);
+    LowPass(s, 2500);
+    return Finish("gameOver", std::move(s), -6);
+}
+
+engine::AudioClip Button() {
+    // A soft pop, C6 dropping to about F5.
+    Buffer s =
+        Render(Glide(Wave::Sine, Hz(C6), Hz(C6) * 0.667f, 0.05f, {0.002f, 0.06f, 0.0f, 0.03f}));
+    MixInto(s,
+            Render(Glide(Wave::Triangle, Hz(C6) * 2, Hz(C6) * 1.33f, 0.04f,
+                         {0.002f, 0.04f, 0.0f, 0.02f}, 0.12f)),
+            0);
+    return Finish("button", std::move(s), -9);
+}
+
+engine::AudioClip Music() {
+    // 8 bars of 4 beats at 90 per minute: a warm pad changing chord every two bars, a light
+    // pluck in eighths over it, a soft bass on beats one and three, and a short melody in the
+    // second half. Everything is mixed round the loop, so tails at the end sound at its start.
+    constexpr float beat = 60.0f / 90.0f;
+    constexpr int beats = 32;
+    constexpr float chordSeconds = 8 * beat;
+    Buffer left = Silence(beats * beat);
+    Buffer right = Silence(beats * beat);
+
+    struct Chord {
+        int bass;
+        int pad[4];
+    };
+    // Cadd9, Am7, D9sus, G6sus: every note in the pentatonic scale.
+    const Chord chords[] = {
+        {C2, {C4, E4, G4, D5}},
+        {A1, {A3, C4, E4, G4}},
+        {D2, {D4, A4, C5, E5}},
+        {G1, {G3, D4, E4, A4}},
+    };
+
+    const Envelope padEnv{1.4f, 1.0f, 0.8f, 1.8f};
+    const Envelope pluckEnv{0.003f, 0.32f, 0.0f, 0.05f};
+    const Envelope bassEnv{0.008f, 0.6f, 0.25f, 0.3f};
+    const float pulseAccent[8] = {1.0f, 0.45f, 0.7f, 0.45f, 0.85f, 0.45f, 0.7f, 0.5f};
+    const int pulseOrder[8] = {0, 1, 2, 3, 2, 1, 2, 3};
+
+    Buffer pulseLeft = Silence(beats * beat);
+    Buffer pulseRight = Silence(beats * beat);
+    for (int c = 0; c < 4; ++c) {
+        const Chord& chord = chords[c];
+        const float at = c * chordSeconds;
+        // The pad: the chord's notes share one envelope and one filter; neighbouring notes are
+        // detuned a little apart, and the right channel hears the pad 12 ms late, for width.
+        // Having nothing above its 1.5 kHz filter, it is rendered four times fast and stretched.
+        constexpr int slow = 4;
+        const Envelope fastEnv{padEnv.attack / slow, padEnv.decay / slow, padEnv.sustain,
+                               padEnv.release / slow};
+        Buffer pad = Silence((chordSeconds + padEnv.release) / slow);
+        for (int n = 0; n < 4; ++n) {
+            Tone t = Glide(Wave::Triangle, Hz(chord.pad[n]) * slow, 0, chordSeconds / slow, fastEnv,
+                           0.16f);
+            t.detuneCents = n % 2 ? 5.0f : -5.0f;
+            t.phase = 0.25f * n;
+            Oscillate(pad, t);
+        }
+        ApplyEnvelope(pad, fastEnv, chordSeconds / slow);
+        LowPass(pad, 1500 * slow);
+        pad = Stretch(pad, slow);
+        MixIntoLoop(left, pad, at);
+        MixIntoLoop(right, pad, at + 0.012f);
+
+        Buffer bass = Render(Glide(Wave::Sine, Hz(chord.bass), 0, 1.0f, bassEnv, 0.28f));
+        MixInto(bass, Render(Glide(Wave::Triangle, Hz(chord.bass) * 2, 0, 1.0f, bassEnv, 0.06f)),
+                0);
+        for (int half = 0; half < 4; ++half) {
+            MixIntoLoop(left, bass, at + half * 2 * beat);
+            MixIntoLoop(right, bass, at + half * 2 * beat);
+        }
+
+        Buffer plucks[4];
+        for (int n = 0; n < 4; ++n)
+            plucks[n] = Partials(Hz(chord.pad[n] + 12), 0.3f, pluckEnv, {{1, 0.22f}, {2, 0.05f}});
+        for (int e = 0; e < 16; ++e) {
+            const int step = e % 8;
+            const Buffer& pluck = plucks[pulseOrder[step]];
+            const float pan = e % 2 ? 0.35f : 0.65f;  // share for the left channel
+            MixIntoLoop(pulseLeft, pluck, at + e * beat / 2, pulseAccent[step] * pan * 2);
+            MixIntoLoop(pulseRight, pluck, at + e * beat / 2, pulseAccent[step] * (1 - pan) * 2);
+        }
+    }
+
+    // The melody of bars 5 to 8: (note, start beat, length in beats).
+    const struct {
+        int note;
+        float beat;
+        float length;
+    } melody[] = {
+        {E5, 16, 1}, {G5, 17.5f, 0.5f}, {A5, 18, 1.5f}, {G5, 20, 1}, {E5, 21, 1}, {D5, 22, 2},
+        {C5, 24, 1}, {D5, 25, 0.5f},    {E5, 25.5f, 1}, {G5, 27, 1}, {E5, 28, 1}, {D5, 29, 2.5f},
+    };
+    for (auto& m : melody) {
+        Buffer note = Partials(Hz(m.note), m.length * beat, {0.01f, 0.4f, 0.35f, 0.5f},
+                               {{1, 0.2f}, {2, 0.04f}});
+        MixIntoLoop(pulseLeft, note, m.beat * beat, 0.9f);
+        MixIntoLoop(pulseRight, note, m.beat * beat, 0.9f);
+    }
+
+    // A dotted-eighth echo on the plucks and the melody, folded back round the loop.
+    for (auto [bus, out] : {std::pair{&pulseLeft, &left}, std::pair{&pulseRight, &right}}) {
+        Echo(*bus, 0.75f * beat, 0.28f, 3);
+        MixIntoLoop(*out, *bus, 0);
+    }
+    Normalise(left, right, -9);
+    return MakeClip("music", left, right);
+}
+
+Sounds MakeAll() {
+    auto share = [](engine::AudioClip clip) {
+        return std::make_shared<engine::AudioClip>(std::move(clip));
+    };
+    return {share(Appear()), share(Tap()),  share(Move()),     share(Blocked()), share(Merge()),
+            share(Clear()),  share(Undo()), share(GameOver()), share(Button()),  share(Music())};
+}
+
+}  // namespace SoundDesign

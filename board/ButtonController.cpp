@@ -1,0 +1,35 @@
+// The slot tile's tap: start a move of the selected cell to this slot.
+#include "board/ButtonController.h"
+
+#include "board/GameController.h"
+#include "board/HexagonController.h"
+#include "engine/Log.h"
+
+namespace {
+
+// The selection may have gone stale: its cell merged away, was cleared by the hammer, or the
+// game was left. Only the very cell that was selected, still standing where it was, may move.
+bool SelectionStillStands(const GameController& board) {
+    HexagonController* selected = HexagonController::selectedCell.Get();
+    int i = HexagonController::currentI, j = HexagonController::currentJ;
+    if (!selected || !board.cells.InBounds(i, j)) return false;
+    return board.cells.At(i, j) == selected && selected->i == i && selected->j == j;
+}
+
+}  // namespace
+
+void ButtonController::MovingCell() {
+    int iFrom = HexagonController::currentI, jFrom = HexagonController::currentJ;
+    if (iFrom == -1 || jFrom == -1) return;
+    GameController* board = GameController::instance;
+    bool stands = board && SelectionStillStands(*board);
+    // Cleared whether or not the move is accepted.
+    HexagonController::currentI = -1;
+    HexagonController::currentJ = -1;
+    HexagonController::selectedCell = {};
+    if (!stands) {
+        engine::LogWarning("move refused: the selected cell is no longer on the board");
+        return;
+    }
+    board->StartCoroutine(GameController::ChangePos(iFrom, jFrom, i, j), "ChangePos");
+}

@@ -1,0 +1,91 @@
+// The board controller's construction and registration, and the board operations every
+// topic shares: building the grids, the pool of cells, showing and hiding slot tiles, and
+// fitting the board to the screen.
+#include "board/GameController.h"
+
+#include "board/ButtonController.h"
+#include "board/HexagonController.h"
+#include "board/Pool.h"
+#include "engine/GameObject.h"
+#include "engine/Ui.h"
+#include "flow/GameManager.h"
+#include "progress/GameData.h"
+
+#include <stdexcept>
+#include <string>
+
+GameController* GameController::instance = nullptr;
+
+void GameController::Awake() { instance = this; }
+
+void GameController::Start() {
+    GameData::onMaxValueChanged.Add(this, &GameController::ChoiceMaxValue);
+}
+
+void GameController::OnDestroy() {
+    GameData::onMaxValueChanged.Remove(this, &GameController::ChoiceMaxValue);
+    if (instance == this) instance = nullptr;
+}
+
+void GameController::SetUpField() {
+    GameManager& manager = Require(GameManager::instance, "the game manager");
+    const FieldType& field = Require(manager.currentField, "the game manager's currentField");
+    Grid<engine::GameObject*> tiles = generator.SetUpField(field, fieldCells);
+    backField = Grid<ButtonController*>(tiles.Width(), tiles.Height(), nullptr);
+    for (int i = 0; i < tiles.Width(); ++i) {
+        for (int j = 0; j < tiles.Height(); ++j) {
+            engine::GameObject* tile = tiles.At(i, j);
+            if (!tile) continue;
+            auto& controller = tile->RequireComponent<ButtonController>();
+            controller.i = i;
+            controller.j = j;
+            backField.At(i, j) = &controller;
+        }
+    }
+    width = backField.Width();
+    height = backField.Height();
+    currentCellCount = manager.countToSpawn;
+    cells = Grid<HexagonController*>(width, height, nullptr);
+}
+
+HexagonController& GameController::PasteFromPool() {
+    engine::GameObject& object = Pool::TakeCell();
+    object.SetActive(true);
+    object.RequireComponent<engine::Button>().SetInteractable(false);
+    return object.RequireComponent<HexagonController>();
+}
+
+void GameController::PasteToPool(HexagonController& haxCell) {
+    // A pooled cell can no longer be the one to move.
+    if (HexagonController::selectedCell.Get() == &haxCell) {
+        HexagonController::currentI = -1;
+        HexagonController::currentJ = -1;
+        HexagonController::selectedCell = {};
+    }
+    haxCell.gameObject().SetActive(false);
+    Pool::cells.push_back(&haxCell.gameObject());
+}
+
+void GameController::TransparentBackCell(int i, int j, int aState) {
+    if (!backField.InBounds(i, j))
+        throw std::out_of_range("TransparentBackCell: (" + std::to_string(i) + ", " +
+                                std::to_string(j) + ") lies outside the board");
+    ButtonController* tile = backField.At(i, j);
+    if (!tile)
+        throw std::logic_error("TransparentBackCell: no slot at (" + std::to_string(i) + ", " +
+                               std::to_string(j) + ")");
+    // The tile's image may sit on a child that keeps it upright.
+    auto* image = tile->gameObject().GetComponentInChildren<engine::Image>(true);
+    if (!image) throw std::logic_error("TransparentBackCell: the slot tile has no image");
+    // Colour channels run 0..1, so 255 draws the tile fully opaque.
+    image->SetColor(image->color().WithAlpha(static_cast<float>(aState)));
+}
+
+void GameController::UnlockField() { Require(lockedImage, "lockedImage").SetActive(false); }
+
+void GameController::FitBoard() {
+    const engine::Platform& platform = world().GetPlatform();
+    float r = static_cast<float>(platform.ScreenWidth()) /
+              static_cast<float>(platform.ScreenHeight()) * 0.98f * 10.0f * 0.125f;
+    Require(holder, "holder").SetLocalScale({r, r, r});
+}

@@ -1,0 +1,166 @@
+// The board controller: the grids of slot tiles and cells of the current game, the rule
+// settings, and the board's operations. Its definition is split by topic: construction and
+// the shared board operations (GameController.cpp), spawning (GameControllerSpawn.cpp),
+// moving (GameControllerMove.cpp), merging and scoring (GameControllerMerge.cpp).
+#pragma once
+
+#include "board/GenerateField.h"
+#include "board/Grid.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Task.h"
+#include "engine/World.h"
+#include "progress/Command.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <stack>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace engine {
+class AudioClip;
+class CanvasGroup;
+class GameObject;
+}  // namespace engine
+
+class ButtonController;
+class HexagonController;
+class UIController;
+
+class GameController : public engine::Component {
+public:
+    // A pair of board indices; paths are lists of it.
+    struct Coords {
+        int i = 0;
+        int j = 0;
+        Coords() = default;
+        Coords(int i_, int j_) : i(i_), j(j_) {}
+        bool operator==(const Coords&) const = default;
+    };
+
+    // The one board controller; set when it is created.
+    static GameController* instance;
+
+    GenerateField generator;
+
+    // --- Scene ---
+    engine::GameObject* nextFieldHolder = nullptr;
+    engine::GameObject* cellHolder = nullptr;
+    // Not interactable while cells spawn.
+    engine::CanvasGroup* inGameButtons = nullptr;
+    engine::GameObject* blockedCell = nullptr;
+    engine::GameObject* blockedLine = nullptr;
+    engine::GameObject* blockedImage = nullptr;
+    engine::GameObject* tutorialCell = nullptr;
+    engine::GameObject* lockedImage = nullptr;
+    engine::Template explosion;
+    engine::Template explosion_simple;
+    UIController* uIController = nullptr;
+    // The board's scaling transform; parent of effect copies.
+    engine::GameObject* holder = nullptr;
+    std::shared_ptr<engine::AudioClip> clearCells;
+    std::shared_ptr<engine::AudioClip> undoTurn;
+    // The value ladder, rising; a value's position indexes the colours and spawn weights.
+    std::vector<int> values;
+    std::vector<float> probabilities;
+    float movingTime = 0.3f;    // seconds per path step
+    float blockingTime = 0.4f;  // seconds the blocked-way markers stay
+    float scoreTime = 0.2f;     // seconds of a score or coin counter
+    int identicCells = 4;       // smallest group that merges
+    int maxValue = 9;           // a group of this value explodes
+
+    // --- Board state ---
+    // Undo history, one snapshot per move, newest on top.
+    std::stack<std::unique_ptr<Command>> commands;
+    int fieldCells = 0;
+    engine::Vec3 nextCellScale{0.5f, 0.5f, 0.5f};
+    // Taken out of the queue and not yet placed; the first is placed next.
+    std::vector<HexagonController*> cellsToSpawn;
+    // The group being merged; entry 0 is the survivor.
+    std::vector<HexagonController*> sameCells;
+    // The next-cell previews, front first.
+    std::deque<HexagonController*> nextCells;
+    Grid<HexagonController*> cells;
+    Grid<ButtonController*> backField;
+    std::vector<int> availableValues;
+    std::vector<float> availableProbabilities;
+    // One timer shared by the travel and the blocked-way display.
+    float currentTime = 0;
+    bool isCombining = false;
+    bool isSpawning = false;
+    int width = 0;
+    int height = 0;
+    // Cells spawned per turn.
+    int currentCellCount = 0;
+    int cellsOnField = 0;
+
+    // --- Board (GameController.cpp) ---
+    void SetUpField();
+    // Active, its button not interactable; the caller parents, places and values it.
+    HexagonController& PasteFromPool();
+    // The caller empties the grid entry.
+    void PasteToPool(HexagonController& haxCell);
+    // aState is written as the alpha unchanged: the callers pass 0 (hide) or 255 (show).
+    void TransparentBackCell(int i, int j, int aState);
+    void UnlockField();
+
+    // --- Spawning (GameControllerSpawn.cpp) ---
+    void ChoiceMaxValue(int val);
+    // Fills the spawnable lists when nothing has filled them yet.
+    void EnsureSpawnableValues();
+    HexagonController& SetUpNextCell(int xPos);
+    std::deque<HexagonController*> GenerateNextField(const std::vector<int>& availableVal,
+                                                     const std::vector<float>& availableProb);
+    void InNewGame();
+    void SpawnCells();
+    engine::Task SpawningCells();
+
+    // --- Moving (GameControllerMove.cpp) ---
+    // Works on instance; started by the slot tile.
+    static engine::Task ChangePos(int iFrom, int jFrom, int iTo, int jTo);
+    // From the first step to the target, the start excluded; empty when unreachable.
+    std::vector<Coords> FindShortcut(int iStart, int jStart, int iTarget, int jTarget) const;
+    engine::Task MovingCell(engine::GameObject* tran, std::vector<Coords> way,
+                            HexagonController* cell);
+    engine::Task BlockedWay(ButtonController* cellTo, HexagonController* cellFrom);
+    void DrawLockedLine(ButtonController* cellTo, HexagonController* cellFrom);
+
+    // --- Undo (GameControllerMove.cpp) ---
+    void UndoField(const Grid<int>& cellsValues);
+    void UndoNextField(const std::vector<int>& cellValues);
+
+    // --- Merging and scoring (GameControllerMerge.cpp) ---
+    // Starts the merge task; true when a merge was decided.
+    bool CombineCells(int i, int j);
+    engine::Task CombiningCells(int i, int j);
+    std::vector<HexagonController*> IdenticCells(int i, int j, int value,
+                                                 std::vector<HexagonController*>& used) const;
+    std::vector<HexagonController*> GetNearCells(const HexagonController& current) const;
+    void LinkCells(HexagonController& current);
+    void CombiningAnim(int iCentral, int jCentral);
+    void OnMergeAnimationFinished();
+    // Counts from valueFrom to valueTo over animTime seconds, one call a frame; the last call
+    // passes exactly valueTo, and none is made when animTime <= 0.
+    engine::Task NumberAnim(int valueFrom, int valueTo, float animTime,
+                            std::function<void(int)> onValueChanged);
+    void CoinsUpAnim(engine::GameObject* coin);
+    bool CheckIfGameOver() const;
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    // Scales holder to the screen's aspect.
+    void FitBoard();
+    // Throws when a scene reference is missing.
+    template <class T>
+    T& Require(T* ref, const char* what) const {
+        if (!ref) throw std::logic_error(std::string("GameController: ") + what + " is not set");
+        return *ref;
+    }
+};

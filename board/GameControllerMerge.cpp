@@ -1,0 +1,178 @@
+// Merging and scoring: the group search around an arriving cell, the merge task and its
+// links for the merge animation, the end of a merge (upgrade or explosion, chains, combos),
+// the counter animation of scores and coins, and the game-over test.
+#include "board/GameController.h"
+
+#include "board/HexagonController.h"
+#include "board/Neighbours.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "presentation/CellMergeAnimation.h"
+#include "progress/GameData.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+bool GameController::CombineCells(int i, int j) {
+    StartCoroutine(CombiningCells(i, j), "CombiningCells");
+    return isCombining;
+}
+
+engine::Task GameController::CombiningCells(int i, int j) {
+    if (!cells.InBounds(i, j) || !cells.At(i, j))
+        throw std::logic_error("CombiningCells: no cell at (" + std::to_string(i) + ", " +
+                               std::to_string(j) + ")");
+    int value = cells.At(i, j)->CellValue();
+    sameCells.clear();
+    std::vector<HexagonController*> used;
+    sameCells = IdenticCells(i, j, value, used);
+
+    int n = static_cast<int>(sameCells.size());
+    if (n < identicCells) {
+        isCombining = false;
+        co_return;
+    }
+    isCombining = true;
+    // Every cell but the survivor counts as gone from now on, while it is still seen flowing.
+    cellsOnField -= n - 1;
+    for (int k = 1; k < n; ++k) TransparentBackCell(sameCells[k]->i, sameCells[k]->j, 255);
+
+    co_await engine::WaitForEndOfFrame{};
+
+    CombiningAnim(sameCells[0]->i, sameCells[0]->j);
+    GameData::SetCoinsUp(n - identicCells + 1);
+    int from = GameData::coins();
+    // Adds each frame's increment to the live balance, so a purchase made while the counter
+    // runs stays paid for.
+    StartCoroutine(NumberAnim(from, from + GameData::CoinsUp(), scoreTime,
+                              [last = from](int count) mutable {
+                                  GameData::AddCoins(count - last);
+                                  last = count;
+                              }),
+                   "NumberAnim");
+}
+
+std::vector<HexagonController*> GameController::IdenticCells(
+    int i, int j, int value, std::vector<HexagonController*>& used) const {
+    std::vector<HexagonController*> result;
+    if (!cells.InBounds(i, j)) return result;
+    HexagonController* cell = cells.At(i, j);
+    if (!cell || std::find(used.begin(), used.end(), cell) != used.end()) return result;
+    // Marked before its value is looked at: a cell of another value is never looked at again
+    // in this search.
+    used.push_back(cell);
+    if (cell->CellValue() != value) return result;
+    result.push_back(cell);
+    for (auto [ni, nj] : HexNeighbours(i, j, width, height)) {
+        std::vector<HexagonController*> more = IdenticCells(ni, nj, value, used);
+        result.insert(result.end(), more.begin(), more.end());
+    }
+    return result;
+}
+
+std::vector<HexagonController*> GameController::GetNearCells(
+    const HexagonController& current) const {
+    std::vector<HexagonController*> near;
+    for (auto [ni, nj] : HexNeighbours(current.i, current.j, width, height)) {
+        HexagonController* cell = cells.At(ni, nj);
+        if (cell && cell->CellValue() == current.CellValue()) near.push_back(cell);
+    }
+    return near;
+}
+
+void GameController::LinkCells(HexagonController& current) {
+    CellMergeAnimation& currentAnim = current.mergeAnimation();
+    std::vector<HexagonController*> linked;
+    for (HexagonController* nb : GetNearCells(current)) {
+        CellMergeAnimation& nbAnim = nb->mergeAnimation();
+        if (&nbAnim != currentAnim.mergeToCell && !nbAnim.mergeToCell) {
+            currentAnim.prevCells.push_back(&nbAnim);
+            nbAnim.mergeToCell = &currentAnim;
+            linked.push_back(nb);
+        }
+    }
+    for (HexagonController* nb : linked) LinkCells(*nb);
+}
+
+void GameController::CombiningAnim(int iCentral, int jCentral) {
+    if (!cells.InBounds(iCentral, jCentral) || !cells.At(iCentral, jCentral))
+        throw std::logic_error("CombiningAnim: no cell at (" + std::to_string(iCentral) + ", " +
+                               std::to_string(jCentral) + ")");
+    HexagonController& survivor = *cells.At(iCentral, jCentral);
+    CellMergeAnimation& anim = survivor.mergeAnimation();
+    anim.OnMergeFinished.Add(this, &GameController::OnMergeAnimationFinished);
+    survivor.OnMergeSound();
+    LinkCells(survivor);
+    anim.InitMerge();
+}
+
+void GameController::OnMergeAnimationFinished() {
+    if (sameCells.empty()) throw std::logic_error("OnMergeAnimationFinished: no merge in progress");
+    for (std::size_t k = 1; k < sameCells.size(); ++k) {
+        HexagonController& gone = *sameCells[k];
+        if (cells.At(gone.i, gone.j) == &gone) cells.At(gone.i, gone.j) = nullptr;
+        PasteToPool(gone);
+    }
+    HexagonController& survivor = *sameCells[0];
+    int v = survivor.CellValue();
+    int newScore = GameData::Score() + v;
+
+    if (v == maxValue) {
+        TransparentBackCell(survivor.i, survivor.j, 255);
+        cells.At(survivor.i, survivor.j) = nullptr;
+        --cellsOnField;
+        // The copy plays and removes itself. Without a template the merge still ends: a missing
+        // effect must not leave the board locked in isCombining.
+        if (explosion) {
+            engine::GameObject& effect = world().Instantiate(explosion, &Require(holder, "holder"));
+            effect.SetPosition(survivor.gameObject().Position());
+        } else {
+            engine::LogError("GameController: no explosion template");
+        }
+        PasteToPool(survivor);
+        isCombining = false;
+        // Such a merge scores twice the value.
+        newScore += v;
+    } else {
+        survivor.SetCellValue(v + 1);
+        // In TUTORIAL this merge also passes the tutorial (PassedTutorial, with the tutorial
+        // board). The chained check runs at once and sets isCombining for a chained group, if any.
+        CombineCells(survivor.i, survivor.j);
+        if (isCombining) GameData::SetComboCounter(GameData::ComboCounter() + 1);
+    }
+
+    StartCoroutine(NumberAnim(GameData::Score(), newScore, scoreTime,
+                              [](int score) { GameData::SetScore(score); }),
+                   "NumberAnim");
+}
+
+engine::Task GameController::NumberAnim(int valueFrom, int valueTo, float animTime,
+                                        std::function<void(int)> onValueChanged) {
+    float t = 0;
+    while (t < animTime) {
+        t += DeltaTime();
+        float k = std::min(t / animTime, 1.0f);
+        int value = valueTo;
+        if (k < 1) {
+            // Single precision, truncated toward zero; held between the two ends (in double,
+            // where both are exact) so that rounding a large count cannot leave the range of int.
+            float step = static_cast<float>(valueFrom) +
+                         static_cast<float>(static_cast<long long>(valueTo) - valueFrom) * k;
+            double lo = std::min(valueFrom, valueTo), hi = std::max(valueFrom, valueTo);
+            value = static_cast<int>(std::clamp(static_cast<double>(step), lo, hi));
+        }
+        onValueChanged(value);
+        co_await engine::NextFrame{};
+    }
+}
+
+void GameController::CoinsUpAnim(engine::GameObject* coin) {
+    if (!coin) throw std::logic_error("CoinsUpAnim: no coin");
+    if (sameCells.empty() || !sameCells[0])
+        throw std::logic_error("CoinsUpAnim: no merge to fly from");
+    coin->SetPosition(sameCells[0]->gameObject().Position());
+}
+
+bool GameController::CheckIfGameOver() const { return cellsOnField >= fieldCells; }

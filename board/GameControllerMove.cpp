@@ -1,0 +1,199 @@
+// Moving a cell: the move task, the path search over free slots, the travel animation, the
+// blocked-way display, and putting the board back to an undo snapshot.
+#include "board/GameController.h"
+
+#include "board/ButtonController.h"
+#include "board/HexagonController.h"
+#include "board/Neighbours.h"
+#include "engine/GameObject.h"
+#include "engine/Ui.h"
+#include "presentation/SoundManager.h"
+
+#include <algorithm>
+#include <deque>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+std::string Where(int i, int j) { return "(" + std::to_string(i) + ", " + std::to_string(j) + ")"; }
+
+}  // namespace
+
+engine::Task GameController::ChangePos(int iFrom, int jFrom, int iTo, int jTo) {
+    GameController* self = instance;
+    if (!self) throw std::logic_error("ChangePos: no board");
+    if (self->isSpawning || self->isCombining) co_return;
+    if (!self->cells.InBounds(iFrom, jFrom) || !self->cells.At(iFrom, jFrom))
+        throw std::logic_error("ChangePos: no cell at " + Where(iFrom, jFrom));
+    if (!self->backField.InBounds(iTo, jTo) || !self->backField.At(iTo, jTo) ||
+        self->cells.At(iTo, jTo))
+        throw std::logic_error("ChangePos: " + Where(iTo, jTo) + " is not a free slot");
+    HexagonController* cell = self->cells.At(iFrom, jFrom);
+
+    std::vector<Coords> way = self->FindShortcut(iFrom, jFrom, iTo, jTo);
+    if (way.empty()) {
+        self->StartCoroutine(self->BlockedWay(self->backField.At(iTo, jTo), cell), "BlockedWay");
+        cell->OnBlockedPathSound();
+        co_return;
+    }
+
+    // Taken before anything changes: the board and queue as they were before the tap.
+    self->commands.push(std::make_unique<UndoTurnCommand>(self->cells, self->nextCells));
+    self->TransparentBackCell(iFrom, jFrom, 255);
+    self->StartCoroutine(self->MovingCell(&cell->gameObject(), way, cell), "MovingCell");
+    // The board changes at once, while the cell is still seen travelling.
+    self->cells.At(iTo, jTo) = cell;
+    self->cells.At(iFrom, jFrom) = nullptr;
+    cell->i = way.back().i;
+    cell->j = way.back().j;
+    self->TransparentBackCell(iTo, jTo, 0);
+
+    if (!self->CombineCells(iTo, jTo)) {
+        co_await engine::WaitForSeconds(0.1f);
+        self->SpawnCells();
+    }
+    co_await engine::WaitWhile([self] { return self->isSpawning; });
+}
+
+std::vector<GameController::Coords> GameController::FindShortcut(int iStart, int jStart,
+                                                                 int iTarget, int jTarget) const {
+    if (!cells.InBounds(iStart, jStart) || !cells.InBounds(iTarget, jTarget))
+        throw std::out_of_range("FindShortcut: " + Where(iStart, jStart) + " to " +
+                                Where(iTarget, jTarget) + " leaves the board");
+    Grid<std::optional<Coords>> parent(width, height, std::nullopt);
+    std::deque<Coords> queue{Coords(iStart, jStart)};
+    while (!queue.empty()) {
+        Coords cur = queue.front();
+        queue.pop_front();
+        bool isStart = cur.i == iStart && cur.j == jStart;
+        bool isFree = !cells.At(cur.i, cur.j) && backField.At(cur.i, cur.j);
+        // Occupied slots and holes are reached but never expanded.
+        if (!isStart && !isFree) continue;
+        for (auto [ni, nj] : HexNeighbours(cur.i, cur.j, width, height)) {
+            if (parent.At(ni, nj)) continue;
+            queue.emplace_back(ni, nj);
+            parent.At(ni, nj) = cur;
+        }
+    }
+    if (!parent.At(iTarget, jTarget)) return {};
+
+    // The start may have been reached again from a neighbour; the walk stops on it first.
+    std::vector<Coords> way;
+    Coords cur(iTarget, jTarget);
+    while (!(cur.i == iStart && cur.j == jStart)) {
+        way.push_back(cur);
+        if (way.size() > static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+            throw std::logic_error("FindShortcut: the path back does not end at the start");
+        cur = *parent.At(cur.i, cur.j);
+    }
+    std::reverse(way.begin(), way.end());
+    return way;
+}
+
+engine::Task GameController::MovingCell(engine::GameObject* tran, std::vector<Coords> way,
+                                        HexagonController* cell) {
+    if (!tran || !cell) throw std::logic_error("MovingCell: nothing to move");
+    cell->TransparentState(0, true);
+    if (cell->skin) cell->skin->SetEnabled(false);
+    cell->OnMovementSound();
+    for (const Coords& step : way) {
+        currentTime = 0;
+        engine::Vec2 start = tran->AnchoredPosition();
+        while (currentTime < movingTime) {
+            currentTime += DeltaTime();
+            engine::Vec2 target = generator.CellPosition(step.i, step.j).xy();
+            float t = engine::Clamp01(currentTime / movingTime);
+            tran->SetAnchoredPosition(start + (target - start) * t);
+            co_await engine::NextFrame{};
+        }
+    }
+    if (cell->skin) cell->skin->SetEnabled(true);
+    cell->TransparentState(255, false);
+}
+
+engine::Task GameController::BlockedWay(ButtonController* cellTo, HexagonController* cellFrom) {
+    if (!cellTo || !cellFrom) throw std::logic_error("BlockedWay: missing slot or cell");
+    Require(blockedCell, "blockedCell").SetActive(true);
+    Require(blockedImage, "blockedImage").SetActive(true);
+    blockedCell->SetPosition(cellTo->gameObject().Position());
+    DrawLockedLine(cellTo, cellFrom);
+    currentTime = 0;
+    while (currentTime < blockingTime) {
+        currentTime += DeltaTime();
+        co_await engine::NextFrame{};
+    }
+    blockedCell->SetActive(false);
+    blockedLine->SetActive(false);
+    blockedImage->SetActive(false);
+}
+
+void GameController::DrawLockedLine(ButtonController* cellTo, HexagonController* cellFrom) {
+    engine::GameObject& line = Require(blockedLine, "blockedLine");
+    line.SetActive(true);
+    // Local positions of a tile and a cell, x and y only.
+    float d =
+        (cellTo->gameObject().LocalPosition().xy() - cellFrom->gameObject().LocalPosition().xy())
+            .Length();
+    line.SetSize({line.Size().x, d});
+    line.SetPosition(cellFrom->gameObject().Position());
+    line.LookAt2D(cellTo->gameObject().Position());
+}
+
+void GameController::UndoField(const Grid<int>& cellsValues) {
+    if (cellsValues.Width() != width || cellsValues.Height() != height)
+        throw std::invalid_argument("UndoField: a snapshot of " +
+                                    std::to_string(cellsValues.Width()) + " x " +
+                                    std::to_string(cellsValues.Height()) + " for a board of " +
+                                    std::to_string(width) + " x " + std::to_string(height));
+    // Checked whole before anything changes, so a bad snapshot never half-applies.
+    for (int i = 0; i < width; ++i)
+        for (int j = 0; j < height; ++j)
+            if (cellsValues.At(i, j) != 0 && !backField.At(i, j))
+                throw std::invalid_argument("UndoField: a value for " + Where(i, j) +
+                                            ", where there is no slot");
+
+    if (undoTurn && SoundManager::Instance()) SoundManager::Instance()->PlaySfx(undoTurn, 1);
+    for (int i = 0; i < width; ++i) {
+        for (int j = 0; j < height; ++j) {
+            int v = cellsValues.At(i, j);
+            HexagonController* cell = cells.At(i, j);
+            if (cell && v != 0) {
+                cell->SetCellValue(v);
+            } else if (!cell && v != 0) {
+                HexagonController& placed = PasteFromPool();
+                cells.At(i, j) = &placed;
+                placed.SetCellValue(v);
+                engine::GameObject& object = placed.gameObject();
+                object.RequireComponent<engine::Button>().SetInteractable(true);
+                object.SetParent(&Require(cellHolder, "cellHolder"), false);
+                placed.i = i;
+                placed.j = j;
+                object.SetAnchoredPosition(generator.CellPosition(i, j).xy());
+                object.SetLocalScale(engine::Vec3::One());
+                TransparentBackCell(i, j, 0);
+                ++cellsOnField;
+            } else if (cell && v == 0) {
+                // Matched by slot, not by identity: no animation, straight back to the pool.
+                PasteToPool(*cell);
+                cells.At(i, j) = nullptr;
+                TransparentBackCell(i, j, 255);
+                --cellsOnField;
+            }
+        }
+    }
+}
+
+void GameController::UndoNextField(const std::vector<int>& cellValues) {
+    while (!nextCells.empty()) {
+        HexagonController* preview = nextCells.front();
+        nextCells.pop_front();
+        if (preview) PasteToPool(*preview);
+    }
+    for (std::size_t x = 0; x < cellValues.size(); ++x) {
+        HexagonController& preview = SetUpNextCell(static_cast<int>(x));
+        preview.SetCellValue(cellValues[x]);
+        nextCells.push_back(&preview);
+    }
+}

@@ -1,0 +1,153 @@
+// Spawning: which values may spawn, the next-cell queue and its previews, the start of a new
+// game, and the spawn task that places the queued cells on random free slots.
+#include "board/GameController.h"
+
+#include "board/ButtonController.h"
+#include "board/HexagonController.h"
+#include "board/Probabilities.h"
+#include "engine/GameObject.h"
+#include "engine/Ui.h"
+#include "flow/GameManager.h"
+#include "presentation/UITweenScale.h"
+#include "progress/GameData.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+bool HasFreeSlot(const GameController& board) {
+    for (int i = 0; i < board.width; ++i)
+        for (int j = 0; j < board.height; ++j)
+            if (board.backField.At(i, j) && !board.cells.At(i, j)) return true;
+    return false;
+}
+
+}  // namespace
+
+void GameController::ChoiceMaxValue(int val) {
+    if (val < 0) return;
+    // A ladder shorter than the count spawns from the whole ladder.
+    auto n = static_cast<std::size_t>(val);
+    availableValues.assign(values.begin(),
+                           values.begin() + static_cast<long>(std::min(n, values.size())));
+    availableProbabilities.assign(
+        probabilities.begin(),
+        probabilities.begin() + static_cast<long>(std::min(n, probabilities.size())));
+}
+
+void GameController::EnsureSpawnableValues() {
+    // A continued game keeps MaxCellValue from before (0 right after start-up) and only the
+    // value rule raises it while cells are restored; when none did, nothing has filled the
+    // lists in this run. The two lowest values are what a new game spawns, so draw at least
+    // from those. Raising MaxCellValue itself keeps the value rule in step with the lists.
+    if (!availableValues.empty()) return;
+    GameData::SetMaxCellValue(std::max(2, GameData::MaxCellValue()));
+    if (availableValues.empty()) ChoiceMaxValue(GameData::MaxCellValue());
+}
+
+HexagonController& GameController::SetUpNextCell(int xPos) {
+    HexagonController& cell = PasteFromPool();
+    engine::GameObject& object = cell.gameObject();
+    object.RequireComponent<engine::Button>().SetInteractable(false);
+    object.SetParent(&Require(nextFieldHolder, "nextFieldHolder"), false);
+    object.SetLocalScale(nextCellScale);
+    object.SetAnchoredPosition(generator.NextCellPosition(xPos, 0).xy());
+    return cell;
+}
+
+std::deque<HexagonController*> GameController::GenerateNextField(
+    const std::vector<int>& availableVal, const std::vector<float>& availableProb) {
+    if (availableVal.empty() || availableVal.size() != availableProb.size())
+        throw std::logic_error("GenerateNextField: " + std::to_string(availableVal.size()) +
+                               " spawnable values with " + std::to_string(availableProb.size()) +
+                               " weights");
+    std::vector<int> draws =
+        Probabilities::GetRandomValues(Rng(), availableVal, availableProb, currentCellCount);
+    std::deque<HexagonController*> queue;
+    for (int k = 0; k < currentCellCount; ++k) {
+        HexagonController& preview = SetUpNextCell(k);
+        preview.SetCellValue(draws.at(static_cast<std::size_t>(k)));
+        queue.push_back(&preview);
+    }
+    return queue;
+}
+
+void GameController::InNewGame() {
+    GameData::ResetOnStart();
+    fieldCells = 0;
+    SetUpField();
+    EnsureSpawnableValues();
+    nextCells = GenerateNextField(availableValues, availableProbabilities);
+    // The first queue goes straight onto the board and is never shown.
+    for (HexagonController* preview : nextCells) preview->gameObject().SetActive(false);
+    SpawnCells();
+}
+
+void GameController::SpawnCells() { StartCoroutine(SpawningCells(), "SpawningCells"); }
+
+engine::Task GameController::SpawningCells() {
+    FitBoard();
+    isSpawning = true;
+    Require(inGameButtons, "inGameButtons").SetInteractable(false);
+    GameData::SetComboCounter(0);
+    int count = static_cast<int>(nextCells.size());
+    while (count > 0) {
+        // Only the first pass finds any previews.
+        for (HexagonController* preview : nextCells) {
+            if (preview->gameObject().ActiveSelf()) preview->gameObject().SetActive(false);
+            cellsToSpawn.push_back(preview);
+        }
+        nextCells.clear();
+        // The pick below retries until it lands on a free slot; on a full board it never would.
+        if (!HasFreeSlot(*this)) {
+            Require(GameManager::instance, "the game manager").GameOver();
+            break;
+        }
+        int i = Rng().Range(0, width);
+        int j = Rng().Range(0, height);
+        if (!backField.At(i, j) || cells.At(i, j)) continue;
+        if (cellsToSpawn.empty()) throw std::logic_error("SpawningCells: no cell left to place");
+
+        HexagonController* cell = cellsToSpawn.front();
+        engine::GameObject& object = cell->gameObject();
+        cells.At(i, j) = cell;
+        object.SetParent(&Require(cellHolder, "cellHolder"), false);
+        object.RequireComponent<engine::Button>().SetInteractable(true);
+        object.SetActive(true);
+        object.SetAnchoredPosition(generator.CellPosition(i, j).xy());
+        TransparentBackCell(i, j, 0);
+        cell->OnSpawningAnim();
+        cellsToSpawn.erase(cellsToSpawn.begin());
+        cell->i = i;
+        cell->j = j;
+        ++cellsOnField;
+        --count;
+
+        co_await engine::WaitForSeconds(
+            Require(cell->onSpawnTweenScale, "onSpawnTweenScale").duration);
+
+        if (CombineCells(i, j)) {
+            co_await engine::WaitWhile([this] { return isCombining; });
+            co_await engine::WaitForFixedUpdate{};
+        }
+        if (cellsOnField >= fieldCells) {
+            Require(GameManager::instance, "the game manager").GameOver();
+            break;
+        }
+    }
+
+    // Two turns' worth of free slots or fewer: point the player at the bonuses.
+    if (fieldCells - cellsOnField <= 2 * currentCellCount) {
+        if (GameData::bonusTipShowed() <= 0)
+            GameData::SetBonusTipShowed(GameData::bonusTipShowed() + 1);
+        else if (GameData::bonusTipShowAfterUse() == 1)
+            GameData::SetBonusTipShowAfterUse(2);
+    }
+
+    EnsureSpawnableValues();
+    nextCells = GenerateNextField(availableValues, availableProbabilities);
+    inGameButtons->SetInteractable(true);
+    isSpawning = false;
+}

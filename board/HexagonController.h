@@ -1,0 +1,101 @@
+// A numbered cell: its value (an exponent, labelled 2^value), the colours that go with its
+// place on the value ladder, the selection by tap, and its spawn, clear and travel looks.
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Event.h"
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class AudioClip;
+class Image;
+class ParticleSystem;
+class Text;
+}  // namespace engine
+
+class CellMergeAnimation;
+class UITweenScale;
+
+class HexagonController : public engine::Component {
+public:
+    // The selected cell's position; -1, -1 while nothing is selected.
+    static int currentI;
+    static int currentJ;
+    // The cell that was selected, so that a tap on a slot can tell whether the cell standing
+    // at (currentI, currentJ) is still that one.
+    static engine::WeakRef<HexagonController> selectedCell;
+
+    // --- Scene ---
+    // Indexed by ladder position.
+    std::vector<engine::Color> colors;
+    std::vector<engine::Color> textColors;
+    engine::Image* cellImage = nullptr;
+    engine::Image* skin = nullptr;
+    engine::Text* cellText = nullptr;
+    engine::ParticleSystem* particlesOnMove = nullptr;
+    // Any clip may be empty: that sound is then left out.
+    std::shared_ptr<engine::AudioClip> onAppearSfx;
+    std::shared_ptr<engine::AudioClip> onConnectionSfx;
+    std::shared_ptr<engine::AudioClip> movingSfx;
+    std::shared_ptr<engine::AudioClip> onClickSfx;
+    std::shared_ptr<engine::AudioClip> blockedPathSfx;
+    UITweenScale* onClickTweenScale = nullptr;
+    UITweenScale* onSpawnTweenScale = nullptr;
+
+    // --- State ---
+    int i = 0;
+    int j = 0;
+    // The label colour to restore after a move.
+    engine::Color textColor;
+    bool isClear = false;
+    // Raised after every value change.
+    engine::Event<> OnValueChange;
+
+    int CellValue() const { return cellValue; }
+    // The value rule: may raise the player's MaxCellValue by one step, then recolours.
+    void SetCellValue(int v);
+    int ValueCounter() const { return valueCounter; }
+    void SetValueCounter(int v) { valueCounter = v; }
+
+    void SetUpColor(int val);
+    void SetUpText();
+    // Shrinks the cell away; it goes back to the pool when the shrink ends.
+    void OnClearCell();
+    // End handler of onSpawnTweenScale, in either direction.
+    void OnStopAnim();
+    void OnSpawningAnim();
+
+    // The cell's button handler: selects it.
+    void MovingCell();
+    void OnClickCell();
+    void ClickOff();
+    // The travelling look (hexagon faded, coloured label, particle trail) or the resting one.
+    // aState is written as the alpha unchanged: the board passes 0 and 255.
+    void TransparentState(float aState, bool txtcol);
+    void OnMovementSound();
+    void OnBlockedPathSound();
+    void OnMergeSound();
+
+    // Looked up on first use; throws when the cell has none.
+    CellMergeAnimation& mergeAnimation();
+
+    // The label of a value: 2^value in decimal digits, or the short kilo form above 8192.
+    static std::string LabelOf(int value);
+
+protected:
+    void OnEnable() override;
+
+private:
+    void PlaySound(const std::shared_ptr<engine::AudioClip>& clip) const;
+    UITweenScale& RequireTween(UITweenScale* tween, const char* what) const;
+
+    int cellValue = 0;
+    // Ladder position of the value: the colour index.
+    int valueCounter = 0;
+    CellMergeAnimation* mergeAnimation_ = nullptr;
+};

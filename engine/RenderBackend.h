@@ -1,0 +1,75 @@
+// What the scene renderer draws through: textured, coloured triangles in pixels, text turned
+// into pictures, offscreen render targets with pixel read-back, and PNG files. A back-end
+// (SDL on a window or on a surface in memory) implements it; nothing here knows SDL.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "Math.h"
+#include "Texture.h"
+
+namespace engine {
+
+// One corner of a triangle: position in pixels of the current target (x right, y down),
+// colour that multiplies the texture (straight alpha), texture coordinate 0..1 from the
+// texture's top-left corner.
+struct RenderVertex {
+    Vec2 position;
+    Color color;
+    Vec2 uv;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+// An offscreen picture to draw into; made by the back-end that draws into it and only valid
+// with that back-end.
+class RenderTarget {
+public:
+    virtual ~RenderTarget() = default;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+
+    // Size in pixels of what is drawn into now: the screen (drawable size) or the target.
+    virtual int OutputWidth() const = 0;
+    virtual int OutputHeight() const = 0;
+
+    virtual void Clear(Color color) = 0;
+    // `indices` picks vertices three at a time. `texture` may be null (plain colour). The
+    // texture is uploaded on first use and again whenever its Version() changes; what the
+    // back-end keeps for it lives in Texture::backendData.
+    virtual void DrawTriangles(Texture* texture, std::span<const RenderVertex> vertices,
+                               std::span<const int> indices) = 0;
+    // Shows the frame drawn on the screen.
+    virtual void Present() = 0;
+
+    // The text in white on transparent pixels, `pixelSize` pixels to the em; lines split at
+    // '\n' and aligned among themselves. Empty when there is nothing to draw. Uncached: the
+    // scene renderer keeps what it made.
+    virtual PixelBuffer RenderText(const std::string& text, int pixelSize, bool bold,
+                                   TextAlign align) = 0;
+
+    virtual std::unique_ptr<RenderTarget> CreateTarget(int width, int height) = 0;
+    // Null draws on the screen again. The target must outlive its use as current target.
+    virtual void SetTarget(RenderTarget* target) = 0;
+    RenderTarget* CurrentTarget() const { return currentTarget_; }
+    // The current target's pixels (the screen's back buffer when no target is set), as last
+    // drawn and before Present.
+    virtual PixelBuffer ReadPixels() = 0;
+
+    // Writes the picture as a PNG file, replacing an older one at once (never half-written);
+    // false, with the reason logged, when it could not.
+    virtual bool SavePng(const PixelBuffer& pixels, const std::string& path) = 0;
+
+protected:
+    RenderTarget* currentTarget_ = nullptr;
+};
+
+}  // namespace engine

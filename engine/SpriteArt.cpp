@@ -1,0 +1,731 @@
+// The rasteriser and the pictures drawn with it. Shapes are signed-distance functions, so
+// anti-aliasing is one clamp per pixel and rounding or stroking a shape is one subtraction.
+#include "SpriteArt.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+namespace engine::SpriteArt {
+
+namespace {
+
+float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+
+// Screen direction of an angle: counter-clockwise as seen, with y pointing down.
+Vec2 Direction(float degrees) {
+    float r = degrees * kDegToRad;
+    return {std::cos(r), -std::sin(r)};
+}
+
+// Screen angle of an offset, in [0, 360).
+float AngleOf(Vec2 offset) {
+    float a = std::atan2(-offset.y, offset.x) / kDegToRad;
+    return a < 0 ? a + 360 : a;
+}
+
+float Wrap360(float degrees) {
+    float a = std::fmod(degrees, 360.0f);
+    return a < 0 ? a + 360 : a;
+}
+
+float SmoothStep(float edge0, float edge1, float x) {
+    float t = Clamp01((x - edge0) / (edge1 - edge0));
+    return t * t * (3 - 2 * t);
+}
+
+Color Grey(float level, float alpha = 1) { return {level, level, level, alpha}; }
+
+void RequireSize(int width, int height) {
+    // Beyond this a picture is a mistake, not art: 4096² RGBA floats is already 256 MB.
+    constexpr int kMaxSide = 4096;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+        throw std::invalid_argument("picture size out of range: " + std::to_string(width) + "x" +
+                                    std::to_string(height));
+}
+
+}  // namespace
+
+// --- Shapes ---
+
+Shape Circle(Vec2 centre, float radius) {
+    return [=](Vec2 p) { return (p - centre).Length() - radius; };
+}
+
+Shape Box(Vec2 centre, Vec2 halfSize, float cornerRadius) {
+    float r = std::clamp(cornerRadius, 0.0f, std::min(halfSize.x, halfSize.y));
+    return [=](Vec2 p) {
+        float qx = std::fabs(p.x - centre.x) - (halfSize.x - r);
+        float qy = std::fabs(p.y - centre.y) - (halfSize.y - r);
+        Vec2 outside{std::max(qx, 0.0f), std::max(qy, 0.0f)};
+        return outside.Length() + std::min(std::max(qx, qy), 0.0f) - r;
+    };
+}
+
+Shape Polygon(std::vector<Vec2> points) {
+    if (points.size() < 3) throw std::invalid_argument("a polygon needs at least three points");
+    return [v = std::move(points)](Vec2 p) {
+        // Nearest edge for the distance, crossings of a ray for the sign: any winding works.
+        float best = Dot(p - v[0], p - v[0]);
+        float sign = 1;
+        for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+            Vec2 e = v[j] - v[i], w = p - v[i];
+            float t = std::clamp(Dot(w, e) / std::max(Dot(e, e), 1e-12f), 0.0f, 1.0f);
+            Vec2 b = w - e * t;
+            best = std::min(best, Dot(b, b));
+            bool up = p.y >= v[i].y, down = p.y<v[j].y, left = e.x * w.y> e.y * w.x;
+            if ((up && down && left) || (!up && !down && !left)) sign = -sign;
+        }
+        return sign * std::sqrt(best);
+    };
+}
+
+Shape RoundedPolygon(const std::vector<Vec2>& convexPoints, float radius) {
+    if (radius <= 0) return Polygon(convexPoints);
+    std::size_t n = convexPoints.size();
+    if (n < 3) throw std::invalid_argument("a polygon needs at least three points");
+    Vec2 centroid;
+    for (Vec2 p : convexPoints) centroid = centroid + p * (1.0f / static_cast<float>(n));
+    auto inwardNormal = [&](Vec2 a, Vec2 b) {
+        Vec2 e = b - a;
+        float len = std::max(e.Length(), 1e-12f);
+        Vec2 nrm{-e.y / len, e.x / len};
+        return Dot(centroid - a, nrm) >= 0 ? nrm : nrm * -1.0f;
+    };
+    // Move every edge inward by the radius, then grow the smaller polygon back round.
+    std::vector<Vec2> inset(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        Vec2 prev = convexPoints[(i + n - 1) % n], cur = convexPoints[i];
+        Vec2 next = convexPoints[(i + 1) % n];
+        Vec2 n1 = inwardNormal(prev, cur), n2 = inwardNormal(cur, next);
+        inset[i] = cur + (n1 + n2) * (radius / std::max(1 + Dot(n1, n2), 1e-6f));
+    }
+    return Grow(Polygon(std::move(inset)), radius);
+}
+
+Shape Segment(Vec2 a, Vec2 b, float width) {
+    return [=](Vec2 p) {
+        Vec2 e = b - a, w = p - a;
+        float t = std::clamp(Dot(w, e) / std::max(Dot(e, e), 1e-12f), 0.0f, 1.0f);
+        return (w - e * t).Length() - width / 2;
+    };
+}
+
+Shape Arc(Vec2 centre, float radius, float width, float startDegrees, float endDegrees) {
+    float sweep = endDegrees - startDegrees;
+    if (sweep >= 360) return Outline(Circle(centre, radius), width);
+    sweep = Wrap360(sweep);
+    Vec2 capA = centre + Direction(startDegrees) * radius;
+    Vec2 capB = centre + Direction(startDegrees + sweep) * radius;
+    return [=](Vec2 p) {
+        Vec2 rel = p - centre;
+        if (Wrap360(AngleOf(rel) - startDegrees) <= sweep)
+            return std::fabs(rel.Length() - radius) - width / 2;
+        return std::min((p - capA).Length(), (p - capB).Length()) - width / 2;
+    };
+}
+
+Shape Rays(Vec2 centre, int rays, float fill, float rotationDegrees) {
+    if (rays <= 0) throw std::invalid_argument("rays must be positive");
+    float period = 360.0f / static_cast<float>(rays);
+    float half = std::clamp(fill, 0.0f, 1.0f) * period / 2;
+    return [=](Vec2 p) {
+        Vec2 rel = p - centre;
+        float a = Wrap360(AngleOf(rel) - rotationDegrees + period / 2);
+        float fromAxis = std::fabs(std::fmod(a, period) - period / 2);
+        // Across a wedge the distance to its edge is the arc length, close enough near it.
+        float beyond = std::clamp(fromAxis - half, -90.0f, 90.0f);
+        return rel.Length() * std::sin(beyond * kDegToRad);
+    };
+}
+
+Shape Union(Shape a, Shape b) {
+    return [a = std::move(a), b = std::move(b)](Vec2 p) { return std::min(a(p), b(p)); };
+}
+
+Shape Union(std::vector<Shape> shapes) {
+    if (shapes.empty()) throw std::invalid_argument("union of no shapes");
+    return [s = std::move(shapes)](Vec2 p) {
+        float d = s[0](p);
+        for (std::size_t i = 1; i < s.size(); ++i) d = std::min(d, s[i](p));
+        return d;
+    };
+}
+
+Shape Subtract(Shape from, Shape cut) {
+    return [a = std::move(from), b = std::move(cut)](Vec2 p) { return std::max(a(p), -b(p)); };
+}
+
+Shape Intersect(Shape a, Shape b) {
+    return [a = std::move(a), b = std::move(b)](Vec2 p) { return std::max(a(p), b(p)); };
+}
+
+Shape Grow(Shape shape, float amount) {
+    return [s = std::move(shape), amount](Vec2 p) { return s(p) - amount; };
+}
+
+Shape Outline(Shape shape, float width) {
+    return [s = std::move(shape), width](Vec2 p) { return std::fabs(s(p)) - width / 2; };
+}
+
+Shape Rotate(Shape shape, Vec2 pivot, float degrees) {
+    Vec2 ax = Direction(-degrees), ay{-ax.y, ax.x};
+    // Sampling through the opposite turn turns the shape itself.
+    return [s = std::move(shape), pivot, ax, ay](Vec2 p) {
+        Vec2 rel = p - pivot;
+        return s(pivot + ax * rel.x + ay * rel.y);
+    };
+}
+
+Shape Translate(Shape shape, Vec2 offset) {
+    return [s = std::move(shape), offset](Vec2 p) { return s(p - offset); };
+}
+
+Shape Scale(Shape shape, float scale) {
+    return [s = std::move(shape), scale](Vec2 p) { return s(p * (1 / scale)) * scale; };
+}
+
+std::vector<Vec2> RegularPolygon(Vec2 centre, float radius, int corners, float rotationDegrees) {
+    std::vector<Vec2> out;
+    for (int i = 0; i < corners; ++i)
+        out.push_back(centre + Direction(rotationDegrees + 360.0f * i / corners) * radius);
+    return out;
+}
+
+std::vector<Vec2> StarPoints(Vec2 centre, float outerRadius, float innerRadius, int points) {
+    std::vector<Vec2> out;
+    for (int i = 0; i < points * 2; ++i) {
+        float r = i % 2 == 0 ? outerRadius : innerRadius;
+        out.push_back(centre + Direction(90 + 180.0f * i / points) * r);
+    }
+    return out;
+}
+
+std::vector<Vec2> HexagonPoints(float left, float top, float width, float height,
+                                HexOrientation orientation) {
+    float r = left + width, b = top + height, cx = left + width / 2, cy = top + height / 2;
+    if (orientation == HexOrientation::PointyTop)
+        return {{cx, top}, {r, top + height / 4},  {r, b - height / 4},
+                {cx, b},   {left, b - height / 4}, {left, top + height / 4}};
+    return {{left, cy}, {left + width / 4, top}, {r - width / 4, top},
+            {r, cy},    {r - width / 4, b},      {left + width / 4, b}};
+}
+
+// --- Paint ---
+
+Paint Solid(Color color) {
+    return [color](Vec2) { return color; };
+}
+
+Paint LinearGradient(Vec2 a, Vec2 b, Color from, Color to) {
+    Vec2 axis = b - a;
+    float inv = 1 / std::max(Dot(axis, axis), 1e-12f);
+    return [=](Vec2 p) {
+        float t = Clamp01(Dot(p - a, axis) * inv);
+        return Color{Lerp(from.r, to.r, t), Lerp(from.g, to.g, t), Lerp(from.b, to.b, t),
+                     Lerp(from.a, to.a, t)};
+    };
+}
+
+// --- Canvas ---
+
+Canvas::Canvas(int width, int height) : width_(width), height_(height) {
+    RequireSize(width, height);
+    premultiplied_.assign(static_cast<std::size_t>(width) * height * 4, 0.0f);
+}
+
+void Canvas::Blend(int x, int y, Color c, float coverage) {
+    float a = Clamp01(c.a * coverage);
+    float* px = &premultiplied_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+    px[0] = c.r * a + px[0] * (1 - a);
+    px[1] = c.g * a + px[1] * (1 - a);
+    px[2] = c.b * a + px[2] * (1 - a);
+    px[3] = a + px[3] * (1 - a);
+}
+
+void Canvas::Fill(const Shape& shape, const Paint& paint) {
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            Vec2 centre{x + 0.5f, y + 0.5f};
+            float coverage = Clamp01(0.5f - shape(centre));
+            if (coverage > 0) Blend(x, y, paint(centre), coverage);
+        }
+}
+
+void Canvas::Fill(const Shape& shape, Color color) { Fill(shape, Solid(color)); }
+
+void Canvas::Erase(const Shape& shape, float amount) {
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            float keep = 1 - Clamp01(0.5f - shape({x + 0.5f, y + 0.5f})) * Clamp01(amount);
+            float* px = &premultiplied_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+            for (int k = 0; k < 4; ++k) px[k] *= keep;
+        }
+}
+
+void Canvas::FillAlpha(const std::function<float(Vec2)>& alphaAt, Color color) {
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            float a = Clamp01(alphaAt({x + 0.5f, y + 0.5f}));
+            if (a > 0) Blend(x, y, color, a);
+        }
+}
+
+PixelBuffer Canvas::Take() const {
+    PixelBuffer out(width_, height_);
+    auto to8 = [](float v) { return static_cast<std::uint8_t>(Clamp01(v) * 255 + 0.5f); };
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            const float* px = &premultiplied_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+            std::uint8_t* o = out.At(x, y);
+            float a = px[3];
+            for (int k = 0; k < 3; ++k) o[k] = a > 0 ? to8(px[k] / a) : 0;
+            o[3] = to8(a);
+        }
+    // Bleed colour one pixel into the transparent surround; farther out stays white.
+    PixelBuffer bled = out;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            if (out.At(x, y)[3] != 0) continue;
+            std::array<int, 3> sum{};
+            int count = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_) continue;
+                    const std::uint8_t* n = out.At(nx, ny);
+                    if (n[3] == 0) continue;
+                    for (int k = 0; k < 3; ++k) sum[k] += n[k];
+                    ++count;
+                }
+            std::uint8_t* o = bled.At(x, y);
+            for (int k = 0; k < 3; ++k)
+                o[k] = count ? static_cast<std::uint8_t>((sum[k] + count / 2) / count) : 255;
+        }
+    return bled;
+}
+
+// --- Ready-made pictures ---
+
+std::shared_ptr<Sprite> MakeSprite(PixelBuffer pixels, std::string name) {
+    return Sprite::FromTexture(std::make_shared<Texture>(std::move(pixels), name), name);
+}
+
+namespace {
+
+Paint VerticalGrey(float top, float bottom, float fromY, float toY) {
+    return LinearGradient({0, fromY}, {0, toY}, Grey(top), Grey(bottom));
+}
+
+// Lip, rim, face and inner line of a raised (or sunken) shape; `body` is the face outline
+// and spans rows top..bottom.
+struct Relief {
+    float faceTop, faceBottom, bevelWidth, rimTop, rimBottom, depth, depthShade;
+    float outlineWidth, outlineInset, outlineAlpha, outlineShade;
+};
+
+void DrawRelief(Canvas& canvas, const Shape& body, float top, float bottom, const Relief& r) {
+    if (r.depth > 0) canvas.Fill(Translate(body, {0, r.depth}), Grey(r.depthShade));
+    Shape face = body;
+    if (r.bevelWidth > 0) {
+        canvas.Fill(body, VerticalGrey(r.rimTop, r.rimBottom, top, bottom));
+        face = Grow(body, -r.bevelWidth);
+    }
+    canvas.Fill(face,
+                VerticalGrey(r.faceTop, r.faceBottom, top + r.bevelWidth, bottom - r.bevelWidth));
+    if (r.outlineWidth > 0) {
+        Shape line = Outline(Grow(body, -(r.outlineInset + r.outlineWidth / 2)), r.outlineWidth);
+        canvas.Fill(line, Grey(r.outlineShade, r.outlineAlpha));
+    }
+}
+
+}  // namespace
+
+HexStyle HexStyle::Slot(float size) {
+    HexStyle s;
+    s.margin = std::max(1.0f, size * 0.035f);  // a hairline of board between neighbours
+    s.cornerRadius = size * 0.08f;
+    s.faceTop = 0.80f;
+    s.faceBottom = 0.88f;
+    // Lit from above, a sunken well shows its shadow at the top edge.
+    s.bevelWidth = size * 0.04f;
+    s.rimTop = 0.62f;
+    s.rimBottom = 0.96f;
+    return s;
+}
+
+HexStyle HexStyle::Cell(float size) {
+    HexStyle s;
+    s.cornerRadius = size * 0.10f;
+    s.faceTop = 0.97f;
+    s.faceBottom = 0.84f;
+    s.bevelWidth = size * 0.05f;
+    s.rimTop = 1.0f;
+    s.rimBottom = 0.70f;
+    s.depth = size * 0.05f;
+    s.depthShade = 0.48f;
+    s.outlineWidth = std::max(1.0f, size * 0.015f);
+    s.outlineInset = size * 0.05f;
+    s.outlineAlpha = 0.45f;
+    return s;
+}
+
+PixelBuffer Hexagon(int width, int height, const HexStyle& style) {
+    Canvas canvas(width, height);
+    float m = std::max(style.margin, 0.0f);
+    float top = m, bottom = height - m - std::max(style.depth, 0.0f);
+    auto points = HexagonPoints(m, top, width - 2 * m, bottom - top, style.orientation);
+    Shape body = RoundedPolygon(points, style.cornerRadius);
+    DrawRelief(canvas, body, top, bottom,
+               {style.faceTop, style.faceBottom, style.bevelWidth, style.rimTop, style.rimBottom,
+                style.depth, style.depthShade, style.outlineWidth, style.outlineInset,
+                style.outlineAlpha, style.outlineShade});
+    return canvas.Take();
+}
+
+namespace {
+
+void DrawPanel(Canvas& canvas, const PanelStyle& style) {
+    float w = static_cast<float>(canvas.Width());
+    float h = static_cast<float>(canvas.Height()) - std::max(style.depth, 0.0f);
+    Shape body = Box({w / 2, h / 2}, {w / 2, h / 2}, style.cornerRadius);
+    DrawRelief(canvas, body, 0, h,
+               {style.faceTop, style.faceBottom, style.bevelWidth, style.rimTop, style.rimBottom,
+                style.depth, style.depthShade, style.outlineWidth, style.bevelWidth,
+                style.outlineAlpha, 1});
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> RoundedPanel(const PanelStyle& style, std::string name) {
+    // The stretched middle must see only straight edges: corners, rim and line fit in the
+    // border, and the lip adds to the bottom one.
+    float edge = std::max({style.cornerRadius, style.bevelWidth + style.outlineWidth, 1.0f});
+    int border = static_cast<int>(std::ceil(edge));
+    int lip = static_cast<int>(std::ceil(std::max(style.depth, 0.0f)));
+    constexpr int kMiddle = 4;
+    Canvas canvas(2 * border + kMiddle, 2 * border + lip + kMiddle);
+    DrawPanel(canvas, style);
+    auto sprite = MakeSprite(canvas.Take(), std::move(name));
+    sprite->borderLeft = sprite->borderRight = sprite->borderTop = static_cast<float>(border);
+    sprite->borderBottom = static_cast<float>(border + lip);
+    return sprite;
+}
+
+PixelBuffer RoundedRect(int width, int height, const PanelStyle& style) {
+    Canvas canvas(width, height);
+    DrawPanel(canvas, style);
+    return canvas.Take();
+}
+
+PixelBuffer GradientPanel(int width, int height, Color start, Color end, GradientAxis axis,
+                          float cornerRadius) {
+    Canvas canvas(width, height);
+    float w = static_cast<float>(width), h = static_cast<float>(height);
+    Vec2 to = axis == GradientAxis::Horizontal ? Vec2{w, 0} : Vec2{0, h};
+    canvas.Fill(Box({w / 2, h / 2}, {w / 2, h / 2}, cornerRadius),
+                LinearGradient({0, 0}, to, start, end));
+    return canvas.Take();
+}
+
+namespace {
+
+// Centre and usable radius of a round picture, keeping a pixel for the soft edge.
+std::pair<Vec2, float> Round(int diameter) {
+    float half = diameter / 2.0f;
+    return {{half, half}, std::max(half - 1, 0.5f)};
+}
+
+}  // namespace
+
+PixelBuffer FilledCircle(int diameter) {
+    Canvas canvas(diameter, diameter);
+    auto [c, r] = Round(diameter);
+    canvas.Fill(Circle(c, r), Color{});
+    return canvas.Take();
+}
+
+PixelBuffer Ring(int diameter, float thickness) {
+    Canvas canvas(diameter, diameter);
+    auto [c, r] = Round(diameter);
+    canvas.Fill(Subtract(Circle(c, r), Circle(c, r - thickness)), Color{});
+    return canvas.Take();
+}
+
+PixelBuffer SoftDot(int diameter) {
+    Canvas canvas(diameter, diameter);
+    auto [c, r] = Round(diameter);
+    canvas.FillAlpha([=](Vec2 p) { return 1 - SmoothStep(0.35f, 1, (p - c).Length() / r); },
+                     Color{});
+    return canvas.Take();
+}
+
+PixelBuffer RadialGlow(int diameter, float falloff) {
+    Canvas canvas(diameter, diameter);
+    auto [c, r] = Round(diameter);
+    float k = std::max(falloff, 0.1f);
+    canvas.FillAlpha([=](Vec2 p) { return std::pow(Clamp01(1 - (p - c).Length() / r), k); },
+                     Color{});
+    return canvas.Take();
+}
+
+PixelBuffer Line(int width, int height, Vec2 a, Vec2 b, float thickness) {
+    Canvas canvas(width, height);
+    canvas.Fill(Segment(a, b, thickness), Color{});
+    return canvas.Take();
+}
+
+PixelBuffer ConvexPolygon(int width, int height, const std::vector<Vec2>& points,
+                          float cornerRadius) {
+    Canvas canvas(width, height);
+    canvas.Fill(RoundedPolygon(points, cornerRadius), Color{});
+    return canvas.Take();
+}
+
+PixelBuffer SunRays(int diameter, int rays, float fill) {
+    Canvas canvas(diameter, diameter);
+    auto [c, r] = Round(diameter);
+    Paint fade = [=](Vec2 p) {
+        return Color{1, 1, 1, 1 - SmoothStep(0.15f, 1, (p - c).Length() / r)};
+    };
+    canvas.Fill(Intersect(Rays(c, rays, fill, 90), Circle(c, r)), fade);
+    return canvas.Take();
+}
+
+// --- Icons, drawn in a unit box (0..1 both ways, y down) ---
+
+namespace {
+
+constexpr Color kWhite{};
+
+struct IconPen {
+    Canvas& canvas;
+    float size;
+    void Fill(const Shape& unitShape, Color c = kWhite) const {
+        canvas.Fill(Scale(unitShape, size), c);
+    }
+    void Fill(const Shape& unitShape, float top, float bottom, float fromY, float toY) const {
+        canvas.Fill(Scale(unitShape, size), VerticalGrey(top, bottom, fromY * size, toY * size));
+    }
+    void Erase(const Shape& unitShape) const { canvas.Erase(Scale(unitShape, size)); }
+};
+
+// A filled triangle at the end of a stroke: `tip` is where it points, `width` across.
+Shape ArrowHead(Vec2 tip, Vec2 towardTip, float length, float width) {
+    Vec2 d = towardTip * (1 / std::max(towardTip.Length(), 1e-6f));
+    Vec2 n{-d.y, d.x};
+    Vec2 base = tip - d * length;
+    return RoundedPolygon({tip, base + n * (width / 2), base - n * (width / 2)}, 0.012f);
+}
+
+void PauseIcon(const IconPen& pen) {
+    pen.Fill(Union(Box({0.35f, 0.5f}, {0.095f, 0.31f}, 0.045f),
+                   Box({0.65f, 0.5f}, {0.095f, 0.31f}, 0.045f)));
+}
+
+void PlayIcon(const IconPen& pen) {
+    // Shifted right of centre so that the triangle's weight, not its box, sits in the middle.
+    pen.Fill(RoundedPolygon({{0.30f, 0.17f}, {0.84f, 0.5f}, {0.30f, 0.83f}}, 0.06f));
+}
+
+void UndoIcon(const IconPen& pen) {
+    constexpr float w = 0.12f;
+    pen.Fill(
+        Union({Segment({0.33f, 0.32f}, {0.56f, 0.32f}, w), Arc({0.56f, 0.54f}, 0.22f, w, -90, 90),
+               Segment({0.56f, 0.76f}, {0.30f, 0.76f}, w),
+               ArrowHead({0.10f, 0.32f}, {-1, 0}, 0.26f, 0.36f)}));
+}
+
+void HammerIcon(const IconPen& pen) {
+    Shape head = Union(Box({0.50f, 0.30f}, {0.28f, 0.11f}, 0.03f),
+                       Box({0.74f, 0.30f}, {0.06f, 0.14f}, 0.03f));
+    Shape handle = Box({0.50f, 0.60f}, {0.065f, 0.30f}, 0.05f);
+    pen.Fill(Rotate(Union(head, handle), {0.5f, 0.5f}, 40));
+}
+
+void CoinIcon(const IconPen& pen) {
+    Vec2 c{0.5f, 0.5f};
+    pen.Fill(Circle(c, 0.45f), 0.96f, 0.58f, 0.05f, 0.95f);
+    // A sunken face inside the rim: shaded at its top, lit at its bottom.
+    pen.Fill(Circle(c, 0.35f), 0.70f, 0.92f, 0.15f, 0.85f);
+    Shape star = Grow(Polygon(StarPoints({0.5f, 0.52f}, 0.22f, 0.095f, 5)), 0.01f);
+    pen.Fill(Translate(star, {0, 0.02f}), Grey(0.55f, 0.8f));
+    pen.Fill(star, 1.0f, 0.88f, 0.28f, 0.74f);
+}
+
+void CrownIcon(const IconPen& pen) {
+    Shape top = Polygon({{0.16f, 0.66f},
+                         {0.12f, 0.32f},
+                         {0.33f, 0.50f},
+                         {0.50f, 0.24f},
+                         {0.67f, 0.50f},
+                         {0.88f, 0.32f},
+                         {0.84f, 0.66f}});
+    Shape tips = Union({Circle({0.12f, 0.29f}, 0.06f), Circle({0.50f, 0.21f}, 0.06f),
+                        Circle({0.88f, 0.29f}, 0.06f)});
+    Shape band = Box({0.50f, 0.78f}, {0.34f, 0.07f}, 0.03f);
+    pen.Fill(Union({Grow(top, 0.01f), tips, band}));
+}
+
+void GearIcon(const IconPen& pen) {
+    Vec2 c{0.5f, 0.5f};
+    std::vector<Shape> parts{Circle(c, 0.30f)};
+    for (int i = 0; i < 8; ++i)
+        parts.push_back(Rotate(Box({0.5f, 0.16f}, {0.075f, 0.12f}, 0.025f), c, i * 45.0f));
+    pen.Fill(Subtract(Union(std::move(parts)), Circle(c, 0.13f)));
+}
+
+Shape SpeakerBody() {
+    return Grow(Polygon({{0.12f, 0.38f},
+                         {0.26f, 0.38f},
+                         {0.46f, 0.20f},
+                         {0.46f, 0.80f},
+                         {0.26f, 0.62f},
+                         {0.12f, 0.62f}}),
+                0.025f);
+}
+
+void SpeakerOnIcon(const IconPen& pen) {
+    pen.Fill(Union({SpeakerBody(), Arc({0.46f, 0.5f}, 0.17f, 0.075f, -45, 45),
+                    Arc({0.46f, 0.5f}, 0.32f, 0.075f, -48, 48)}));
+}
+
+Shape Cross(Vec2 centre, float half, float width) {
+    return Union(Segment(centre - Vec2{half, half}, centre + Vec2{half, half}, width),
+                 Segment(centre + Vec2{-half, half}, centre + Vec2{half, -half}, width));
+}
+
+void SpeakerOffIcon(const IconPen& pen) {
+    pen.Fill(Union(SpeakerBody(), Cross({0.72f, 0.5f}, 0.12f, 0.085f)));
+}
+
+Shape MusicNote() {
+    return Union({Circle({0.28f, 0.74f}, 0.11f), Circle({0.70f, 0.66f}, 0.11f),
+                  Box({0.355f, 0.49f}, {0.035f, 0.25f}), Box({0.775f, 0.41f}, {0.035f, 0.25f}),
+                  Polygon({{0.32f, 0.22f}, {0.81f, 0.12f}, {0.81f, 0.26f}, {0.32f, 0.36f}})});
+}
+
+void MusicOnIcon(const IconPen& pen) { pen.Fill(MusicNote()); }
+
+void MusicOffIcon(const IconPen& pen) {
+    Vec2 a{0.14f, 0.14f}, b{0.86f, 0.86f};
+    // Smaller and moved up right, so that the slash misses the right note head; it is cut
+    // clear of the note first, so it stays readable against it.
+    Shape note = Translate(Scale(MusicNote(), 0.85f), {0.15f, -0.01f});
+    pen.Fill(Subtract(note, Segment(a, b, 0.17f)));
+    pen.Fill(Segment(a, b, 0.075f));
+}
+
+void ShareIcon(const IconPen& pen) {
+    Vec2 top{0.70f, 0.23f}, mid{0.28f, 0.50f}, bottom{0.70f, 0.77f};
+    pen.Fill(Union({Segment(mid, top, 0.07f), Segment(mid, bottom, 0.07f), Circle(top, 0.12f),
+                    Circle(mid, 0.12f), Circle(bottom, 0.12f)}));
+}
+
+void HomeIcon(const IconPen& pen) {
+    Shape house = Polygon({{0.50f, 0.13f},
+                           {0.89f, 0.49f},
+                           {0.78f, 0.49f},
+                           {0.78f, 0.86f},
+                           {0.22f, 0.86f},
+                           {0.22f, 0.49f},
+                           {0.11f, 0.49f}});
+    pen.Fill(Subtract(Grow(house, 0.015f), Box({0.5f, 0.75f}, {0.085f, 0.14f}, 0.02f)));
+}
+
+void RestartIcon(const IconPen& pen) {
+    Vec2 c{0.5f, 0.53f};
+    constexpr float r = 0.28f, start = 95, w = 0.11f;
+    // Clockwise: the head sits at the arc's start and points along the clockwise tangent.
+    Vec2 end = c + Direction(start) * r;
+    Vec2 clockwise = Direction(start - 90);
+    pen.Fill(Union(Arc(c, r, w, start + 8, start + 290),
+                   ArrowHead(end + clockwise * 0.16f, clockwise, 0.24f, 0.32f)));
+}
+
+void ShopIcon(const IconPen& pen) {
+    Shape bag =
+        RoundedPolygon({{0.18f, 0.36f}, {0.82f, 0.36f}, {0.87f, 0.86f}, {0.13f, 0.86f}}, 0.05f);
+    Shape handle = Arc({0.5f, 0.36f}, 0.16f, 0.075f, 0, 180);
+    pen.Fill(Union(bag, handle));
+    pen.Erase(Union(Circle({0.34f, 0.47f}, 0.035f), Circle({0.66f, 0.47f}, 0.035f)));
+}
+
+void MailIcon(const IconPen& pen) {
+    pen.Fill(Box({0.5f, 0.5f}, {0.39f, 0.28f}, 0.06f));
+    pen.Erase(Union(Segment({0.17f, 0.32f}, {0.5f, 0.56f}, 0.065f),
+                    Segment({0.5f, 0.56f}, {0.83f, 0.32f}, 0.065f)));
+}
+
+void StarIcon(const IconPen& pen) {
+    pen.Fill(Grow(Polygon(StarPoints({0.5f, 0.53f}, 0.43f, 0.19f, 5)), 0.02f));
+}
+
+void CloseIcon(const IconPen& pen) { pen.Fill(Cross({0.5f, 0.5f}, 0.26f, 0.15f)); }
+
+void HelpIcon(const IconPen& pen) {
+    pen.Fill(Circle({0.5f, 0.5f}, 0.44f));
+    Vec2 c{0.5f, 0.38f};
+    constexpr float r = 0.13f, w = 0.095f;
+    Vec2 hookEnd = c + Direction(-80) * r;
+    pen.Erase(Union({Arc(c, r, w, -80, 165), Segment(hookEnd, {0.5f, 0.60f}, w),
+                     Circle({0.5f, 0.75f}, 0.06f)}));
+}
+
+void LockIcon(const IconPen& pen) {
+    constexpr float w = 0.09f;
+    Shape shackle =
+        Union({Arc({0.5f, 0.36f}, 0.17f, w, 0, 180), Segment({0.33f, 0.36f}, {0.33f, 0.50f}, w),
+               Segment({0.67f, 0.36f}, {0.67f, 0.50f}, w)});
+    pen.Fill(Union(shackle, Box({0.5f, 0.67f}, {0.29f, 0.21f}, 0.05f)));
+    pen.Erase(Union(Circle({0.5f, 0.63f}, 0.06f), Box({0.5f, 0.71f}, {0.025f, 0.07f})));
+}
+
+struct IconEntry {
+    std::string_view name;
+    void (*draw)(const IconPen&);
+};
+
+// In the order of the Icon enumeration.
+constexpr std::array<IconEntry, kIconCount> kIcons{{
+    {"pause", PauseIcon},
+    {"play", PlayIcon},
+    {"undo", UndoIcon},
+    {"hammer", HammerIcon},
+    {"coin", CoinIcon},
+    {"crown", CrownIcon},
+    {"gear", GearIcon},
+    {"speaker_on", SpeakerOnIcon},
+    {"speaker_off", SpeakerOffIcon},
+    {"music_on", MusicOnIcon},
+    {"music_off", MusicOffIcon},
+    {"share", ShareIcon},
+    {"home", HomeIcon},
+    {"restart", RestartIcon},
+    {"shop", ShopIcon},
+    {"mail", MailIcon},
+    {"star", StarIcon},
+    {"close", CloseIcon},
+    {"help", HelpIcon},
+    {"lock", LockIcon},
+}};
+
+const IconEntry& Entry(Icon icon) {
+    auto index = static_cast<std::size_t>(icon);
+    if (index >= kIcons.size()) throw std::invalid_argument("unknown icon");
+    return kIcons[index];
+}
+
+}  // namespace
+
+std::string_view IconName(Icon icon) { return Entry(icon).name; }
+
+PixelBuffer DrawIcon(Icon icon, int size) {
+    Canvas canvas(size, size);
+    Entry(icon).draw(IconPen{canvas, static_cast<float>(size)});
+    return canvas.Take();
+}
+
+}  // namespace engine::SpriteArt

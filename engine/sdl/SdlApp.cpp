@@ -1,0 +1,183 @@
+// The frame loop and SDL's events mapped onto the world: taps, the back key, focus, pause
+// and quit.
+#include "SdlApp.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "SdlPlatform.h"
+#include "SdlRenderBackend.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/SceneRenderer.h"
+#include "engine/World.h"
+
+#include <SDL.h>
+
+namespace engine::sdl {
+
+// SDL_Init and SDL_Quit around everything else.
+struct SdlApp::SdlLibrary {
+    explicit SdlLibrary(bool headless) {
+        // The dummy driver needs no display; headless runs never open a window.
+        if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        Uint32 systems = SDL_INIT_EVENTS | SDL_INIT_TIMER | (headless ? SDL_INIT_VIDEO : 0);
+        if (SDL_Init(systems) != 0) throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+    }
+    ~SdlLibrary() { SDL_Quit(); }
+    SdlLibrary(const SdlLibrary&) = delete;
+    SdlLibrary& operator=(const SdlLibrary&) = delete;
+};
+
+SdlApp::SdlApp(const SdlAppOptions& options) : headless_(options.headless) {
+    sdl_ = std::make_unique<SdlLibrary>(headless_);
+    if (headless_) {
+        backend_ = SdlRenderBackend::CreateHeadless(options.width > 0 ? options.width : kDefaultHeadlessWidth,
+                                                    options.height > 0 ? options.height : kDefaultHeadlessHeight);
+    } else {
+        backend_ = SdlRenderBackend::CreateWindowed(options.title,
+                                                    options.width > 0 ? options.width : kDefaultWindowWidth,
+                                                    options.height > 0 ? options.height : kDefaultWindowHeight);
+    }
+    platform_ = std::make_unique<SdlPlatform>(
+        *backend_, SdlPlatform::Settings{headless_, options.offline, options.dataDir});
+    prefs_ = std::make_unique<PreferenceStore>(platform_->PersistentDataPath() + "/prefs.json");
+    world_ = std::make_unique<World>(platform_.get(), prefs_.get());
+    renderer_ = std::make_unique<SceneRenderer>(*world_, *backend_);
+}
+
+SdlApp::~SdlApp() {
+    renderer_.reset();
+    world_.reset();
+    if (prefs_) prefs_->Save();
+    prefs_.reset();
+    platform_.reset();
+    backend_.reset();
+    sdl_.reset();
+}
+
+// --- Loop ---
+
+int SdlApp::Run() {
+    while (RunFrame()) {
+    }
+    return 0;
+}
+
+bool SdlApp::RunFrame() {
+    if (ended_) return false;
+    PumpEvents();
+    if (ended_) return false;
+    if (minimized_) {
+        // Nothing to show; wait for the window to come back without spinning.
+        SDL_WaitEventTimeout(nullptr, 100);
+        lastCounter_ = 0;
+        return true;
+    }
+    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    float dt = lastCounter_ ? static_cast<float>(now - lastCounter_) / frequency : kFixedFrameSeconds;
+    lastCounter_ = now;
+    Frame(std::clamp(dt, 0.0f, kMaxFrameSeconds));
+    if (!backend_->HasVsync()) {
+        // Without vsync, keep to about 60 frames a second rather than burn a core.
+        float spent = static_cast<float>(SDL_GetPerformanceCounter() - now) / frequency;
+        if (spent < kFixedFrameSeconds) SDL_Delay(static_cast<Uint32>((kFixedFrameSeconds - spent) * 1000));
+    }
+    return !ended_;
+}
+
+void SdlApp::StepFrames(int count) {
+    for (int i = 0; i < count && !ended_; ++i) {
+        PumpEvents();
+        if (ended_) break;
+        Frame(kFixedFrameSeconds);
+    }
+}
+
+void SdlApp::Frame(float deltaSeconds) {
+    world_->Step(deltaSeconds, [this] { renderer_->Draw(); });
+    backend_->Present();
+    if (platform_->QuitRequested()) End();
+}
+
+void SdlApp::End() {
+    if (ended_) return;
+    ended_ = true;
+    world_->NotifyQuit();
+}
+
+// --- Events ---
+
+void SdlApp::PumpEvents() {
+    SDL_Event event;
+    while (!ended_ && SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+void SdlApp::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            End();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: End(); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: Focus(true); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: Focus(false); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimized_ = true;
+                    Pause(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    if (minimized_) {
+                        minimized_ = false;
+                        Pause(false);
+                    }
+                    break;
+                default: break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: Pause(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: Pause(false); break;
+        case SDL_MOUSEBUTTONDOWN:
+            // Touches come again as SDL_FINGERDOWN; their mouse echo is not a second tap.
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                Tap(backend_->WindowToPixels({static_cast<float>(event.button.x), static_cast<float>(event.button.y)}));
+            break;
+        case SDL_FINGERDOWN:
+            Tap({event.tfinger.x * backend_->ScreenWidth(), event.tfinger.y * backend_->ScreenHeight()});
+            break;
+        case SDL_KEYDOWN:
+            if (!event.key.repeat &&
+                (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
+                Back();
+            break;
+        default: break;
+    }
+}
+
+void SdlApp::Tap(Vec2 screenPixel) { world_->QueueTap(screenPixel); }
+
+void SdlApp::Back() { world_->QueueBack(); }
+
+void SdlApp::Pause(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    world_->NotifyPause(paused);
+}
+
+void SdlApp::Focus(bool focused) {
+    if (focus_ == static_cast<int>(focused)) return;
+    focus_ = focused;
+    world_->NotifyFocus(focused);
+}
+
+void SdlApp::Quit() { End(); }
+
+// --- Frames as pictures ---
+
+PixelBuffer SdlApp::ReadFrame() { return backend_->ReadPixels(); }
+
+bool SdlApp::SaveFrame(const std::string& path) { return backend_->SavePng(ReadFrame(), path); }
+
+}  // namespace engine::sdl

@@ -1,0 +1,111 @@
+// The desktop shell: starts SDL, owns the back-end, the platform, the preference store, the
+// world and its renderer, and runs frames, in a window at the real frame time or headless
+// at a fixed step with input and app events injected by the caller.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/Math.h"
+#include "engine/Texture.h"
+
+union SDL_Event;
+
+namespace engine {
+class World;
+class PreferenceStore;
+class SceneRenderer;
+}  // namespace engine
+
+namespace engine::sdl {
+
+class SdlRenderBackend;
+class SdlPlatform;
+
+struct SdlAppOptions {
+    bool headless = false;
+    // Window size in points, or the headless surface in pixels; 0 takes the default.
+    int width = 0;
+    int height = 0;
+    // The data folder in place of the user's preference folder.
+    std::string dataDir;
+    bool offline = false;
+    std::string title = "Vexalon";
+};
+
+inline constexpr int kDefaultWindowWidth = 450;
+inline constexpr int kDefaultWindowHeight = 800;
+inline constexpr int kDefaultHeadlessWidth = 720;
+inline constexpr int kDefaultHeadlessHeight = 1280;
+
+class SdlApp {
+public:
+    // Throws NoDisplayError when a window was asked for and none can open, std::runtime_error
+    // when anything else cannot start (fonts, data folder).
+    explicit SdlApp(const SdlAppOptions& options);
+    // Takes everything down in order: the world (and every component) first, then the
+    // preference file's last write, the back-end and SDL.
+    ~SdlApp();
+    SdlApp(const SdlApp&) = delete;
+    SdlApp& operator=(const SdlApp&) = delete;
+
+    World& GetWorld() const { return *world_; }
+    SceneRenderer& Renderer() const { return *renderer_; }
+    SdlRenderBackend& Backend() const { return *backend_; }
+    SdlPlatform& GetPlatform() const { return *platform_; }
+    PreferenceStore& Prefs() const { return *prefs_; }
+    bool IsHeadless() const { return headless_; }
+    // The window was closed, SDL asked to quit, Quit() was called or the game asked the
+    // platform to quit; the world has had its quit notification.
+    bool Ended() const { return ended_; }
+
+    // Windowed: frames until the app ends; the exit code.
+    int Run();
+    // One frame of the real-time loop: events, a step at the measured frame time (at most
+    // kMaxFrameSeconds), drawing, present. False once the app has ended.
+    bool RunFrame();
+
+    // Headless (works in a window too): `count` frames of kFixedFrameSeconds each, with
+    // events and drawing; stops early when the app ends.
+    void StepFrames(int count);
+    static constexpr float kFixedFrameSeconds = 1.0f / 60;
+    static constexpr float kMaxFrameSeconds = 0.1f;
+
+    // Input as the device delivers it: a tap at a screen pixel and the back key reach the
+    // world in the next frame; pause, focus and quit notifications go out at once.
+    void Tap(Vec2 screenPixel);
+    void Back();
+    void Pause(bool paused);
+    void Focus(bool focused);
+    void Quit();
+
+    // The last frame as drawn (read back from the screen before the next one).
+    PixelBuffer ReadFrame();
+    bool SaveFrame(const std::string& path);
+
+private:
+    struct SdlLibrary;
+
+    void PumpEvents();
+    void HandleEvent(const SDL_Event& event);
+    void Frame(float deltaSeconds);
+    void End();
+
+    // Declaration order is construction order; destruction runs backwards, SDL last.
+    std::unique_ptr<SdlLibrary> sdl_;
+    std::unique_ptr<SdlRenderBackend> backend_;
+    std::unique_ptr<SdlPlatform> platform_;
+    std::unique_ptr<PreferenceStore> prefs_;
+    std::unique_ptr<World> world_;
+    std::unique_ptr<SceneRenderer> renderer_;
+
+    bool headless_ = false;
+    bool ended_ = false;
+    bool minimized_ = false;
+    bool paused_ = false;
+    int focus_ = -1;  // unknown until the first notification
+    std::uint64_t lastCounter_ = 0;
+};
+
+}  // namespace engine::sdl

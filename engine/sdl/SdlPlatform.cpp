@@ -1,0 +1,78 @@
+// SdlPlatform: the data folder is settled once at start; everything else is read live.
+#include "SdlPlatform.h"
+
+#include <stdexcept>
+
+#include "SdlRenderBackend.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+
+#include <SDL.h>
+
+namespace engine::sdl {
+
+namespace {
+
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    return path;
+}
+
+// The user's preference folder, or one beside the program when SDL cannot name it.
+std::string DefaultDataPath() {
+    if (char* pref = SDL_GetPrefPath("Orvanta", "Vexalon")) {
+        std::string path = pref;
+        SDL_free(pref);
+        return path;
+    }
+    LogWarning(std::string("no preference folder (") + SDL_GetError() + "); using ./vexalon-data");
+    return "vexalon-data";
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform(const SdlRenderBackend& backend, Settings settings)
+    : backend_(backend), settings_(std::move(settings)) {
+    dataPath_ = WithoutTrailingSlash(settings_.dataDir.empty() ? DefaultDataPath() : settings_.dataDir);
+    if (dataPath_.empty() || !MakeDirectories(dataPath_))
+        throw std::runtime_error("cannot create the data folder '" + dataPath_ + "'");
+}
+
+int SdlPlatform::ScreenWidth() const { return backend_.ScreenWidth(); }
+
+int SdlPlatform::ScreenHeight() const { return backend_.ScreenHeight(); }
+
+RuntimePlatform SdlPlatform::Kind() const {
+    if (settings_.headless) return RuntimePlatform::Headless;
+#if defined(_WIN32)
+    return RuntimePlatform::WindowsPlayer;
+#elif defined(__APPLE__)
+    return RuntimePlatform::OSXPlayer;
+#else
+    return RuntimePlatform::LinuxPlayer;
+#endif
+}
+
+NetworkReachability SdlPlatform::InternetReachability() const {
+    return settings_.offline ? NetworkReachability::NotReachable
+                             : NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
+void SdlPlatform::OpenURL(const std::string& url) {
+    openedUrls_.push_back(url);
+    if (settings_.headless) {
+        Log("OpenURL (headless, not opened): " + url);
+        return;
+    }
+    Log("OpenURL: " + url);
+    if (SDL_OpenURL(url.c_str()) != 0) LogWarning(std::string("could not open the link: ") + SDL_GetError());
+}
+
+void SdlPlatform::SetClipboardText(const std::string& text) {
+    clipboard_ = text;
+    if (settings_.headless) return;
+    if (SDL_SetClipboardText(text.c_str()) != 0)
+        LogWarning(std::string("could not set the clipboard: ") + SDL_GetError());
+}
+
+}  // namespace engine::sdl

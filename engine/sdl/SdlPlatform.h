@@ -1,0 +1,53 @@
+// The device as SDL sees it on a desktop, or a headless stand-in: screen size from the
+// back-end, reachability from a setting, links and the clipboard handed to the system (only
+// recorded when headless) and the data folder in the user's preference path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Platform.h"
+
+namespace engine::sdl {
+
+class SdlRenderBackend;
+
+class SdlPlatform : public Platform {
+public:
+    struct Settings {
+        bool headless = false;
+        // No internet, as a phone in flight mode reports it; a desktop is otherwise reachable.
+        bool offline = false;
+        // Replaces the user's preference folder when set (a trailing slash is dropped).
+        std::string dataDir;
+    };
+
+    // Creates the data folder; throws std::runtime_error when it cannot be created.
+    SdlPlatform(const SdlRenderBackend& backend, Settings settings);
+
+    int ScreenWidth() const override;
+    int ScreenHeight() const override;
+    RuntimePlatform Kind() const override;
+    NetworkReachability InternetReachability() const override;
+    void OpenURL(const std::string& url) override;
+    void Quit() override { quitRequested_ = true; }
+    bool QuitRequested() const override { return quitRequested_; }
+    std::string PersistentDataPath() const override { return dataPath_; }
+    void SetClipboardText(const std::string& text) override;
+
+    bool IsHeadless() const { return settings_.headless; }
+    void SetOffline(bool offline) { settings_.offline = offline; }
+    // Every link and clipboard text handed over, in order (also when not headless).
+    const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
+    const std::string& ClipboardText() const { return clipboard_; }
+
+private:
+    const SdlRenderBackend& backend_;
+    Settings settings_;
+    std::string dataPath_;
+    bool quitRequested_ = false;
+    std::vector<std::string> openedUrls_;
+    std::string clipboard_;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,403 @@
+// SDL_Renderer drawing: engine textures uploaded lazily by version, triangles through
+// SDL_RenderGeometry, text through SDL_ttf, targets as SDL_TEXTUREACCESS_TARGET textures.
+#include "SdlRenderBackend.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+namespace engine::sdl {
+
+struct SdlRenderBackend::Slot {
+    SDL_Texture* texture = nullptr;  // null once the back-end has gone
+    std::uint64_t owner = 0;
+    int width = 0, height = 0;
+    bool failed = false;  // upload failed once; not retried until the pixels change
+
+    Slot() = default;
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+    ~Slot() {
+        if (texture) SDL_DestroyTexture(texture);
+    }
+};
+
+namespace {
+
+std::atomic<std::uint64_t> nextBackendId{1};
+// SDL_image has no reference count of its own; back-ends may overlap (tests).
+int imageUsers = 0;
+constexpr int kMaxOpenFonts = 12;
+constexpr int kMaxErrorsReported = 20;
+
+class SdlTarget : public RenderTarget {
+public:
+    explicit SdlTarget(std::shared_ptr<SdlRenderBackend::Slot> slot) : slot_(std::move(slot)) {}
+    int Width() const override { return slot_->width; }
+    int Height() const override { return slot_->height; }
+    SdlRenderBackend::Slot& GetSlot() const { return *slot_; }
+
+private:
+    std::shared_ptr<SdlRenderBackend::Slot> slot_;
+};
+
+std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+
+bool Consistent(const PixelBuffer& p) {
+    return p.width > 0 && p.height > 0 &&
+           p.rgba.size() == static_cast<std::size_t>(p.width) * p.height * 4;
+}
+
+// Copies a surface of any format into straight-alpha RGBA rows.
+PixelBuffer FromSurface(SDL_Surface* surface) {
+    PixelBuffer out;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return out;
+    out = PixelBuffer(rgba->w, rgba->h);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(out.At(0, y), static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
+                    static_cast<std::size_t>(rgba->w) * 4);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return out;
+}
+
+}  // namespace
+
+// --- Creation ---
+
+SdlRenderBackend::SdlRenderBackend() : id_(nextBackendId++) {}
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateWindowed(const std::string& title,
+                                                                   int width, int height) {
+    if (width <= 0 || height <= 0) throw std::invalid_argument("window size must be positive");
+    // Without a display SDL would fall back to a driver that draws nowhere (and the Wayland
+    // client would print its own complaint first): refuse early unless a driver was named.
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool named = chosen && *chosen;
+#if defined(__linux__)
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!named && !(x11 && *x11) && !(wayland && *wayland))
+        throw NoDisplayError("neither DISPLAY nor WAYLAND_DISPLAY is set");
+#endif
+    std::unique_ptr<SdlRenderBackend> b(new SdlRenderBackend());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw NoDisplayError(std::string("SDL video: ") + SDL_GetError());
+    b->videoInit_ = true;
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!named && (driver == "offscreen" || driver == "dummy"))
+        throw NoDisplayError("SDL found only the '" + driver + "' video driver");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    b->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  width, height,
+                                  SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!b->window_) throw NoDisplayError(std::string("SDL window: ") + SDL_GetError());
+    b->renderer_ = SDL_CreateRenderer(
+        b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!b->renderer_) {
+        LogWarning(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+        b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!b->renderer_) throw std::runtime_error(std::string("SDL renderer: ") + SDL_GetError());
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(b->renderer_, &info) == 0)
+        b->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    b->InitCommon();
+    return b;
+}
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateHeadless(int width, int height) {
+    if (width <= 0 || height <= 0) throw std::invalid_argument("headless size must be positive");
+    std::unique_ptr<SdlRenderBackend> b(new SdlRenderBackend());
+    b->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!b->surface_) throw std::runtime_error(std::string("SDL surface: ") + SDL_GetError());
+    b->renderer_ = SDL_CreateSoftwareRenderer(b->surface_);
+    if (!b->renderer_) throw std::runtime_error(std::string("SDL software renderer: ") + SDL_GetError());
+    b->InitCommon();
+    return b;
+}
+
+void SdlRenderBackend::InitCommon() {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    const char* paths[2] = {kRegularFontPath, kBoldFontPath};
+    for (int i = 0; i < 2; ++i) {
+        auto data = ReadFile(paths[i]);
+        if (!data || data->empty())
+            throw std::runtime_error(std::string("font missing: ") + paths[i] +
+                                     " (install the Debian package fonts-dejavu-core)");
+        fontData_[i] = std::move(*data);
+    }
+    if (TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
+    ttfInit_ = true;
+    if (imageUsers++ == 0) IMG_Init(IMG_INIT_PNG);
+}
+
+SdlRenderBackend::~SdlRenderBackend() {
+    // Pictures still held elsewhere lose their SDL texture now, while the renderer exists.
+    for (auto& weak : slots_)
+        if (auto slot = weak.lock(); slot && slot->texture) {
+            SDL_DestroyTexture(slot->texture);
+            slot->texture = nullptr;
+        }
+    for (Font& f : fonts_) TTF_CloseFont(f.font);
+    fonts_.clear();
+    if (ttfInit_) {
+        TTF_Quit();
+        if (--imageUsers == 0) IMG_Quit();
+    }
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::string SdlRenderBackend::RendererName() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "unknown";
+    return info.name;
+}
+
+// --- Sizes ---
+
+int SdlRenderBackend::ScreenWidth() const {
+    if (surface_) return surface_->w;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int SdlRenderBackend::ScreenHeight() const {
+    if (surface_) return surface_->h;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+int SdlRenderBackend::OutputWidth() const {
+    return currentTarget_ ? currentTarget_->Width() : ScreenWidth();
+}
+
+int SdlRenderBackend::OutputHeight() const {
+    return currentTarget_ ? currentTarget_->Height() : ScreenHeight();
+}
+
+Vec2 SdlRenderBackend::WindowToPixels(Vec2 point) const {
+    if (!window_) return point;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (ww <= 0 || wh <= 0) return point;
+    return {point.x * ScreenWidth() / ww, point.y * ScreenHeight() / wh};
+}
+
+// --- Drawing ---
+
+void SdlRenderBackend::ReportError(const std::string& what) {
+    if (errorsReported_ >= kMaxErrorsReported) return;
+    if (++errorsReported_ == kMaxErrorsReported)
+        LogError(what + " (further drawing errors are not reported)");
+    else
+        LogError(what);
+}
+
+void SdlRenderBackend::Clear(Color color) {
+    SDL_SetRenderDrawColor(renderer_, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+    SDL_RenderClear(renderer_);
+}
+
+std::shared_ptr<SdlRenderBackend::Slot> SdlRenderBackend::NewSlot(int width, int height, bool target) {
+    auto slot = std::make_shared<Slot>();
+    slot->owner = id_;
+    slot->width = width;
+    slot->height = height;
+    slot->texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                      target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC,
+                                      width, height);
+    if (!slot->texture) return slot;
+    SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(slot->texture, SDL_ScaleModeLinear);
+    // Forget slots that died, so the list stays as long as the live textures.
+    if (slots_.size() > 64 && slots_.size() % 64 == 0)
+        std::erase_if(slots_, [](const std::weak_ptr<Slot>& w) { return w.expired(); });
+    slots_.push_back(slot);
+    return slot;
+}
+
+void* SdlRenderBackend::Upload(Texture& texture) {
+    const PixelBuffer& pixels = texture.Pixels();
+    if (!Consistent(pixels)) {
+        ReportError("texture '" + texture.Name() + "' has inconsistent pixels; drawn without it");
+        return nullptr;
+    }
+    auto slot = std::static_pointer_cast<Slot>(texture.backendData);
+    bool fresh = !slot || slot->owner != id_ || slot->width != pixels.width ||
+                 slot->height != pixels.height || (!slot->texture && !slot->failed);
+    if (fresh) {
+        slot = NewSlot(pixels.width, pixels.height, false);
+        texture.backendData = slot;
+        texture.backendVersion = ~0ull;
+    }
+    if (texture.backendVersion == texture.Version()) return slot->failed ? nullptr : slot->texture;
+    texture.backendVersion = texture.Version();
+    slot->failed = !slot->texture ||
+                   SDL_UpdateTexture(slot->texture, nullptr, pixels.rgba.data(), pixels.width * 4) != 0;
+    if (slot->failed) {
+        ReportError("texture '" + texture.Name() + "' could not be uploaded: " + SDL_GetError());
+        return nullptr;
+    }
+    return slot->texture;
+}
+
+void SdlRenderBackend::DrawTriangles(Texture* texture, std::span<const RenderVertex> vertices,
+                                     std::span<const int> indices) {
+    if (vertices.empty() || indices.size() < 3) return;
+    SDL_Texture* sdlTexture = nullptr;
+    if (texture) {
+        sdlTexture = static_cast<SDL_Texture*>(Upload(*texture));
+        if (!sdlTexture) return;
+    }
+    sdlVertices_.resize(vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const RenderVertex& v = vertices[i];
+        // SDL refuses coordinates outside 0..1; a texture is clamped, never repeated.
+        sdlVertices_[i] = {{v.position.x, v.position.y},
+                           {ToByte(v.color.r), ToByte(v.color.g), ToByte(v.color.b), ToByte(v.color.a)},
+                           {Clamp01(v.uv.x), Clamp01(v.uv.y)}};
+    }
+    const int count = static_cast<int>(vertices.size());
+    for (int index : indices)
+        if (index < 0 || index >= count) {
+            ReportError("triangle index out of range; batch skipped");
+            return;
+        }
+    if (SDL_RenderGeometry(renderer_, sdlTexture, sdlVertices_.data(), count, indices.data(),
+                           static_cast<int>(indices.size() / 3 * 3)) != 0)
+        ReportError(std::string("SDL_RenderGeometry: ") + SDL_GetError());
+}
+
+void SdlRenderBackend::Present() {
+    if (currentTarget_) SetTarget(nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+// --- Text ---
+
+_TTF_Font* SdlRenderBackend::FontFor(int pixelSize, bool bold) {
+    ++fontClock_;
+    for (Font& f : fonts_)
+        if (f.pixelSize == pixelSize && f.bold == bold) {
+            f.lastUse = fontClock_;
+            return f.font;
+        }
+    if (static_cast<int>(fonts_.size()) >= kMaxOpenFonts) {
+        auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
+                                       [](const Font& a, const Font& b) { return a.lastUse < b.lastUse; });
+        TTF_CloseFont(oldest->font);
+        fonts_.erase(oldest);
+    }
+    const std::string& data = fontData_[bold ? 1 : 0];
+    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    if (!font) {
+        ReportError(std::string("font could not be opened: ") + TTF_GetError());
+        return nullptr;
+    }
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    fonts_.push_back({pixelSize, bold, font, fontClock_});
+    return font;
+}
+
+PixelBuffer SdlRenderBackend::RenderText(const std::string& text, int pixelSize, bool bold,
+                                         TextAlign align) {
+    if (text.empty() || pixelSize <= 0) return {};
+    TTF_Font* font = FontFor(pixelSize, bold);
+    if (!font) return {};
+    TTF_SetFontWrappedAlign(font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                  : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                              : TTF_WRAPPED_ALIGN_CENTER);
+    // A wrap length of 0 breaks lines at '\n' only.
+    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    if (!surface) return {};  // nothing drawable, e.g. only line breaks
+    PixelBuffer out = FromSurface(surface);
+    SDL_FreeSurface(surface);
+    return out;
+}
+
+// --- Targets and read-back ---
+
+std::unique_ptr<RenderTarget> SdlRenderBackend::CreateTarget(int width, int height) {
+    if (width <= 0 || height <= 0) throw std::invalid_argument("render target size must be positive");
+    auto slot = NewSlot(width, height, true);
+    if (!slot->texture) throw std::runtime_error(std::string("render target: ") + SDL_GetError());
+    return std::make_unique<SdlTarget>(std::move(slot));
+}
+
+void SdlRenderBackend::SetTarget(RenderTarget* target) {
+    SDL_Texture* texture = nullptr;
+    if (target) {
+        auto* own = dynamic_cast<SdlTarget*>(target);
+        if (!own || own->GetSlot().owner != id_ || !own->GetSlot().texture)
+            throw std::invalid_argument("render target made by another back-end");
+        texture = own->GetSlot().texture;
+    }
+    if (SDL_SetRenderTarget(renderer_, texture) != 0)
+        throw std::runtime_error(std::string("SDL_SetRenderTarget: ") + SDL_GetError());
+    currentTarget_ = target;
+}
+
+PixelBuffer SdlRenderBackend::ReadPixels() {
+    PixelBuffer out(OutputWidth(), OutputHeight());
+    if (out.width <= 0 || out.height <= 0) return {};
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), out.width * 4) != 0)
+        throw std::runtime_error(std::string("SDL_RenderReadPixels: ") + SDL_GetError());
+    return out;
+}
+
+bool SdlRenderBackend::SavePng(const PixelBuffer& pixels, const std::string& path) {
+    if (!Consistent(pixels)) {
+        LogError("PNG not written, the picture is empty or inconsistent: " + path);
+        return false;
+    }
+    // SDL wants a mutable pointer but only reads the pixels here.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width, pixels.height, 32,
+        pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        LogError(std::string("PNG not written: ") + SDL_GetError());
+        return false;
+    }
+    const std::string temp = path + ".tmp";
+    bool ok = IMG_SavePNG(surface, temp.c_str()) == 0;
+    if (!ok) LogError("PNG not written to " + path + ": " + IMG_GetError());
+    SDL_FreeSurface(surface);
+    if (ok && !RenameFile(temp, path)) {
+        LogError("PNG not moved into place: " + path);
+        RemoveFile(temp);
+        return false;
+    }
+    return ok;
+}
+
+std::optional<PixelBuffer> SdlRenderBackend::LoadPng(const std::string& path) {
+    SDL_Surface* surface = IMG_Load(path.c_str());
+    if (!surface) {
+        LogError("picture not read from " + path + ": " + IMG_GetError());
+        return std::nullopt;
+    }
+    PixelBuffer out = FromSurface(surface);
+    SDL_FreeSurface(surface);
+    if (!Consistent(out)) return std::nullopt;
+    return out;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,15 @@
+// Tweens the world Euler angles (degrees) of the object, component by component, without
+// wrapping at 360.
+#pragma once
+
+#include "engine/Math.h"
+#include "presentation/UITweenBase.h"
+
+class UITweenRotation : public UITweenBase {
+public:
+    engine::Vec3 from;
+    engine::Vec3 to;
+
+protected:
+    void ApplyValue() override;
+};

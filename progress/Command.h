@@ -1,0 +1,31 @@
+// Undoable actions behind the bonuses: the base with its one operation, and the undo
+// snapshot that every move pushes.
+#pragma once
+
+#include "board/Grid.h"
+
+#include <deque>
+#include <vector>
+
+class HexagonController;
+
+class Command {
+public:
+    virtual ~Command() = default;
+    virtual void Execute() = 0;
+};
+
+// Values only: score, coins, the combo counter and MaxCellValue are not part of it, so an undo
+// leaves what the undone move earned.
+class UndoTurnCommand : public Command {
+public:
+    // The value on each slot (0 for an empty one) and the next-cell values, front first.
+    UndoTurnCommand(const Grid<HexagonController*>& cellsField,
+                    const std::deque<HexagonController*>& nextField);
+
+    // Puts the board and the next-cell queue back to the snapshot.
+    void Execute() override;
+
+    Grid<int> currentCellsValues;
+    std::vector<int> nextCellsValues;
+};

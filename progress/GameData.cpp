@@ -1,0 +1,140 @@
+// The player's data rules: coin spending, score and best score, combos, the bonus-tip counters
+// and the per-game reset.
+#include "progress/GameData.h"
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+
+#include "engine/Prefs.h"
+#include "flow/GameManager.h"
+#include "progress/GameConfig.h"
+
+namespace {
+
+engine::PreferenceStore* preferences = nullptr;
+
+// Counters read from the preference file may hold anything; one more than the largest int stays
+// the largest int.
+int PlusOne(int v) { return v == INT_MAX ? v : v + 1; }
+
+}  // namespace
+
+void GameData::UsePreferences(engine::PreferenceStore* store) { preferences = store; }
+
+engine::PreferenceStore& GameData::Store() {
+    if (!preferences) throw std::logic_error("GameData: no preference store (UsePreferences)");
+    return *preferences;
+}
+
+int GameData::Read(const char* key) { return Store().GetInt(key, 0); }
+
+void GameData::Write(const char* key, int v) { Store().SetInt(key, v); }
+
+int GameData::coins() { return Read(coinsKey); }
+
+void GameData::SetCoins(int v) {
+    if (v < 0) {
+        OnCoinsNotEnough.Invoke();
+        return;
+    }
+    int before = coins();
+    Write(coinsKey, v);
+    OnCoinsChange.Invoke();
+    if (before < v) OnCoinsAdded.Invoke();
+}
+
+void GameData::AddCoins(int delta) {
+    long long next = static_cast<long long>(coins()) + delta;
+    if (next > INT_MAX)
+        throw std::overflow_error("GameData::AddCoins: the balance would pass the int range");
+    SetCoins(static_cast<int>(std::max<long long>(next, INT_MIN)));
+}
+
+int GameData::HummerPrice() {
+    return GameConfig::clearCellsStartPrice + HummerBonusLevel() * GameConfig::clearCellsDeltaPrice;
+}
+
+int GameData::UndoPrice() {
+    return GameConfig::undoTurnStartPrice + UndoBonusLevel() * GameConfig::undoTurnDeltaPrice;
+}
+
+int GameData::tutorialProgress() { return Read(tutorialProgressKey); }
+void GameData::SetTutorialProgress(int v) { Write(tutorialProgressKey, v); }
+
+int GameData::continueCounter() { return Read(continueCounterKey); }
+void GameData::SetContinueCounter(int v) { Write(continueCounterKey, v); }
+
+int GameData::bonusTipShowed() { return Read(bonusTipShowedKey); }
+void GameData::SetBonusTipShowed(int v) {
+    Write(bonusTipShowedKey, v);
+    if (v != 0) GameManager::focusAtBonus.Invoke();
+}
+
+int GameData::bonusTipShowAfterUse() { return Read(bonusTipShowAfterUseKey); }
+void GameData::SetBonusTipShowAfterUse(int v) {
+    Write(bonusTipShowAfterUseKey, v);
+    if (v == GameConfig::showBonusTipAfter_turnsCount) SetBonusTipShowed(PlusOne(bonusTipShowed()));
+}
+
+int GameData::IsBestScore() { return Read(isBestSroreKey); }
+void GameData::SetIsBestScore(int v) { Write(isBestSroreKey, v); }
+
+int GameData::UndoBonusLevel() { return Read(undoBonusLevelKey); }
+void GameData::SetUndoBonusLevel(int v) { Write(undoBonusLevelKey, v); }
+
+int GameData::HummerBonusLevel() { return Read(hummerBonusLevelKey); }
+void GameData::SetHummerBonusLevel(int v) { Write(hummerBonusLevelKey, v); }
+
+void GameData::SetScore(int v) {
+    score = v;
+    if (topScore < v) {
+        topScore = v;
+        SetIsBestScore(PlusOne(IsBestScore()));
+    }
+    onScoresChanged.Invoke();
+}
+
+void GameData::SetMaxCellValue(int v) {
+    maxCellValue = v;
+    onMaxValueChanged.Invoke(v);
+}
+
+void GameData::SetCoinsUp(int v) {
+    coinsUp = v;
+    OnCoinsUp.Invoke();
+}
+
+void GameData::SetComboCounter(int v) {
+    comboCounter = v;
+    if (v >= 1 && !onCombo.Empty()) {
+        onCombo.Invoke();
+        comboCounter = 0;
+    }
+}
+
+void GameData::ResetOnStart() {
+    SetContinueCounter(0);
+    SetBonusTipShowed(0);
+    SetBonusTipShowAfterUse(0);
+    score = 0;
+    SetMaxCellValue(2);
+    comboCounter = 0;
+    SetHummerBonusLevel(0);
+    SetUndoBonusLevel(0);
+    SetIsBestScore(0);
+}
+
+void GameData::ResetDataPropperties(const std::string& key) {
+    auto it = gameProperties.find(key);
+    if (it == gameProperties.end())
+        throw std::out_of_range("GameData::ResetDataPropperties: no saved progress for field '" +
+                                key + "'");
+    SaveProgress& record = it->second;
+    record.cells.clear();
+    record.nextCells.clear();
+    record.score = 0;
+    record.topScore = topScore;
+    record.undoLevel = 0;
+    record.hummerLevel = 0;
+}

@@ -1,0 +1,114 @@
+// The player's data: what must survive the app lives in the preference store (coins, tutorial
+// progress, the per-game bonus counters), the game in progress lives in memory (score, best
+// score, unlocked values, last reward, combo). Every change raises its event after the value is
+// stored, so a handler reading the property sees the new value.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/Event.h"
+#include "progress/SaveProgress.h"
+
+namespace engine {
+class PreferenceStore;
+}
+
+class GameData {
+public:
+    static constexpr const char* coinsKey = "coins";
+    static constexpr const char* tutorialProgressKey = "tutorialProgress";
+    static constexpr const char* isBestSroreKey = "isBestSrore";
+    static constexpr const char* undoBonusLevelKey = "undoBonusLevel";
+    static constexpr const char* hummerBonusLevelKey = "hummerBonusLevel";
+    static constexpr const char* continueCounterKey = "continueCounter";
+    static constexpr const char* bonusTipShowedKey = "bonusTipShowed";
+    static constexpr const char* bonusTipShowAfterUseKey = "bonusTipShowAfterUse";
+
+    // The store behind the persistent values; wired by the app at start-up and by tests. Not
+    // owned. Reading or writing a persistent value without one throws.
+    static void UsePreferences(engine::PreferenceStore* store);
+
+    // --- Persistent values (every read goes to the store) ---
+
+    static int coins();
+    // The one place where spending is decided: a negative balance is refused (only
+    // OnCoinsNotEnough is raised); otherwise it is stored, OnCoinsChange is raised, and
+    // OnCoinsAdded follows when the balance rose.
+    static void SetCoins(int v);
+    // Writes the live balance plus delta through SetCoins, so the same events are raised.
+    // A counter that pays out a reward over several frames adds each frame's increment here
+    // rather than writing absolute balances it computed when it started: a purchase made while
+    // it runs then stays paid for.
+    static void AddCoins(int delta);
+
+    static int HummerPrice();
+    static int UndoPrice();
+
+    static int tutorialProgress();
+    static void SetTutorialProgress(int v);
+    static int continueCounter();
+    static void SetContinueCounter(int v);
+    // A non-zero value raises GameManager::focusAtBonus.
+    static int bonusTipShowed();
+    static void SetBonusTipShowed(int v);
+    // Reaching GameConfig::showBonusTipAfter_turnsCount shows the bonus tip once more.
+    static int bonusTipShowAfterUse();
+    static void SetBonusTipShowAfterUse(int v);
+    // How many times the current game raised the best score.
+    static int IsBestScore();
+    static void SetIsBestScore(int v);
+    static int UndoBonusLevel();
+    static void SetUndoBonusLevel(int v);
+    static int HummerBonusLevel();
+    static void SetHummerBonusLevel(int v);
+
+    // --- The game in progress (in memory; 0 when the program starts) ---
+
+    // Written directly where no event may follow (restoring a record, resetting a game).
+    static inline int score = 0;
+    static inline int topScore = 0;
+    static inline int maxCellValue = 0;
+    static inline int coinsUp = 0;
+    static inline int comboCounter = 0;
+
+    static int Score() { return score; }
+    // Raises the best score (counting it in IsBestScore) when passed, then onScoresChanged.
+    static void SetScore(int v);
+    static int TopScore() { return topScore; }
+    static void SetTopScore(int v) { topScore = v; }
+    // How many leading ladder values may spawn.
+    static int MaxCellValue() { return maxCellValue; }
+    static void SetMaxCellValue(int v);
+    static int CoinsUp() { return coinsUp; }
+    static void SetCoinsUp(int v);
+    static int ComboCounter() { return comboCounter; }
+    // A value of 1 or more is announced through onCombo and then cleared; with nobody
+    // listening it stays.
+    static void SetComboCounter(int v);
+
+    // --- Events ---
+    static inline engine::Event<> OnCoinsChange;
+    static inline engine::Event<> OnCoinsAdded;
+    static inline engine::Event<> OnCoinsUp;
+    static inline engine::Event<> OnCoinsNotEnough;
+    static inline engine::Event<> onCombo;
+    static inline engine::Event<int> onMaxValueChanged;
+    static inline engine::Event<> onScoresChanged;
+    // Nothing raises these two; the shop screens listen to them.
+    static inline engine::Event<> onNewFieldBuying;
+    static inline engine::Event<> onSuccesfulBuying;
+
+    // Saved progress per field, keyed by the field's Shape name.
+    static inline std::map<std::string, SaveProgress> gameProperties;
+
+    // Resets the per-game values before a game starts; the best score and the coins stay.
+    static void ResetOnStart();
+    // Empties the saved game of one field, keeping its best score. The field must have a record.
+    static void ResetDataPropperties(const std::string& key);
+
+private:
+    static engine::PreferenceStore& Store();
+    static int Read(const char* key);
+    static void Write(const char* key, int v);
+};

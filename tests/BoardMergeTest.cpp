@@ -1,0 +1,209 @@
+// Merging and scoring: a move that completes a group against one that does not, chains and
+// combos, the explosion at the top value, coins by group size and the coin counter beside a
+// purchase, the flood fill, and the counter animation.
+#include "BoardFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST_F(BoardFixture, AMoveCompletingExactlyIdenticCellsMergesAndSpawnsNothing) {
+    Build(R"(1 1 1 . .
+             . . . . 1)",
+          {5, 6, 7});
+    HexagonController* mover = At(1, 4);
+    std::vector<HexagonController*> queue(board->nextCells.begin(), board->nextCells.end());
+    Move(1, 4, 0, 3);
+    // Decided at once: the merged-away cells no longer count and their tiles show, while they
+    // are still in the grid and seen flowing.
+    EXPECT_TRUE(board->isCombining);
+    EXPECT_EQ(board->cellsOnField, 1);
+    EXPECT_NE(At(0, 0), nullptr);
+    EXPECT_GT(TileAlpha(0, 0), 0);
+    EXPECT_EQ(board->sameCells.front(), mover);
+
+    Settle();
+    EXPECT_EQ(Picture(), ". . . 2 .\n. . . . .\n");
+    EXPECT_EQ(At(0, 3), mover) << "the survivor is the arriving cell";
+    EXPECT_EQ(board->cellsOnField, 1);
+    EXPECT_EQ(GameData::Score(), 1);
+    EXPECT_EQ(GameData::coins(), 1);
+    EXPECT_EQ(std::vector<HexagonController*>(board->nextCells.begin(), board->nextCells.end()),
+              queue);
+    EXPECT_EQ(NextValues(), (std::vector<int>{5, 6, 7}));
+    EXPECT_FALSE(board->isCombining);
+    EXPECT_EQ(board->commands.size(), 1u);
+}
+
+TEST_F(BoardFixture, AMoveLeavingThreeDoesNotMergeAndSpawnsATenthOfASecondLater) {
+    Build(R"(1 1 . . .
+             . . . . 1)",
+          {5, 6, 7});
+    const float tappedAt = world.Time();
+    Move(1, 4, 0, 2);
+    EXPECT_FALSE(board->isCombining);
+    EXPECT_FALSE(board->isSpawning);
+    ASSERT_TRUE(RunUntil([&] { return board->cellsOnField > 3; }));
+    const float waited = world.Time() - tappedAt;
+    EXPECT_GE(waited, 0.1f - 1e-4f);
+    EXPECT_LE(waited, 0.1f + kStep + 1e-4f);
+    EXPECT_TRUE(board->isSpawning);
+    Settle();
+    EXPECT_EQ(board->cellsOnField, 6) << SeedNote();
+    EXPECT_EQ(GameData::Score(), 0);
+}
+
+TEST_F(BoardFixture, AChainMergesTheSurvivorAgainAndCountsOneCombo) {
+    Build(R"(1 1 1 . .
+             . 2 2 2 .
+             . . . . 1)",
+          {5, 6, 7});
+    int combos = 0;
+    engine::HandlerKey key = GameData::onCombo.Add([&] { ++combos; });
+    HexagonController* mover = At(2, 4);
+    Move(2, 4, 0, 3);
+    Settle();
+    GameData::onCombo.Remove(key);
+
+    EXPECT_EQ(Picture(), ". . . 3 .\n. . . . .\n. . . . .\n");
+    EXPECT_EQ(At(0, 3), mover);
+    EXPECT_EQ(board->cellsOnField, 1);
+    EXPECT_EQ(GameData::Score(), 1 + 2);
+    EXPECT_EQ(GameData::coins(), 2);
+    EXPECT_EQ(combos, 1);
+    EXPECT_EQ(NextValues(), (std::vector<int>{5, 6, 7})) << "a merging move spawns nothing";
+}
+
+TEST_F(BoardFixture, WithoutAListenerTheComboCounterKeepsCounting) {
+    Build(R"(1 1 1 . .
+             . 2 2 2 .
+             . . . . 1)",
+          {5, 6, 7});
+    Move(2, 4, 0, 3);
+    Settle();
+    EXPECT_EQ(GameData::ComboCounter(), 1);
+}
+
+TEST_F(BoardFixture, AGroupOfTheTopValueExplodesAndScoresTwice) {
+    Build("9 9 9 . 5", {9}, 1);
+    GameData::SetScore(10);
+    board->SpawnCells();
+    // Read after the spawn has fitted the board to the screen.
+    const engine::Vec3 slot = board->backField.At(0, 3)->gameObject().Position();
+    ASSERT_TRUE(RunUntil([&] { return holder->FindDescendant("Explosion") != nullptr; }));
+    engine::GameObject* effect = holder->FindDescendant("Explosion");
+    EXPECT_EQ(effect->Parent(), holder);
+    EXPECT_LT((effect->Position() - slot).xy().Length(), 1e-3f);
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(At(0, j), nullptr) << j;
+        EXPECT_GT(TileAlpha(0, j), 0) << j;
+    }
+    EXPECT_EQ(board->cellsOnField, 1);
+    EXPECT_FALSE(board->isCombining);
+
+    engine::WeakRef<engine::GameObject> copy(effect);
+    Settle();
+    EXPECT_EQ(GameData::Score(), 10 + 2 * 9);
+    EXPECT_FALSE(copy) << "the explosion removes itself";
+}
+
+struct CoinCase {
+    int groupSize;
+    int coins;
+};
+
+class CoinsByGroupSize : public BoardFixture, public ::testing::WithParamInterface<CoinCase> {};
+
+TEST_P(CoinsByGroupSize, OneCoinForIdenticCellsAndOneMoreForEachFurtherCell) {
+    // A row of equal cells with one free slot at its end, filled by the spawn.
+    std::string row;
+    for (int k = 0; k + 1 < GetParam().groupSize; ++k) row += "3 ";
+    Build(row + ". 5", {3}, 1);
+    GameData::SetCoins(40);
+    board->SpawnCells();
+    Settle();
+    EXPECT_EQ(GameData::CoinsUp(), GetParam().coins);
+    EXPECT_EQ(GameData::coins(), 40 + GetParam().coins);
+    EXPECT_EQ(GameData::Score(), 3) << "the score does not depend on the group size";
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, CoinsByGroupSize,
+                         ::testing::Values(CoinCase{4, 1}, CoinCase{5, 2}, CoinCase{6, 3}),
+                         [](const ::testing::TestParamInfo<CoinCase>& info) {
+                             return "Group" + std::to_string(info.param.groupSize);
+                         });
+
+TEST_F(BoardFixture, MergeCoinCounterOverwritesAPurchaseMadeWhileItRuns) {
+    Build("3 3 3 3 3 . 5", {3}, 1);
+    GameData::SetCoins(100);
+    board->SpawnCells();
+    ASSERT_TRUE(RunUntil([] { return GameData::coins() > 100; }));
+    ASSERT_LT(GameData::coins(), 103) << "the counter should still be running";
+    GameData::SetCoins(GameData::coins() - 50);
+    Settle();
+    EXPECT_EQ(GameData::coins(), 100 - 50 + 3);
+}
+
+TEST_F(BoardFixture, TheFloodFillMarksCellsOfOtherValuesAndVisitsInNeighbourOrder) {
+    Build(R"(1 1 . .
+             2 1 . .
+             1 . . .)");
+    std::vector<HexagonController*> used;
+    std::vector<HexagonController*> group = board->IdenticCells(0, 0, 1, used);
+    // (1,0) holds a 2: looked at once, marked, and it cuts (2,0) off from the group.
+    ASSERT_EQ(group.size(), 3u);
+    EXPECT_EQ(group[0], At(0, 0));
+    EXPECT_EQ(group[1], At(0, 1));
+    EXPECT_EQ(group[2], At(1, 1));
+    EXPECT_EQ(used.size(), 4u);
+    EXPECT_NE(std::find(used.begin(), used.end(), At(1, 0)), used.end());
+}
+
+TEST_F(BoardFixture, CheckIfGameOverCountsPendingMerges) {
+    Build(R"(1 1 1 .)", {}, 1);
+    EXPECT_FALSE(board->CheckIfGameOver());
+    Place(0, 3, 1);
+    EXPECT_TRUE(board->CheckIfGameOver());
+    ASSERT_TRUE(board->CombineCells(0, 3));
+    EXPECT_FALSE(board->CheckIfGameOver()) << "the merged-away cells are already subtracted";
+    Settle();
+}
+
+// --- The counter animation ---
+
+struct CountCase {
+    const char* name;
+    int from, to;
+    float seconds;
+    std::vector<int> reported;
+};
+
+class NumberAnim : public BoardFixture, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(NumberAnim, ReportsTruncatedStepsAndEndsExactlyOnTheTarget) {
+    const CountCase& c = GetParam();
+    const float frame = 0.05f;
+    world.Step(frame);  // the first step counts the frame it starts in
+    std::vector<int> reported;
+    board->StartCoroutine(
+        board->NumberAnim(c.from, c.to, c.seconds, [&](int v) { reported.push_back(v); }));
+    Frames(10, frame);
+    EXPECT_EQ(reported, c.reported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Board, NumberAnim,
+    ::testing::Values(CountCase{"Up", 10, 13, 0.2f, {10, 11, 12, 13}},
+                      CountCase{"Down", 13, 10, 0.2f, {12, 11, 10, 10}},
+                      // Truncated toward zero, not down.
+                      CountCase{"Negative", -10, -13, 0.2f, {-10, -11, -12, -13}},
+                      // Counts that single precision cannot hold still end on the target.
+                      CountCase{"Large", 0, 16777217, 0.1f, {8388608, 16777217}},
+                      CountCase{"NoTime", 10, 13, 0, {}}),
+    [](const ::testing::TestParamInfo<CountCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,341 @@
+// Moving a cell: the path search and its tie-breaking, the refusal behind a wall, the travel,
+// moves refused while the board is busy, a selection gone stale, the undo snapshot, and the
+// index checks at the board's entry points.
+#include "BoardFixture.h"
+#include "board/Pool.h"
+#include "presentation/UITweenScale.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Coords = GameController::Coords;
+
+std::string Path(const std::vector<Coords>& way) {
+    std::string text;
+    for (const Coords& c : way) text += "(" + std::to_string(c.i) + "," + std::to_string(c.j) + ")";
+    return text.empty() ? "none" : text;
+}
+
+struct PathCase {
+    const char* name;
+    const char* picture;
+    Coords from, to;
+    std::vector<Coords> expected;
+};
+
+class PathSearch : public BoardFixture, public ::testing::WithParamInterface<PathCase> {};
+
+TEST_P(PathSearch, FindsTheShortestFreePathWithTheNeighbourOrderBreakingTies) {
+    const PathCase& c = GetParam();
+    Build(c.picture);
+    std::vector<Coords> way = board->FindShortcut(c.from.i, c.from.j, c.to.i, c.to.j);
+    EXPECT_EQ(Path(way), Path(c.expected)) << Picture();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Board, PathSearch,
+    ::testing::Values(
+        // (2,1) and (1,2) both lead to (2,2) in two steps: i+1 comes first.
+        PathCase{"IPlusOneBeforeJPlusOne",
+                 R"(. . . .
+                                               . 1 . .
+                                               . . . .)",
+                 {1, 1},
+                 {2, 2},
+                 {{2, 1}, {2, 2}}},
+        PathCase{"AroundACell",
+                 R"(. . . .
+                                   . 1 . .
+                                   . 5 . .)",
+                 {1, 1},
+                 {2, 2},
+                 {{1, 2}, {2, 2}}},
+        // (1,3) and (2,3) both lead to (1,4): j+1 comes before the other-row neighbour.
+        PathCase{"JPlusOneBeforeTheOtherRow",
+                 R"(. . . . .
+                                                 . . 1 . .
+                                                 . . . . .)",
+                 {1, 2},
+                 {1, 4},
+                 {{1, 3}, {1, 4}}},
+        PathCase{"AroundAHole",
+                 R"(. . . . .
+                                   . . 1 # .
+                                   . . # . .)",
+                 {1, 2},
+                 {1, 4},
+                 {{2, 3}, {1, 4}}},
+        PathCase{"AlongAWinding",
+                 R"(. . . .
+                                     . 1 5 .
+                                     5 5 . .
+                                     . . . .)",
+                 {1, 1},
+                 {3, 3},
+                 {{0, 2}, {1, 3}, {2, 3}, {3, 3}}},
+        // Neighbours change i by at most one, so a full row of cells and holes is a wall.
+        PathCase{"BehindAWall",
+                 R"(. 1 . .
+                                   . . . .
+                                   5 # 5 5
+                                   . . . .)",
+                 {0, 1},
+                 {3, 2},
+                 {}},
+        PathCase{"EnclosedSlot",
+                 R"(. 5 5 .
+                                    1 5 . 5
+                                    . 5 5 5)",
+                 {1, 0},
+                 {1, 2},
+                 {}}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BoardFixture, BlockedMoveShowsTheMarkersForBlockingTimeAndChangesNothing) {
+    Build(R"(. 1 . .
+             . . . .
+             5 # 5 5
+             . . . .)",
+          {6, 7, 8});
+    std::string before = Picture();
+    std::vector<HexagonController*> queue(board->nextCells.begin(), board->nextCells.end());
+    Move(0, 1, 3, 2);
+
+    EXPECT_TRUE(board->blockedCell->ActiveSelf());
+    EXPECT_TRUE(board->blockedLine->ActiveSelf());
+    EXPECT_TRUE(board->blockedImage->ActiveSelf());
+    EXPECT_EQ(board->blockedCell->Position(), board->backField.At(3, 2)->gameObject().Position());
+    EXPECT_EQ(HexagonController::currentI, -1);
+
+    // The first frame's time is counted inside the tap.
+    const int shown = static_cast<int>(board->blockingTime / kStep);
+    Frames(shown - 2);
+    EXPECT_TRUE(board->blockedCell->ActiveSelf());
+    Frames(3);
+    EXPECT_FALSE(board->blockedCell->ActiveSelf());
+    EXPECT_FALSE(board->blockedLine->ActiveSelf());
+    EXPECT_FALSE(board->blockedImage->ActiveSelf());
+
+    RunFor(1);
+    EXPECT_EQ(Picture(), before);
+    EXPECT_TRUE(board->commands.empty());
+    EXPECT_EQ(std::vector<HexagonController*>(board->nextCells.begin(), board->nextCells.end()),
+              queue);
+    EXPECT_FALSE(board->isSpawning);
+}
+
+TEST_F(BoardFixture, TheMovingCellVisitsEverySlotCentreAtMovingTimePerStep) {
+    Build(R"(. . . .
+             . 1 . .
+             . . . .)",
+          {6, 7, 8});
+    HexagonController* cell = At(1, 1);
+    const engine::Vec2 middle = board->generator.CellPosition(1, 2).xy();
+    const engine::Vec2 target = board->generator.CellPosition(1, 3).xy();
+    ASSERT_EQ(Path(board->FindShortcut(1, 1, 1, 3)), "(1,2)(1,3)");
+
+    Move(1, 1, 1, 3);
+    // The board changes at once, while the cell is still seen travelling.
+    EXPECT_EQ(At(1, 3), cell);
+    EXPECT_EQ(At(1, 1), nullptr);
+    EXPECT_EQ(TileAlpha(1, 1), 255);
+    EXPECT_EQ(TileAlpha(1, 3), 0);
+    EXPECT_TRUE(cell->particlesOnMove->gameObject().ActiveSelf());
+    EXPECT_EQ(cell->cellImage->color().a, 0);
+
+    auto near = [](engine::Vec2 a, engine::Vec2 b) { return (a - b).Length() < 1e-3f; };
+    bool passedMiddle = false;
+    int frames = 0;
+    while (!near(cell->gameObject().AnchoredPosition(), target) && frames < 200) {
+        world.Step(kStep);
+        ++frames;
+        passedMiddle = passedMiddle || near(cell->gameObject().AnchoredPosition(), middle);
+    }
+    EXPECT_TRUE(passedMiddle);
+    EXPECT_NEAR(frames, 2 * board->movingTime / kStep, 2);
+    Frames(2);
+    EXPECT_FALSE(cell->particlesOnMove->gameObject().ActiveSelf());
+    EXPECT_EQ(cell->cellText->color(), cell->textColor);
+}
+
+enum class Busy { Spawning, Combining };
+
+class MoveWhileBusy : public BoardFixture, public ::testing::WithParamInterface<Busy> {};
+
+TEST_P(MoveWhileBusy, IsIgnoredAndClearsTheSelection) {
+    Build(R"(1 1 1 . .
+             . . . . .
+             . . . 4 .)",
+          {1, 6, 7});
+    HexagonController* mover = At(2, 3);
+    if (GetParam() == Busy::Spawning) {
+        board->SpawnCells();
+        ASSERT_TRUE(board->isSpawning);
+    } else {
+        Place(0, 3, 1);
+        ASSERT_TRUE(board->CombineCells(0, 3));
+    }
+    Move(2, 3, 2, 4);
+    EXPECT_EQ(HexagonController::currentI, -1);
+    EXPECT_EQ(HexagonController::currentJ, -1);
+    EXPECT_EQ(At(2, 3), mover);
+    EXPECT_TRUE(board->commands.empty());
+    Settle();
+    EXPECT_EQ(At(2, 3), mover);
+    EXPECT_TRUE(board->commands.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, MoveWhileBusy, ::testing::Values(Busy::Spawning, Busy::Combining),
+                         [](const ::testing::TestParamInfo<Busy>& info) {
+                             return info.param == Busy::Spawning ? std::string("Spawning")
+                                                                 : std::string("Combining");
+                         });
+
+// --- A selection gone stale: the cell selected, then gone before the slot is tapped ---
+
+class SelectedCellGoneBeforeSlotTap : public BoardFixture {
+protected:
+    // What leaving a game does to the board: every cell and tile back to its pool.
+    void LeaveGame() {
+        for (int i = 0; i < board->width; ++i)
+            for (int j = 0; j < board->height; ++j) {
+                if (HexagonController* cell = At(i, j)) board->PasteToPool(*cell);
+                board->cells.At(i, j) = nullptr;
+                if (ButtonController* tile = board->backField.At(i, j)) {
+                    tile->gameObject().SetActive(false);
+                    Pool::field.push_back(&tile->gameObject());
+                }
+            }
+        for (HexagonController* preview : board->nextCells) board->PasteToPool(*preview);
+        board->nextCells.clear();
+        while (!board->commands.empty()) board->commands.pop();
+        board->cellsOnField = 0;
+    }
+
+    void ExpectRefusedQuietly(const std::string& before) {
+        EXPECT_EQ(HexagonController::currentI, -1);
+        EXPECT_EQ(HexagonController::currentJ, -1);
+        EXPECT_TRUE(board->commands.empty());
+        RunFor(1);
+        EXPECT_EQ(Picture(), before);
+        EXPECT_TRUE(board->commands.empty());
+    }
+};
+
+TEST_F(SelectedCellGoneBeforeSlotTap, MergedAway) {
+    Build(R"(1 1 1 . .
+             . . . . .
+             . . . . .)",
+          {1});
+    TapCell(0, 1);
+    // A cell arriving at (0, 3) completes the group: the selected cell flows into it.
+    Place(0, 3, 1);
+    ASSERT_TRUE(board->CombineCells(0, 3));
+    Settle();
+    ASSERT_EQ(At(0, 1), nullptr);
+    std::string before = Picture();
+    TapSlot(2, 2);
+    ExpectRefusedQuietly(before);
+}
+
+TEST_F(SelectedCellGoneBeforeSlotTap, ClearedByTheHammerAndTheSlotFilledAgain) {
+    Build(R"(1 5 1 . .
+             . . . . .
+             . . . . .)",
+          {6, 7, 8});
+    TapCell(0, 1);
+    HexagonController* selected = At(0, 1);
+    // The hammer's removal of one cell.
+    board->cells.At(0, 1) = nullptr;
+    board->TransparentBackCell(0, 1, 255);
+    --board->cellsOnField;
+    selected->OnClearCell();
+    // Another cell now stands where the selected one stood.
+    Place(0, 1, 3);
+    std::string before = Picture();
+    TapSlot(2, 2);
+    ExpectRefusedQuietly(before);
+}
+
+TEST_F(SelectedCellGoneBeforeSlotTap, GameLeft) {
+    Build(R"(1 5 . .
+             . . . .)",
+          {6, 7, 8});
+    TapCell(0, 1);
+    LeaveGame();
+    Build(R"(. 2 . .
+             . . . .)",
+          {6, 7, 8});
+    std::string before = Picture();
+    TapSlot(1, 2);
+    ExpectRefusedQuietly(before);
+}
+
+// --- Undo snapshot ---
+
+TEST_F(BoardFixture, UndoAfterAMoveWithoutMergePutsBackTheBoardAndTheQueue) {
+    Build(R"(1 2 . .
+             . . . .
+             . 3 . .)",
+          {5, 6, 7});
+    std::string before = Picture();
+    Move(2, 1, 1, 3);
+    Settle();
+    ASSERT_EQ(board->cellsOnField, 6) << Picture();
+    ASSERT_EQ(board->commands.size(), 1u);
+
+    std::unique_ptr<Command> undo = std::move(board->commands.top());
+    board->commands.pop();
+    undo->Execute();
+    EXPECT_EQ(Picture(), before);
+    EXPECT_EQ(board->cellsOnField, 3);
+    EXPECT_EQ(NextValues(), (std::vector<int>{5, 6, 7}));
+    for (int i = 0; i < board->width; ++i)
+        for (int j = 0; j < board->height; ++j)
+            EXPECT_EQ(TileAlpha(i, j) > 0, At(i, j) == nullptr) << i << "," << j;
+}
+
+TEST_F(BoardFixture, UndoSnapshotThatDoesNotFitTheBoardIsRefusedWholesale) {
+    Build(R"(1 2 .
+             . . #)",
+          {5});
+    std::string before = Picture();
+    EXPECT_THROW(board->UndoField(Grid<int>(3, 3, 1)), std::invalid_argument);
+    // Values everywhere, one of them where there is no slot: nothing may be applied.
+    Grid<int> onAHole(2, 3, 4);
+    EXPECT_THROW(board->UndoField(onAHole), std::invalid_argument);
+    EXPECT_EQ(Picture(), before);
+    EXPECT_EQ(board->cellsOnField, 2);
+}
+
+// --- Index checks at the entry points ---
+
+TEST_F(BoardFixture, EntryPointsRejectPositionsOffTheBoard) {
+    Build(R"(1 . .
+             . . #)");
+    EXPECT_THROW(board->FindShortcut(0, 0, 2, 0), std::out_of_range);
+    EXPECT_THROW(board->FindShortcut(-1, 0, 1, 1), std::out_of_range);
+    EXPECT_THROW(board->TransparentBackCell(0, 3, 255), std::out_of_range);
+    EXPECT_THROW(board->TransparentBackCell(1, 2, 255), std::logic_error);
+}
+
+TEST_F(BoardFixture, AMoveOntoAnOccupiedSlotIsRefusedWithAClearError) {
+    Build(R"(1 . 2
+             . . .)",
+          {5, 6, 7});
+    AllowError("is not a free slot");
+    std::string before = Picture();
+    Move(0, 0, 0, 2);
+    EXPECT_TRUE(Logged("ChangePos: (0, 2) is not a free slot"));
+    RunFor(1);
+    EXPECT_EQ(Picture(), before);
+    EXPECT_TRUE(board->commands.empty());
+}
+
+}  // namespace

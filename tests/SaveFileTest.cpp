@@ -1,0 +1,192 @@
+// The saved-game file: the format earlier runs wrote, bad members skipped one by one, and a
+// write that never leaves a broken file, however the writer dies.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "progress/GameConfig.h"
+#include "progress/GameData.h"
+#include "progress/SaveProgressManager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Fixture(const std::string& name) { return std::string(VEXALON_SOURCE_DIR) + "/tests/data/saves/" + name; }
+
+class SaveFileTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    std::vector<std::string> logLines;
+    engine::LogSink previousSink;
+    SaveProgressManager manager;
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("vexalon-save-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        GameConfig::SetDataFolder(dir.string());
+        GameData::gameProperties.clear();
+        previousSink = engine::SetLogSink([this](engine::LogLevel, const std::string& l) { logLines.push_back(l); });
+    }
+    void TearDown() override {
+        engine::SetLogSink(std::move(previousSink));
+        GameData::gameProperties.clear();
+        fs::remove_all(dir);
+    }
+    bool Logged(const std::string& part) const {
+        for (auto& l : logLines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(SaveFileTest, AFileWrittenByAnEarlierRunLoadsCompletely) {
+    manager.Decode(Fixture("earlier_run.json"));
+    ASSERT_EQ(GameData::gameProperties.size(), 2u);
+    const SaveProgress& hex = GameData::gameProperties.at("Hexagon");
+    EXPECT_EQ(hex.cells, (std::vector<CellProperties>{{1, 2, 3}, {4, 0, 1}}));
+    EXPECT_EQ(hex.nextCells, (std::vector<int>{1, 2, 1}));
+    EXPECT_EQ(hex.score, 57);
+    EXPECT_EQ(hex.topScore, 120);
+    EXPECT_EQ(hex.undoLevel, 1);
+    EXPECT_EQ(hex.hummerLevel, 2);
+    EXPECT_EQ(GameData::gameProperties.at("Square").topScore, 300);
+}
+
+TEST_F(SaveFileTest, SaveThenDecodeGivesTheSameTableAndOnlyShapeKeys) {
+    SaveProgress game;
+    game.cells = {{0, 1, 2}, {3, 4, 5}};
+    game.nextCells = {1, 1, 2};
+    game.score = 40;
+    game.topScore = 90;
+    game.undoLevel = 2;
+    game.hummerLevel = 1;
+    GameData::gameProperties["CustomField_6"] = game;
+    SaveProgress cleared;
+    cleared.topScore = 77;
+    GameData::gameProperties["Cross"] = cleared;
+    GameData::gameProperties["NotAShape"] = game;
+    manager.Save();
+
+    auto written = nlohmann::json::parse(*engine::ReadFile(GameConfig::path()));
+    EXPECT_FALSE(written.contains("NotAShape"));
+    EXPECT_EQ(written.at("Cross").at("cells"), nlohmann::json::array());
+    EXPECT_EQ(written.at("Cross").at("topScore"), 77);
+
+    auto saved = GameData::gameProperties;
+    saved.erase("NotAShape");
+    GameData::gameProperties.clear();
+    manager.Decode(GameConfig::path());
+    EXPECT_EQ(GameData::gameProperties, saved);
+}
+
+TEST_F(SaveFileTest, MembersOfTheWrongKindAreSkippedOneByOneAndTheRestLoads) {
+    manager.Decode(Fixture("wrong_kinds.json"));
+    EXPECT_FALSE(GameData::gameProperties.count("Hexagon"));
+    EXPECT_TRUE(Logged("Hexagon"));
+
+    const SaveProgress& rect = GameData::gameProperties.at("Rectangle");
+    EXPECT_EQ(rect.score, 12);       // a number written as a string reads as the number
+    EXPECT_EQ(rect.topScore, 0);     // a fraction does not
+    EXPECT_EQ(rect.undoLevel, 0);    // nor a word
+    EXPECT_EQ(rect.hummerLevel, 10); // 1e1 prints as 10
+    EXPECT_TRUE(rect.cells.empty()); // "cells" that is not an array
+    EXPECT_EQ(rect.nextCells, (std::vector<int>{1, 3, 5}));
+
+    const SaveProgress& square = GameData::gameProperties.at("Square");
+    // Not an object, and a negative index, are skipped; a missing "v" reads as 0.
+    EXPECT_EQ(square.cells, (std::vector<CellProperties>{{1, 1, 0}, {2, 3, 4}}));
+    EXPECT_TRUE(square.nextCells.empty());
+    EXPECT_EQ(square.score, 0);  // out of the 32-bit range
+    EXPECT_TRUE(Logged("negative index"));
+
+    EXPECT_EQ(GameData::gameProperties.at("Triangle").cells.size(), 1u);
+    EXPECT_TRUE(GameData::gameProperties.count("Unknown"));  // loaded, dropped by the next Save
+}
+
+TEST_F(SaveFileTest, TextThatIsNotAJsonObjectLoadsNothing) {
+    for (const char* text : {"", "[1,2]", "42", "{\"Hexagon\": {\"score\": 10, \"cells\": ["}) {
+        ASSERT_TRUE(engine::WriteFileAtomic(GameConfig::path(), text));
+        manager.Decode(GameConfig::path());
+        EXPECT_TRUE(GameData::gameProperties.empty()) << "text: " << text;
+    }
+    manager.Decode(Fixture("truncated.json"));
+    EXPECT_TRUE(GameData::gameProperties.empty());
+}
+
+TEST_F(SaveFileTest, AHugeFileIsNotLoaded) {
+    std::string big = R"({"Hexagon": {"score": 5, "pad": ")" + std::string(SaveProgressManager::kMaxFileBytes, 'x') + "\"}}";
+    ASSERT_TRUE(engine::WriteFileAtomic(GameConfig::path(), big));
+    manager.Decode(GameConfig::path());
+    EXPECT_TRUE(GameData::gameProperties.empty());
+    EXPECT_TRUE(Logged("larger than"));
+}
+
+TEST_F(SaveFileTest, AMissingFileLoadsNothingQuietly) {
+    manager.Decode((dir / "nothing-here.txt").string());
+    EXPECT_TRUE(GameData::gameProperties.empty());
+    EXPECT_TRUE(logLines.empty());
+}
+
+// Two complete saves that differ everywhere, so a mix of both could not pass for either.
+nlohmann::json BigSave(int seed) {
+    nlohmann::json top = nlohmann::json::object();
+    for (const char* key : {"Hexagon", "Rectangle", "Square", "Triangle", "Cross", "CustomField_1"}) {
+        nlohmann::json cells = nlohmann::json::array();
+        for (int k = 0; k < 100; ++k) cells.push_back({{"i", k % 9}, {"j", k / 9}, {"v", (k + seed) % 9 + 1}});
+        top[key] = {{"score", seed * 1000}, {"topScore", seed * 2000}, {"undo", seed}, {"hummer", seed},
+                    {"cells", cells}, {"next", {seed, seed, seed}}};
+    }
+    return top;
+}
+
+TEST_F(SaveFileTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewCompleteSave) {
+    const nlohmann::json older = BigSave(1), newer = BigSave(2);
+    ASSERT_TRUE(manager.Write(older));
+    unsigned seed = static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()) ^ 0x5eed;
+    std::mt19937 rng(seed);
+    int sawOlder = 0, sawNewer = 0;
+    for (int round = 0; round < 60; ++round) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // The child alternates between the two saves until it is killed.
+            for (;;) {
+                manager.Write(newer);
+                manager.Write(older);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+
+        auto text = engine::ReadFile(GameConfig::path());
+        ASSERT_TRUE(text) << "round " << round << ", seed " << seed;
+        auto loaded = nlohmann::json::parse(*text, nullptr, false);
+        ASSERT_TRUE(loaded == older || loaded == newer) << "round " << round << ", seed " << seed;
+        (loaded == older ? sawOlder : sawNewer)++;
+        GameData::gameProperties.clear();
+        manager.Decode(GameConfig::path());
+        EXPECT_EQ(GameData::gameProperties.size(), 6u);
+    }
+    RecordProperty("older", sawOlder);
+    RecordProperty("newer", sawNewer);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// The SDL shell: device events reach the world as taps, the back key and app notifications;
+// the loop ends on quit from either side; the platform's data folder and links; a window
+// where a display exists.
+#include "RenderTestScene.h"
+#include "engine/Prefs.h"
+#include "engine/sdl/SdlApp.h"
+#include "engine/sdl/SdlPlatform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace render_test;
+using engine::sdl::SdlApp;
+using engine::sdl::SdlAppOptions;
+
+namespace {
+
+class Recorder : public Component {
+public:
+    std::vector<std::string> events;
+    int quitAfterFrames = -1;  // asks the platform to quit in that frame
+
+protected:
+    void Update() override {
+        if (world().BackPressed()) events.push_back("back");
+        if (--quitAfterFrames == 0) world().GetPlatform().Quit();
+    }
+    void OnApplicationPause(bool paused) override { events.push_back(paused ? "pause" : "resume"); }
+    void OnApplicationFocus(bool focused) override { events.push_back(focused ? "focus" : "blur"); }
+    void OnApplicationQuit() override { events.push_back("quit"); }
+};
+
+void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+SDL_Event MouseDown(int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = button;
+    e.button.which = which;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event WindowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+SDL_Event Key(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    return e;
+}
+
+class HeadlessAppTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    SdlApp app{SdlAppOptions{.headless = true, .width = 360, .height = 640, .dataDir = dir.Path()}};
+    World& world = app.GetWorld();
+    Recorder& recorder = world.CreateObject("recorder").AddComponent<Recorder>();
+    int clicks = 0;
+
+    // A button of 100 units at canvas (100, 100): screen pixels 205..255 by 245..295.
+    void AddButton() {
+        GameObject& o = world.CreateObject("button");
+        o.SetAnchoredPosition({100, 100});
+        o.AddComponent<Image>();
+        o.AddComponent<Button>().onClick.Add([this] { ++clicks; });
+    }
+};
+
+TEST_F(HeadlessAppTest, ClicksAndTouchesBecomeTapsAtTheirPixel) {
+    AddButton();
+    struct Case {
+        const char* name;
+        SDL_Event event;
+        bool taps;
+    };
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.x = 230.0f / 360;
+    finger.tfinger.y = 270.0f / 640;
+    const Case cases[] = {
+        {"left click on the button", MouseDown(230, 270), true},
+        {"left click beside it", MouseDown(260, 270), false},
+        {"right click", MouseDown(230, 270, SDL_BUTTON_RIGHT), false},
+        {"mouse echo of a touch", MouseDown(230, 270, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), false},
+        {"finger", finger, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int before = clicks;
+        Push(c.event);
+        app.StepFrames(1);
+        EXPECT_EQ(clicks - before, c.taps ? 1 : 0);
+    }
+    app.Tap(world.CanvasToScreen({100, 100}));
+    app.StepFrames(1);
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST_F(HeadlessAppTest, KeysAndWindowEventsBecomeBackPauseAndFocus) {
+    Push(Key(SDLK_ESCAPE));
+    app.StepFrames(1);
+    Push(Key(SDLK_AC_BACK));
+    Push(Key(SDLK_SPACE));
+    app.StepFrames(1);
+    Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    Push(WindowEvent(SDL_WINDOWEVENT_MINIMIZED));
+    app.StepFrames(1);
+    Push(WindowEvent(SDL_WINDOWEVENT_RESTORED));
+    Push(WindowEvent(SDL_WINDOWEVENT_RESTORED));  // restored again (from maximised): no resume
+    Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    SDL_Event background{};
+    background.type = SDL_APP_WILLENTERBACKGROUND;
+    Push(background);
+    app.StepFrames(1);
+    app.Pause(false);
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"back", "back", "blur", "pause", "resume", "focus",
+                                                         "pause", "resume"}));
+}
+
+TEST_F(HeadlessAppTest, AQuitEventEndsTheLoopAfterOneQuitNotification) {
+    app.StepFrames(2);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    app.StepFrames(5);
+    EXPECT_TRUE(app.Ended());
+    EXPECT_EQ(world.FrameCount(), 2u);
+    app.Quit();
+    EXPECT_FALSE(app.RunFrame());
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"quit"});
+}
+
+TEST_F(HeadlessAppTest, TheGameAskingToQuitEndsTheLoopInThatFrame) {
+    recorder.quitAfterFrames = 3;
+    app.StepFrames(10);
+    EXPECT_TRUE(app.Ended());
+    EXPECT_EQ(world.FrameCount(), 3u);
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"quit"});
+}
+
+TEST_F(HeadlessAppTest, TheSavedFrameIsThePictureDrawn) {
+    app.Renderer().SetBackgroundColor(kBlue);
+    GameObject& o = world.CreateObject("red");
+    o.AddComponent<Image>().SetColor(kRed);
+    app.StepFrames(1);
+    ASSERT_TRUE(app.SaveFrame(dir / "frame.png"));
+    auto picture = engine::sdl::SdlRenderBackend::LoadPng(dir / "frame.png");
+    ASSERT_TRUE(picture.has_value());
+    ASSERT_EQ(picture->width, 360);
+    ASSERT_EQ(picture->height, 640);
+    EXPECT_PIXEL(*picture, 180, 320, kRed);
+    EXPECT_PIXEL(*picture, 10, 10, kBlue);
+}
+
+TEST(SdlPlatformTest, TheDataFolderIsCreatedAndNamedWithoutItsTrailingSlash) {
+    TempDir dir;
+    const std::string wanted = dir / "nested/data";
+    {
+        SdlApp app{SdlAppOptions{.headless = true, .width = 640, .height = 360, .dataDir = wanted + "/"}};
+        auto& platform = app.GetPlatform();
+        EXPECT_EQ(platform.PersistentDataPath(), wanted);
+        EXPECT_TRUE(std::filesystem::is_directory(wanted));
+        EXPECT_EQ(platform.Kind(), RuntimePlatform::Headless);
+        EXPECT_EQ(platform.Orientation(), ScreenOrientation::LandscapeLeft);
+        app.Prefs().SetInt("coins", 50);
+        app.Quit();
+    }
+    // The preference store lives in the data folder and was written on quit.
+    PreferenceStore reread(wanted + "/prefs.json");
+    EXPECT_EQ(reread.GetInt("coins"), 50);
+}
+
+TEST(SdlPlatformTest, HeadlessLinksAndClipboardAreOnlyRecorded) {
+    TempDir dir;
+    SdlApp app{SdlAppOptions{.headless = true, .width = 64, .height = 64, .dataDir = dir.Path(), .offline = true}};
+    auto& platform = app.GetPlatform();
+    EXPECT_EQ(platform.InternetReachability(), NetworkReachability::NotReachable);
+    platform.OpenURL("mailto:someone@example.com?subject=Vexalon");
+    platform.SetClipboardText("815");
+    EXPECT_EQ(platform.OpenedUrls(), std::vector<std::string>{"mailto:someone@example.com?subject=Vexalon"});
+    EXPECT_EQ(platform.ClipboardText(), "815");
+}
+
+TEST(SdlPlatformTest, ADataFolderThatCannotBeMadeIsAClearError) {
+    TempDir dir;
+    {
+        std::ofstream blocker(dir / "file");
+    }
+    EXPECT_THROW((SdlApp{SdlAppOptions{.headless = true, .width = 64, .height = 64, .dataDir = dir / "file/sub"}}),
+                 std::runtime_error);
+}
+
+// Restores an environment variable when the test ends.
+class EnvironmentScope {
+public:
+    explicit EnvironmentScope(const char* name) : name_(name) {
+        if (const char* v = std::getenv(name)) saved_ = v;
+    }
+    ~EnvironmentScope() {
+        if (saved_)
+            setenv(name_, saved_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    EnvironmentScope(const EnvironmentScope&) = delete;
+    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+TEST(SdlWindowTest, WithoutADisplayAWindowIsRefusedWithNoDisplayError) {
+    if (std::getenv("SDL_VIDEODRIVER")) GTEST_SKIP() << "SDL_VIDEODRIVER names a driver";
+    TempDir dir;
+    EnvironmentScope display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    EXPECT_THROW((SdlApp{SdlAppOptions{.dataDir = dir.Path()}}), engine::sdl::NoDisplayError);
+}
+
+TEST(SdlWindowTest, AWindowDrawsReadsBackAndClosesOnQuit) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
+    TempDir dir;
+    SdlApp app{SdlAppOptions{.width = 240, .height = 320, .dataDir = dir.Path()}};
+    World& world = app.GetWorld();
+    auto& recorder = world.CreateObject("recorder").AddComponent<Recorder>();
+    world.CreateObject("red").AddComponent<Image>().SetColor(kRed);
+    app.Renderer().SetBackgroundColor(kBlue);
+    EXPECT_TRUE(app.RunFrame());
+
+    app.Renderer().Draw();
+    PixelBuffer frame = app.Backend().ReadPixels();
+    ASSERT_EQ(frame.width, app.GetPlatform().ScreenWidth());
+    ASSERT_EQ(frame.height, app.GetPlatform().ScreenHeight());
+    EXPECT_PIXEL(frame, frame.width / 2, frame.height / 2, kRed);
+    EXPECT_PIXEL(frame, 2, 2, kBlue);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    EXPECT_FALSE(app.RunFrame());
+    EXPECT_TRUE(app.Ended());
+    EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "quit"), 1);
+}
+
+}  // namespace

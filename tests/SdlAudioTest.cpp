@@ -1,0 +1,94 @@
+// The SDL_mixer device on SDL's dummy driver: it opens without a sound card, plays without
+// blocking, adds channels as sounds overlap and converts each clip once.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/GameObject.h"
+#include "engine/World.h"
+#include "engine/sdl/SdlAudio.h"
+
+using namespace engine;
+using engine::sdl::SdlAudio;
+
+namespace {
+
+std::shared_ptr<const AudioClip> Clip(float seconds, int channels = 1) {
+    auto frames = static_cast<std::size_t>(seconds * AudioClip::kSampleRate);
+    return std::make_shared<AudioClip>("clip", channels,
+                                       std::vector<float>(frames * channels, 0.1f));
+}
+
+class SdlAudioTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
+    SdlAudio audio;
+};
+
+TEST_F(SdlAudioTest, PlaysStopsAndSetsVolume) {
+    auto clip = Clip(5.0f);
+    VoiceId voice = audio.StartVoice(clip, false, 0.5f);
+    EXPECT_NE(voice, 0u);
+    EXPECT_TRUE(audio.IsVoicePlaying(voice));
+    audio.SetVoiceVolume(voice, 0.25f);
+    audio.StopVoice(voice);
+    EXPECT_FALSE(audio.IsVoicePlaying(voice));
+    audio.StopVoice(voice);  // a second stop is harmless
+    EXPECT_FALSE(audio.IsVoicePlaying(12345678));
+    EXPECT_THROW(audio.StartVoice(nullptr, false, 1), std::invalid_argument);
+}
+
+TEST_F(SdlAudioTest, ChannelsGrowWhenMoreSoundsOverlapThanThereAreChannels) {
+    auto clip = Clip(5.0f, 2);
+    std::vector<VoiceId> voices;
+    for (int i = 0; i < SdlAudio::kInitialChannels * 2 + 3; ++i)
+        voices.push_back(audio.StartVoice(clip, true, 1));
+    EXPECT_GE(audio.ChannelCount(), static_cast<int>(voices.size()));
+    for (VoiceId v : voices) EXPECT_TRUE(audio.IsVoicePlaying(v));
+    EXPECT_EQ(audio.ConvertedClipCount(), 1u);
+    audio.StopVoice(voices[3]);
+    EXPECT_FALSE(audio.IsVoicePlaying(voices[3]));
+    EXPECT_TRUE(audio.IsVoicePlaying(voices[4]));
+}
+
+TEST_F(SdlAudioTest, ConversionGoesWithTheLastHolderOfItsClip) {
+    auto clip = Clip(5.0f);
+    VoiceId voice = audio.StartVoice(clip, false, 1);
+    audio.StopVoice(voice);
+    clip.reset();
+    audio.StartVoice(Clip(1.0f), false, 1);
+    EXPECT_EQ(audio.ConvertedClipCount(), 1u);
+}
+
+TEST_F(SdlAudioTest, PausedVoicesHoldAndNewOnesStartHeld) {
+    VoiceId before = audio.StartVoice(Clip(5.0f), false, 1);
+    audio.PauseAll(true);
+    VoiceId during = audio.StartVoice(Clip(5.0f), false, 1);
+    EXPECT_TRUE(audio.IsVoicePlaying(before));
+    EXPECT_TRUE(audio.IsVoicePlaying(during));
+    audio.PauseAll(false);
+    EXPECT_TRUE(audio.IsVoicePlaying(during));
+}
+
+TEST_F(SdlAudioTest, OnlyOneDeviceOpensAtATime) {
+    EXPECT_THROW(SdlAudio second, std::runtime_error);
+}
+
+TEST_F(SdlAudioTest, SourcesOfTheWorldPlayThroughIt) {
+    World world;
+    world.SetAudio(&audio);
+    auto& source = world.CreateObject("Speaker").AddComponent<AudioSource>();
+    source.clip = std::make_shared<AudioClip>("tone", 1, std::vector<float>(44100, 0.2f));
+    source.loop = true;
+    source.Play();
+    for (int i = 0; i < 5; ++i) world.Step(1.0f / 60);
+    EXPECT_TRUE(source.isPlaying());
+    source.Stop();
+    EXPECT_FALSE(source.isPlaying());
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// Pictures drawn by code: coverage and anti-aliasing, hexagon orientation, 9-slice borders,
+// icons that fit their box, and the colour left under transparent pixels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/SpriteArt.h"
+
+using namespace engine;
+using namespace engine::SpriteArt;
+
+namespace {
+
+int Alpha(const PixelBuffer& p, int x, int y) { return p.At(x, y)[3]; }
+
+double CoveredArea(const PixelBuffer& p) {
+    double sum = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) sum += Alpha(p, x, y) / 255.0;
+    return sum;
+}
+
+// Length of the run of opaque pixels along a row or a column through its middle.
+int OpaqueRun(const PixelBuffer& p, bool row, int index) {
+    int run = 0;
+    int n = row ? p.width : p.height;
+    for (int k = 0; k < n; ++k) run += Alpha(p, row ? k : index, row ? index : k) == 255;
+    return run;
+}
+
+bool SamePixels(const PixelBuffer& a, const PixelBuffer& b) {
+    return a.width == b.width && a.height == b.height && a.rgba == b.rgba;
+}
+
+}  // namespace
+
+TEST(SpriteArtHexagon, CentreIsOpaqueCornersClearAndEdgesPartlyCovered) {
+    const int w = 60, h = 70;
+    PixelBuffer hex = Hexagon(w, h);
+    EXPECT_EQ(Alpha(hex, w / 2, h / 2), 255);
+    for (auto [x, y] :
+         std::vector<std::pair<int, int>>{{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+        EXPECT_EQ(Alpha(hex, x, y), 0) << "corner " << x << "," << y;
+
+    // Along a row through a slanted edge, coverage rises through partial values.
+    int partial = 0, previous = 0;
+    const int y = h / 8;
+    for (int x = 0; x <= w / 2; ++x) {
+        int a = Alpha(hex, x, y);
+        EXPECT_GE(a, previous) << "x=" << x;
+        previous = a;
+        partial += a > 0 && a < 255;
+    }
+    EXPECT_GE(partial, 1);
+
+    // The pointy-top hexagon filling a rect covers three quarters of it (inside the margin).
+    double expected = 0.75 * (w - 2) * (h - 2);
+    EXPECT_NEAR(CoveredArea(hex), expected, expected * 0.01);
+}
+
+TEST(SpriteArtHexagon, RoundedCornersTakeAreaOnlyAtTheCorners) {
+    HexStyle sharp, rounded;
+    rounded.cornerRadius = 8;
+    PixelBuffer a = Hexagon(80, 92, sharp), b = Hexagon(80, 92, rounded);
+    EXPECT_LT(CoveredArea(b), CoveredArea(a));
+    EXPECT_EQ(Alpha(b, 40, 46), 255);
+    EXPECT_LT(Alpha(b, 40, 2), Alpha(a, 40, 2));  // the top point is blunted
+    EXPECT_EQ(Alpha(b, 2, 46), Alpha(a, 2, 46));  // the middle of a side is untouched
+}
+
+struct OrientationCase {
+    HexOrientation orientation;
+    bool flatTop;
+};
+void PrintTo(const OrientationCase& c, std::ostream* os) {
+    *os << (c.flatTop ? "flat top" : "pointy top");
+}
+
+class SpriteArtOrientation : public ::testing::TestWithParam<OrientationCase> {};
+
+TEST_P(SpriteArtOrientation, TopAndSidesFollowTheOrientation) {
+    const auto& c = GetParam();
+    HexStyle style;
+    style.orientation = c.orientation;
+    PixelBuffer hex = Hexagon(90, 90, style);
+    // A flat top has a long straight run along its first rows, a point only a few pixels;
+    // the sides are the other way round.
+    int top = OpaqueRun(hex, true, 3), side = OpaqueRun(hex, false, 3);
+    if (c.flatTop) {
+        EXPECT_GT(top, 35);
+        EXPECT_LT(side, 15);
+    } else {
+        EXPECT_LT(top, 15);
+        EXPECT_GT(side, 35);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, SpriteArtOrientation,
+                         ::testing::Values(OrientationCase{HexOrientation::PointyTop, false},
+                                           OrientationCase{HexOrientation::FlatTop, true}));
+
+TEST(SpriteArtHexagon, FlatTopIsPointyTopTurnedAQuarter) {
+    HexStyle pointy, flat;
+    flat.orientation = HexOrientation::FlatTop;
+    PixelBuffer a = Hexagon(52, 60, pointy), b = Hexagon(60, 52, flat);
+    int worst = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            worst = std::max(worst, std::abs(Alpha(a, x, y) - Alpha(b, y, x)));
+    EXPECT_LE(worst, 1);
+}
+
+struct PanelCase {
+    const char* label;
+    PanelStyle style;
+    int border, bottom;
+};
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.label; }
+
+class SpriteArtPanel : public ::testing::TestWithParam<PanelCase> {};
+
+PanelStyle Panel(float radius, float bevel = 0, float depth = 0) {
+    PanelStyle s;
+    s.cornerRadius = radius;
+    s.bevelWidth = bevel;
+    s.depth = depth;
+    return s;
+}
+
+TEST_P(SpriteArtPanel, BordersHoldTheCornersAndTheMiddleStretches) {
+    const auto& c = GetParam();
+    auto sprite = RoundedPanel(c.style, c.label);
+    ASSERT_TRUE(sprite && sprite->texture);
+    EXPECT_EQ(sprite->borderLeft, c.border);
+    EXPECT_EQ(sprite->borderRight, c.border);
+    EXPECT_EQ(sprite->borderTop, c.border);
+    EXPECT_EQ(sprite->borderBottom, c.bottom);
+    const PixelBuffer& p = sprite->texture->Pixels();
+    ASSERT_GT(p.width, 2 * c.border);
+    ASSERT_GT(p.height, c.border + c.bottom);
+
+    // The rounded corner leaves its corner pixel clear; the straight top edge is opaque from
+    // where the border ends.
+    EXPECT_EQ(Alpha(p, 0, 0), 0);
+    EXPECT_EQ(Alpha(p, c.border, 0), 255);
+    EXPECT_EQ(Alpha(p, p.width - 1 - c.border, 0), 255);
+
+    // Every column of the middle is the same, so stretching it sideways changes nothing.
+    int left = c.border, right = p.width - c.border;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = left + 1; x < right; ++x)
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(p.At(x, y)[k], p.At(left, y)[k]) << c.label << " at " << x << "," << y;
+    // Without a gradient every middle row is the same too.
+    if (c.style.faceTop == c.style.faceBottom && c.style.rimTop == c.style.rimBottom) {
+        for (int y = c.border + 1; y < p.height - c.bottom; ++y)
+            for (int x = 0; x < p.width; ++x)
+                ASSERT_EQ(p.At(x, y)[3], p.At(x, c.border)[3])
+                    << c.label << " at " << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, SpriteArtPanel,
+                         ::testing::Values(PanelCase{"radius20", Panel(20), 20, 20},
+                                           PanelCase{"fractional", Panel(12.5f), 13, 13},
+                                           PanelCase{"bevelWiderThanCorner", Panel(6, 10), 10, 10},
+                                           PanelCase{"lipBelow", Panel(16, 3, 6), 16, 22}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(SpriteArtIcons, EveryIconFillsItsBoxWithoutTouchingTheEdge) {
+    for (int i = 0; i < kIconCount; ++i)
+        for (int size : {48, 96}) {
+            auto icon = static_cast<Icon>(i);
+            PixelBuffer p = DrawIcon(icon, size);
+            ASSERT_EQ(p.width, size);
+            ASSERT_EQ(p.height, size);
+            double share = CoveredArea(p) / (size * size);
+            EXPECT_GT(share, 0.12) << IconName(icon) << " at " << size;
+            EXPECT_LT(share, 0.75) << IconName(icon) << " at " << size;
+            // A shape reaching the edge was clipped by the box.
+            int edge = 0;
+            for (int k = 0; k < size; ++k)
+                edge = std::max({edge, Alpha(p, k, 0), Alpha(p, k, size - 1), Alpha(p, 0, k),
+                                 Alpha(p, size - 1, k)});
+            EXPECT_LT(edge, 64) << IconName(icon) << " at " << size;
+        }
+}
+
+TEST(SpriteArtIcons, NamesAreDistinctAndDrawingRepeatsExactly) {
+    std::vector<std::string> names;
+    for (int i = 0; i < kIconCount; ++i) {
+        auto icon = static_cast<Icon>(i);
+        std::string name(IconName(icon));
+        EXPECT_FALSE(name.empty());
+        for (const auto& seen : names) EXPECT_NE(seen, name);
+        names.push_back(name);
+        EXPECT_TRUE(SamePixels(DrawIcon(icon, 64), DrawIcon(icon, 64))) << name;
+    }
+    EXPECT_TRUE(
+        SamePixels(Hexagon(70, 80, HexStyle::Cell(70)), Hexagon(70, 80, HexStyle::Cell(70))));
+    EXPECT_THROW(DrawIcon(static_cast<Icon>(kIconCount), 48), std::invalid_argument);
+}
+
+TEST(SpriteArtCanvas, TransparentPixelsCarryTheNeighbouringColour) {
+    // A renderer filtering straight alpha mixes in the colour of clear pixels: it must be the
+    // shape's own, or edges get a dark fringe.
+    Canvas canvas(32, 32);
+    canvas.Fill(Box({16, 16}, {8, 8}), Color{0.5f, 0.5f, 0.5f, 1});
+    PixelBuffer p = canvas.Take();
+    EXPECT_EQ(Alpha(p, 7, 16), 0);
+    EXPECT_NEAR(p.At(7, 16)[0], 128, 1);
+    EXPECT_EQ(p.At(0, 0)[0], 255);
+
+    PixelBuffer dot = SoftDot(24);
+    for (int y = 0; y < dot.height; ++y)
+        for (int x = 0; x < dot.width; ++x) ASSERT_EQ(dot.At(x, y)[0], 255) << x << "," << y;
+}
+
+TEST(SpriteArtCanvas, LayersBlendAndErasePunchesHoles) {
+    Canvas canvas(16, 16);
+    Shape all = Box({8, 8}, {8, 8});
+    canvas.Fill(all, Color{1, 0, 0, 1});
+    canvas.Fill(all, Color{0, 0, 1, 0.5f});
+    canvas.Erase(Circle({8, 8}, 3));
+    PixelBuffer p = canvas.Take();
+    EXPECT_NEAR(p.At(1, 1)[0], 128, 1);
+    EXPECT_NEAR(p.At(1, 1)[2], 128, 1);
+    EXPECT_EQ(Alpha(p, 1, 1), 255);
+    EXPECT_EQ(Alpha(p, 8, 8), 0);
+
+    PixelBuffer ring = Ring(40, 5);
+    EXPECT_EQ(Alpha(ring, 20, 20), 0);
+    EXPECT_EQ(Alpha(ring, 20, 3), 255);
+}
+
+TEST(SpriteArtCanvas, RefusesImpossibleSizesAndShapes) {
+    EXPECT_THROW(Canvas(0, 10), std::invalid_argument);
+    EXPECT_THROW(Canvas(10, -1), std::invalid_argument);
+    EXPECT_THROW(FilledCircle(100000), std::invalid_argument);
+    EXPECT_THROW(Polygon({{0, 0}, {1, 1}}), std::invalid_argument);
+    EXPECT_THROW(Union(std::vector<Shape>{}), std::invalid_argument);
+}

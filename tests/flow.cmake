@@ -1,0 +1,4 @@
+# Game flow: the state machine.
+vexalon_test(flow_tests
+    StateMachineTest.cpp
+)

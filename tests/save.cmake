@@ -1,0 +1,2 @@
+# The saved-game file.
+vexalon_test(save_tests SaveFileTest.cpp)
