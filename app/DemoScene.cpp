@@ -2,14 +2,14 @@
 // flower; tapping a hexagon doubles its number.
 #include "DemoScene.h"
 
-#include <array>
-#include <memory>
-#include <string>
-
 #include "engine/SceneRenderer.h"
 #include "engine/SpriteArt.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
+
+#include <array>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -29,9 +29,9 @@ constexpr Color kBackground = Color::Hex(0x141824);
 constexpr Color kPanel = Color::Hex(0x232a3d);
 constexpr Color kTitle = Color::Hex(0xf4f1e8);
 // One colour per doubling, from 2 upward.
-constexpr std::array<Color, 7> kCellColors{Color::Hex(0x5aa9e6), Color::Hex(0x7fc8a9), Color::Hex(0xf9c74f),
-                                           Color::Hex(0xf8961e), Color::Hex(0xf3722c), Color::Hex(0xe5505e),
-                                           Color::Hex(0xa76fd6)};
+constexpr std::array<Color, 7> kCellColors{
+    Color::Hex(0x5aa9e6), Color::Hex(0x7fc8a9), Color::Hex(0xf9c74f), Color::Hex(0xf8961e),
+    Color::Hex(0xf3722c), Color::Hex(0xe5505e), Color::Hex(0xa76fd6)};
 
 GameObject& MakeImage(engine::World& world, const std::string& name, GameObject* parent, Vec2 at,
                       Vec2 size, Color color, std::shared_ptr<engine::Sprite> sprite = nullptr) {
@@ -105,9 +105,11 @@ void BuildDemoScene(engine::World& world, engine::SceneRenderer& renderer) {
              kTitle.WithAlpha(0.6f))
         .SetBold(false);
 
-    auto hexagon = art::MakeSprite(art::Hexagon(150, 172, art::HexStyle::Cell(150)), "demo hexagon");
+    auto hexagon =
+        art::MakeSprite(art::Hexagon(150, 172, art::HexStyle::Cell(150)), "demo hexagon");
     // A flower of seven: the centre and its six neighbours on a pointy-top grid.
     GameObject& board = world.CreateObject("Board", &panel);
-    const Vec2 offsets[7] = {{0, 0}, {160, 0}, {-160, 0}, {80, 138}, {-80, 138}, {80, -138}, {-80, -138}};
+    const Vec2 offsets[7] = {{0, 0},     {160, 0},   {-160, 0},  {80, 138},
+                             {-80, 138}, {80, -138}, {-80, -138}};
     for (int i = 0; i < 7; ++i) MakeCell(world, board, offsets[i], 1 + i % 3, hexagon);
 }

@@ -1,5 +1,10 @@
 // Vexalon's entry point: reads the command line, starts the SDL shell in a window or
 // headless, builds the scene and runs it.
+#include "DemoScene.h"
+#include "engine/World.h"
+#include "engine/sdl/SdlApp.h"
+#include "engine/sdl/SdlRenderBackend.h"
+
 #include <charconv>
 #include <cstdint>
 #include <iostream>
@@ -7,12 +12,6 @@
 #include <random>
 #include <string>
 #include <string_view>
-
-#include "DemoScene.h"
-#include "engine/SceneRenderer.h"
-#include "engine/World.h"
-#include "engine/sdl/SdlApp.h"
-#include "engine/sdl/SdlRenderBackend.h"
 
 namespace {
 
@@ -47,8 +46,8 @@ T Number(std::string_view option, std::string_view text, T min) {
     T value{};
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc{} || end != text.data() + text.size() || value < min)
-        throw UsageError{std::string(option) + " needs a whole number of at least " + std::to_string(min) +
-                         ", not '" + std::string(text) + "'"};
+        throw UsageError{std::string(option) + " needs a whole number of at least " +
+                         std::to_string(min) + ", not '" + std::string(text) + "'"};
     return value;
 }
 
@@ -84,7 +83,8 @@ Options Parse(int argc, char** argv) {
             throw UsageError{"unknown option '" + std::string(arg) + "'"};
         }
     }
-    if (!o.screenshot.empty() && !o.app.headless) throw UsageError{"--screenshot works with --headless only"};
+    if (!o.screenshot.empty() && !o.app.headless)
+        throw UsageError{"--screenshot works with --headless only"};
     return o;
 }
 
@@ -95,7 +95,8 @@ int RunGame(const Options& options) {
     BuildDemoScene(app.GetWorld(), app.Renderer());
 
     if (options.app.headless) {
-        app.StepFrames(options.frames.value_or(1));
+        // Only the last frame can be seen (saved), so only it is drawn.
+        app.StepFrames(options.frames.value_or(1), false);
         int code = 0;
         if (!options.screenshot.empty() && !app.SaveFrame(options.screenshot)) code = 1;
         app.Quit();
@@ -127,7 +128,8 @@ int main(int argc, char** argv) {
     try {
         return RunGame(options);
     } catch (const engine::sdl::NoDisplayError&) {
-        std::cerr << "vexalon: cannot open a window (no display?); run headless instead: vexalon --headless ...\n";
+        std::cerr << "vexalon: cannot open a window (no display?); run headless instead: vexalon "
+                     "--headless ...\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "vexalon: " << e.what() << "\n";

@@ -43,7 +43,8 @@ public:
 };
 
 void BuildScene(World& world) {
-    auto hexagon = SpriteArt::MakeSprite(SpriteArt::Hexagon(64, 74, SpriteArt::HexStyle::Cell(64)), "hex");
+    auto hexagon =
+        SpriteArt::MakeSprite(SpriteArt::Hexagon(64, 74, SpriteArt::HexStyle::Cell(64)), "hex");
     auto panelSprite = SpriteArt::RoundedPanel(SpriteArt::PanelStyle{}, "panel");
     World::BuildScope scope(world);
     for (int p = 0; p < kPanels; ++p) {

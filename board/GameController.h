@@ -1,7 +1,9 @@
 // The board controller: the grids of slot tiles and cells of the current game, the rule
 // settings, and the board's operations. Its definition is split by topic: construction and
 // the shared board operations (GameController.cpp), spawning (GameControllerSpawn.cpp),
-// moving (GameControllerMove.cpp), merging and scoring (GameControllerMerge.cpp).
+// moving (GameControllerMove.cpp), merging and scoring (GameControllerMerge.cpp), the tutorial
+// (GameControllerTutorial.cpp), the saved game (GameControllerSave.cpp), the hammer and the
+// reset (GameControllerBonus.cpp), the second chance and leaving (GameControllerExit.cpp).
 #pragma once
 
 #include "board/GenerateField.h"
@@ -149,6 +151,35 @@ public:
     void CoinsUpAnim(engine::GameObject* coin);
     bool CheckIfGameOver() const;
 
+    // --- Tutorial (GameControllerTutorial.cpp) ---
+    // Locks the board to the one scripted move and points at it.
+    void Tutorial(int iFrom, int jFrom, int iTo, int jTo);
+    // Releases the board and hands over to normal play.
+    void PassedTutorial();
+
+    // --- Saved game (GameControllerSave.cpp) ---
+    // Copies the board, the queue, the scores and the bonus levels into the field's record,
+    // which must exist. Only the record changes; the file is written by the saved-game manager.
+    void SaveGameProgress(const std::string& key);
+    // Builds the current field and restores the record's game, or starts a new one when the
+    // record holds none. The record must exist.
+    void InGameContinue(const std::string& key);
+
+    // --- Bonuses (GameControllerBonus.cpp) ---
+    // The hammer: removes up to count random cells, never the last one.
+    void ClearCell(int count);
+    // Empties the current field's record and leaves the board.
+    void ResetCells();
+
+    // --- Second chance and leaving (GameControllerExit.cpp) ---
+    // Blows a patch of seven slots free and draws a fresh queue.
+    void SecondChance();
+    // Gives every cell and tile back to the pools. A second run before the next build finds
+    // nothing to give back.
+    void Exit();
+    // From SetUpField until Exit: the board holds the slots of a field.
+    bool IsBuilt() const;
+
 protected:
     void Awake() override;
     void Start() override;
@@ -157,6 +188,11 @@ protected:
 private:
     // Scales holder to the screen's aspect.
     void FitBoard();
+    // The seven slots of a second chance, centre first; a smaller patch only on a layout that
+    // has no slot with six neighbouring slots.
+    std::vector<Coords> FindPatch();
+    // The centre with its six neighbours, or nothing when a neighbour is not a slot.
+    std::vector<Coords> PatchAround(int i, int j) const;
     // Throws when a scene reference is missing.
     template <class T>
     T& Require(T* ref, const char* what) const {

@@ -8,6 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/World.h"
+#include "flow/GameManager.h"
 #include "presentation/CellMergeAnimation.h"
 #include "progress/GameData.h"
 
@@ -137,8 +138,11 @@ void GameController::OnMergeAnimationFinished() {
         newScore += v;
     } else {
         survivor.SetCellValue(v + 1);
-        // In TUTORIAL this merge also passes the tutorial (PassedTutorial, with the tutorial
-        // board). The chained check runs at once and sets isCombining for a chained group, if any.
+        // The tutorial's merge passes it; the chained check below still runs on its board.
+        if (GameManager::instance &&
+            GameManager::instance->stateMachine.CurrentState() == State::TUTORIAL)
+            PassedTutorial();
+        // The chained check runs at once and sets isCombining for a chained group, if any.
         CombineCells(survivor.i, survivor.j);
         if (isCombining) GameData::SetComboCounter(GameData::ComboCounter() + 1);
     }

@@ -117,8 +117,12 @@ void HexagonController::OnStopAnim() {
     isClear = false;
     if (!GameController::instance)
         throw std::logic_error("a cleared cell has no board to go back to");
-    GameController::instance->PasteToPool(*this);
-    GameController::instance->TransparentBackCell(i, j, 255);
+    GameController& board = *GameController::instance;
+    board.PasteToPool(*this);
+    // While the cell shrank the board may have been left (its tiles are back in the pool) or
+    // built anew, or another cell may have taken the slot: only a free slot of the board shows.
+    if (board.backField.InBounds(i, j) && board.backField.At(i, j) && !board.cells.At(i, j))
+        board.TransparentBackCell(i, j, 255);
 }
 
 void HexagonController::OnSpawningAnim() {

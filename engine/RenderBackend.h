@@ -3,13 +3,13 @@
 // (SDL on a window or on a surface in memory) implements it; nothing here knows SDL.
 #pragma once
 
+#include "Math.h"
+#include "Texture.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
-
-#include "Math.h"
-#include "Texture.h"
 
 namespace engine {
 

@@ -2,15 +2,18 @@
 // output pixels; consecutive quads of one texture reach the back-end as one draw call.
 #include "SceneRenderer.h"
 
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <functional>
-#include <stdexcept>
-
+#include "Log.h"
 #include "Particles.h"
 #include "Ui.h"
 #include "World.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <stdexcept>
+#include <string>
 
 namespace engine {
 
@@ -22,9 +25,12 @@ constexpr std::uint64_t kSweepEveryFrames = 60;
 
 TextAlign ToTextAlign(Text::Align a) {
     switch (a) {
-        case Text::Align::Left: return TextAlign::Left;
-        case Text::Align::Right: return TextAlign::Right;
-        case Text::Align::Center: break;
+        case Text::Align::Left:
+            return TextAlign::Left;
+        case Text::Align::Right:
+            return TextAlign::Right;
+        case Text::Align::Center:
+            break;
     }
     return TextAlign::Center;
 }
@@ -55,7 +61,8 @@ struct ClipPoint {
 
 // Keeps the part of the polygon where the sampled coordinate's `axis` lies on the kept side
 // of `bound`. The sampled coordinate is affine in s, so interpolating both stays exact.
-int ClipPolygon(const ClipPoint* in, int count, ClipPoint* out, int axis, float bound, bool keepBelow) {
+int ClipPolygon(const ClipPoint* in, int count, ClipPoint* out, int axis, float bound,
+                bool keepBelow) {
     auto inside = [&](const ClipPoint& p) {
         float v = axis == 0 ? p.t.x : p.t.y;
         return keepBelow ? v <= bound : v >= bound;
@@ -132,7 +139,13 @@ public:
         : backend_(backend), previous_(backend.CurrentTarget()) {
         backend_.SetTarget(target);
     }
-    ~TargetScope() { backend_.SetTarget(previous_); }
+    ~TargetScope() {
+        try {
+            backend_.SetTarget(previous_);
+        } catch (const std::exception& e) {
+            LogError(std::string("render target not restored: ") + e.what());
+        }
+    }
     TargetScope(const TargetScope&) = delete;
     TargetScope& operator=(const TargetScope&) = delete;
 
@@ -271,7 +284,8 @@ void SceneRenderer::DrawGraphic(const Component& graphic, const Affine& toPixels
         DrawText(*text, toPixels, color, offset);
 }
 
-void SceneRenderer::DrawImage(const Image& image, const Affine& toPixels, Color color, Vec2 offset) {
+void SceneRenderer::DrawImage(const Image& image, const Affine& toPixels, Color color,
+                              Vec2 offset) {
     const GameObject& o = image.gameObject();
     Vec2 size = o.Size(), pivot = o.Pivot();
     if (size.x <= 0 || size.y <= 0) return;
@@ -287,7 +301,8 @@ void SceneRenderer::DrawImage(const Image& image, const Affine& toPixels, Color 
     }
     const UvRect uv = sprite->uv;
     const float u0 = uv.x, u1 = uv.x + uv.w, vTop = uv.y, vBottom = uv.y + uv.h;
-    const float texW = static_cast<float>(texture->Width()), texH = static_cast<float>(texture->Height());
+    const float texW = static_cast<float>(texture->Width()),
+                texH = static_cast<float>(texture->Height());
     Use(texture);
 
     const bool hasBorders = sprite->borderLeft > 0 || sprite->borderRight > 0 ||
@@ -305,17 +320,20 @@ void SceneRenderer::DrawImage(const Image& image, const Affine& toPixels, Color 
         }
         const std::array<float, 4> xs{x0, x0 + bl, x1 - br, x1};
         const std::array<float, 4> ys{y0, y0 + bb, y1 - bt, y1};
-        const std::array<float, 4> us{u0, u0 + sprite->borderLeft / texW, u1 - sprite->borderRight / texW, u1};
+        const std::array<float, 4> us{u0, u0 + sprite->borderLeft / texW,
+                                      u1 - sprite->borderRight / texW, u1};
         const std::array<float, 4> vs{vBottom, vBottom - sprite->borderBottom / texH,
                                       vTop + sprite->borderTop / texH, vTop};
         const int first = static_cast<int>(vertices_.size());
         for (int j = 0; j < 4; ++j)
             for (int i = 0; i < 4; ++i)
                 vertices_.push_back({toPixels.Apply({xs[i], ys[j]}), color, {us[i], vs[j]}});
+        // Each cell from its top-left corner, as Quad orders them.
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i) {
-                int a = first + j * 4 + i;
-                indices_.insert(indices_.end(), {a, a + 1, a + 5, a, a + 5, a + 4});
+                int bottomLeft = first + j * 4 + i, topLeft = bottomLeft + 4;
+                indices_.insert(indices_.end(), {topLeft, topLeft + 1, bottomLeft + 1, topLeft,
+                                                 bottomLeft + 1, bottomLeft});
             }
         return;
     }
@@ -361,7 +379,8 @@ void SceneRenderer::DrawImage(const Image& image, const Affine& toPixels, Color 
         Vec2 texUv{u0 + Clamp01(t.x) * uv.w, vTop + (1 - Clamp01(t.y)) * uv.h};
         vertices_.push_back({toPixels.Apply(local), color, texUv});
     }
-    for (int i = 1; i + 1 < n; ++i) indices_.insert(indices_.end(), {first, first + i, first + i + 1});
+    for (int i = 1; i + 1 < n; ++i)
+        indices_.insert(indices_.end(), {first, first + i, first + i + 1});
 }
 
 void SceneRenderer::DrawRawImage(const RawImage& image, const Affine& toPixels, Color color,
@@ -385,7 +404,8 @@ void SceneRenderer::DrawText(const Text& text, const Affine& toPixels, Color col
     float pixelSize = text.fontSize() * pixelsPerUnit;
     if (pixelSize < 1) return;
     int rasterSize = std::clamp(static_cast<int>(std::lround(pixelSize)), 1, kMaxTextPixels);
-    Texture* texture = TextTexture(text.text(), rasterSize, text.bold(), ToTextAlign(text.alignment()));
+    Texture* texture =
+        TextTexture(text.text(), rasterSize, text.bold(), ToTextAlign(text.alignment()));
     if (!texture) return;
 
     const GameObject& o = text.gameObject();
@@ -433,7 +453,7 @@ void SceneRenderer::DrawParticles(const Renderer& renderer, const Affine& toPixe
 // --- Text pictures ---
 
 Texture* SceneRenderer::TextTexture(const std::string& text, int pixelSize, bool bold,
-                                          TextAlign align) {
+                                    TextAlign align) {
     TextKeyView key{text, pixelSize, bold, align};
     auto it = textCache_.find(key);
     if (it == textCache_.end()) {
@@ -462,12 +482,16 @@ void SceneRenderer::Use(Texture* texture) {
     batchTexture_ = texture;
 }
 
-void SceneRenderer::Quad(const Affine& toPixels, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color color) {
+// Corners go top-left, top-right, bottom-right, bottom-left as an unturned quad shows on the
+// screen, split along the same diagonal: SDL's software renderer recognises that pair as a
+// rectangle and blits it, several times faster than it fills two triangles.
+void SceneRenderer::Quad(const Affine& toPixels, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1,
+                         Color color) {
     const int first = static_cast<int>(vertices_.size());
-    vertices_.push_back({toPixels.Apply({p0.x, p0.y}), color, {uv0.x, uv0.y}});
-    vertices_.push_back({toPixels.Apply({p1.x, p0.y}), color, {uv1.x, uv0.y}});
-    vertices_.push_back({toPixels.Apply({p1.x, p1.y}), color, {uv1.x, uv1.y}});
     vertices_.push_back({toPixels.Apply({p0.x, p1.y}), color, {uv0.x, uv1.y}});
+    vertices_.push_back({toPixels.Apply({p1.x, p1.y}), color, {uv1.x, uv1.y}});
+    vertices_.push_back({toPixels.Apply({p1.x, p0.y}), color, {uv1.x, uv0.y}});
+    vertices_.push_back({toPixels.Apply({p0.x, p0.y}), color, {uv0.x, uv0.y}});
     indices_.insert(indices_.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
 }
 

@@ -3,17 +3,17 @@
 // canvas-group alpha, onto the screen or into an offscreen picture of a fixed size.
 #pragma once
 
+#include "GameObject.h"
+#include "Math.h"
+#include "RenderBackend.h"
+#include "Texture.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include "GameObject.h"
-#include "Math.h"
-#include "RenderBackend.h"
-#include "Texture.h"
 
 namespace engine {
 

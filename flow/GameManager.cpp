@@ -1,8 +1,28 @@
-// The game manager's creation step (the instance and the transition table) and the lose
-// sequence. Enumerator names for log lines and the state machine's refusals.
+// The game manager: creation (the instance, the transition table, its own state callbacks),
+// start-up (the saved progress or the tutorial board), the actions behind the screens'
+// buttons, the start and the end of a game, and the saves on the app's lifecycle events.
+// Enumerator names for log lines and the state machine's refusals.
 #include "flow/GameManager.h"
 
+#include "board/FieldType.h"
+#include "board/GameController.h"
+#include "engine/Files.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "presentation/SoundManager.h"
+#include "progress/GameConfig.h"
+#include "progress/GameData.h"
+
+#include <stdexcept>
+
+namespace {
+
+GameController& Board() {
+    if (!GameController::instance) throw std::logic_error("GameManager: no board");
+    return *GameController::instance;
+}
+
+}  // namespace
 
 const char* ToString(State state) {
     switch (state) {
@@ -78,21 +98,166 @@ void GameManager::Awake() {
         .AddTransition(Trigger::InGame, State::IN_GAME)
         .AddTransition(Trigger::BackToMainMenu, State::MAIN_MENU)
         .AddTransition(Trigger::Lose, State::GAME_OVER);
-    // The state callbacks (OnEnter, StartGame, MusicPlay) are subscribed here with the rest of
-    // the game flow.
+    // Subscribed now, so they run before the screens' callbacks, which come at their start.
+    stateMachine.Configure(State::MAIN_MENU).onEnter.Add(this, &GameManager::OnEnter);
+    stateMachine.Configure(State::PLAY).onEnter.Add(this, &GameManager::StartGame);
+    stateMachine.Configure(State::GAME_OVER).onExit.Add(this, &GameManager::MusicPlay);
+}
+
+void GameManager::Start() {
+    saveManager = SaveProgressManager{};
+    // Rewritten on every start, so that a changed asset reaches a player still in the tutorial.
+    if (!engine::WriteFileAtomic(GameConfig::tutorial(), tutorial))
+        engine::LogError("GameManager: the tutorial file could not be written");
+    if (GameData::tutorialProgress() == 0) {
+        saveManager.Decode(GameConfig::tutorial());
+        GameData::SetCoins(50);
+    } else if (engine::FileExists(GameConfig::path())) {
+        saveManager.Decode(GameConfig::path());
+    }
 }
 
 void GameManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+void GameManager::OnApplicationFocus(bool hasFocus) {
+    if (!hasFocus) SaveGameProgress();
+}
+
+void GameManager::OnApplicationPause(bool pauseStatus) {
+    if (pauseStatus) SaveGameProgress();
+}
+
+void GameManager::OnApplicationQuit() { saveManager.Save(); }
+
+void GameManager::SetUpField(const FieldType& current) {
+    if (!OnFieldHolders) throw std::logic_error("GameManager: OnFieldHolders is not set");
+    currentField = &current;
+    OnFieldHolders->SetLocalScale(current.scale);
+    key = ToString(current.shape);
+    if (GameData::tutorialProgress() != 0) {
+        Play();
+    } else {
+        stateMachine.SetTrigger(Trigger::Tutorial);
+        Tutorial();
+    }
+}
+
+void GameManager::Play() { stateMachine.SetTrigger(Trigger::PlayButtonPressed); }
+
+void GameManager::Tutorial() {
+    GameController& board = Board();
+    board.InGameContinue(key);
+    board.Tutorial(1, 1, 1, 4);
+}
+
+void GameManager::Pause() { stateMachine.SetTrigger(Trigger::PauseButtonPressed); }
+
+void GameManager::Resume() { stateMachine.SetTrigger(Trigger::Resume); }
+
+void GameManager::Shop() { stateMachine.SetTrigger(Trigger::Shop); }
+
+void GameManager::BackToMainMenu() { stateMachine.SetTrigger(Trigger::BackToMainMenu); }
+
+void GameManager::HideShop() { stateMachine.SetTrigger(Trigger::BackToMainMenu); }
+
+void GameManager::HideShopOnGameOver() { stateMachine.SetTrigger(Trigger::Lose); }
+
+void GameManager::HideShopInGame() {
+    stateMachine.SetTrigger(Board().CheckIfGameOver() ? Trigger::Lose : Trigger::InGame);
+}
+
+void GameManager::GoHome() {
+    // Refused before the board is touched: a game left half-way would stay on screen, empty.
+    RequireAccepted(Trigger::GoHome);
+    GameController& board = Board();
+    board.SaveGameProgress(key);
+    SaveGameProgress();
+    if (stateMachine.CurrentState() == State::GAME_OVER) {
+        GameData::ResetOnStart();
+        board.ResetCells();
+    }
+    // After a game over the board is already empty; a second Exit gives nothing back twice.
+    board.Exit();
+    stateMachine.SetTrigger(Trigger::GoHome);
+}
+
 void GameManager::GameOver() {
     SoundManager* sound = SoundManager::Instance();
     if (sound) sound->StopMusic();
-    // The board is saved into the field's record here (SaveGameProgress) with the saved game.
+    // Without a chosen field (a board built by hand) there is no record to capture into.
+    if (!key.empty()) Board().SaveGameProgress(key);
     if (sound && gameOver) sound->PlaySfx(gameOver, 1);
     Invoke("Lose", 1.6f, [this] { Lose(); });
-    // The interstitial advert is offered here with the advertising.
+    // The advertising manager shows an interstitial when one is ready.
+    OnInterstitialWanted.Invoke();
+}
+
+void GameManager::Restart() {
+    RequireAccepted(Trigger::Restart);
+    GameData::ResetOnStart();
+    Board().ResetCells();
+    stateMachine.SetTrigger(Trigger::Restart);
+}
+
+void GameManager::Reset() {
+    RequireAccepted(Trigger::Reset);
+    ResetCommand().Execute();
+    GameData::ResetOnStart();
+    stateMachine.SetTrigger(Trigger::Reset);
+}
+
+void GameManager::SecondChance() {
+    if (stateMachine.CurrentState() == State::GAME_OVER) stateMachine.SetTrigger(Trigger::InGame);
+    Board().SecondChance();
+    GameData::SetContinueCounter(GameData::continueCounter() + 1);
+}
+
+void GameManager::ButtonsSfx() {
+    if (buttonSfx && SoundManager::Instance()) SoundManager::Instance()->PlaySfx(buttonSfx, 1);
+}
+
+void GameManager::StartGame() {
+    // IN_GAME is entered, with its callbacks, before the board is built.
+    stateMachine.SetTrigger(Trigger::InGame);
+    GameController& board = Board();
+    if (GameData::tutorialProgress() != 0) {
+        if (GameData::gameProperties.count(key) != 0) {
+            board.InGameContinue(key);
+        } else {
+            GameData::gameProperties[key] = SaveProgress{};
+            GameData::topScore = 0;
+            board.InNewGame();
+        }
+    } else {
+        // The tutorial's board has just been solved: the game goes on on it.
+        board.SpawnCells();
+        GameData::SetTutorialProgress(GameData::tutorialProgress() + 1);
+    }
+}
+
+void GameManager::OnEnter() { engine::Log(ToString(stateMachine.CurrentState())); }
+
+void GameManager::MusicPlay() {
+    // Runs inside a state change: a missing sound manager must not stop the change half-way.
+    SoundManager* sound = SoundManager::Instance();
+    if (sound && sound->musicSource && sound->music) SoundManager::PlayMusic(sound->music, 1);
 }
 
 void GameManager::Lose() { stateMachine.SetTrigger(Trigger::Lose); }
+
+void GameManager::SaveGameProgress() {
+    State state = stateMachine.CurrentState();
+    // Only a board that still holds a game is captured: the shop opened from the main screen
+    // after a game was left must not overwrite that game with the empty board.
+    if (state != State::MAIN_MENU && state != State::TUTORIAL && !key.empty() &&
+        GameController::instance && GameController::instance->IsBuilt())
+        GameController::instance->SaveGameProgress(key);
+    saveManager.Save();
+}
+
+void GameManager::RequireAccepted(Trigger trigger) {
+    // The machine's own refusal, with its message, thrown before anything else changes.
+    stateMachine.Configure(stateMachine.CurrentState()).SetTrigger(trigger);
+}

@@ -8,12 +8,14 @@
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "flow/StateMachine.h"
+#include "progress/SaveProgressManager.h"
 
 struct FieldType;
 
 namespace engine {
 class AudioClip;
-}
+class GameObject;
+}  // namespace engine
 
 enum class State { MAIN_MENU = 0, IN_GAME = 1, PLAY = 2, PAUSED = 3, GAME_OVER = 4, SHOP = 5, TUTORIAL = 6 };
 
@@ -52,22 +54,71 @@ public:
     int countToClear = 0;
     int countToSpawn = 0;
     StateMachine<State, Trigger> stateMachine{State::MAIN_MENU};
+    SaveProgressManager saveManager;
+
+    // Raised at the end of the lose sequence: the advertising manager shows an interstitial
+    // advert when one is ready. Wired by the app.
+    engine::Event<> OnInterstitialWanted;
 
     // --- Scene ---
     // The click sound of the buttons.
     std::shared_ptr<engine::AudioClip> buttonSfx;
     // Played when the game is lost.
     std::shared_ptr<engine::AudioClip> gameOver;
+    // The board's container; scaled to the chosen field.
+    engine::GameObject* OnFieldHolders = nullptr;
+    // The saved-game text of the tutorial board, written to GameConfig::tutorial() on start.
+    std::string tutorial;
 
+    // --- Actions ---
+    // Chooses the field of the next game and starts it (or the tutorial on a first run).
+    void SetUpField(const FieldType& current);
+    void Play();
+    // Lays out the tutorial board from the tutorial progress and points at its move.
+    void Tutorial();
+    void Pause();
+    void Resume();
+    void Shop();
+    void BackToMainMenu();
+    // Closing the shop opened from the main screen.
+    void HideShop();
+    // Closing the shop opened from the game-over screen.
+    void HideShopOnGameOver();
+    // Closing the shop opened in a game: back to the game, or to the game-over screen when
+    // the board is full.
+    void HideShopInGame();
+    // Leaves a game for the main screen, writing the saved-game file first.
+    void GoHome();
     // The lose sequence: called by the board when it is full.
     void GameOver();
+    void Restart();
+    // The same field afresh, its record emptied.
+    void Reset();
+    // Continues a lost game (already paid for).
+    void SecondChance();
+    void ButtonsSfx();
 
 protected:
     // Registers the instance and builds the full transition table.
     void Awake() override;
+    // Creates the saved-game manager and loads the saved progress (or the tutorial board).
+    void Start() override;
     void OnDestroy() override;
+    void OnApplicationFocus(bool hasFocus) override;
+    void OnApplicationPause(bool pauseStatus) override;
+    void OnApplicationQuit() override;
 
 private:
+    // Entry of PLAY: moves on to IN_GAME, then continues, starts or hands over the tutorial.
+    void StartGame();
+    // Entry of MAIN_MENU.
+    void OnEnter();
+    // Exit of GAME_OVER.
+    void MusicPlay();
     // Fires Lose; the delayed end of GameOver.
     void Lose();
+    // Captures the board (in a game) and writes the saved-game file (always).
+    void SaveGameProgress();
+    // Throws the machine's refusal when the current state has no transition on the trigger.
+    void RequireAccepted(Trigger trigger);
 };

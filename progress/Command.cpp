@@ -1,8 +1,10 @@
-// The undo snapshot: taken from the board's grids, applied back through the board.
+// The commands: the undo snapshot taken from the board's grids and applied back through the
+// board; the hammer's clear and the reset, run on the board.
 #include "progress/Command.h"
 
 #include "board/GameController.h"
 #include "board/HexagonController.h"
+#include "flow/GameManager.h"
 
 #include <stdexcept>
 
@@ -25,4 +27,17 @@ void UndoTurnCommand::Execute() {
     if (!board) throw std::logic_error("UndoTurnCommand: no board to undo on");
     board->UndoField(currentCellsValues);
     board->UndoNextField(nextCellsValues);
+}
+
+void ClearCellsCommand::Execute() {
+    GameController* board = GameController::instance;
+    if (!board) throw std::logic_error("ClearCellsCommand: no board to clear");
+    if (!GameManager::instance) throw std::logic_error("ClearCellsCommand: no game manager");
+    board->ClearCell(GameManager::instance->countToClear);
+}
+
+void ResetCommand::Execute() {
+    GameController* board = GameController::instance;
+    if (!board) throw std::logic_error("ResetCommand: no board to reset");
+    board->ResetCells();
 }

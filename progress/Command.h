@@ -1,5 +1,5 @@
-// Undoable actions behind the bonuses: the base with its one operation, and the undo
-// snapshot that every move pushes.
+// Undoable actions behind the bonuses: the base with its one operation, the undo snapshot
+// that every move pushes, the hammer's clear and the reset of a game.
 #pragma once
 
 #include "board/Grid.h"
@@ -28,4 +28,16 @@ public:
 
     Grid<int> currentCellsValues;
     std::vector<int> nextCellsValues;
+};
+
+// The hammer: clears as many cells as the field spawns per turn.
+class ClearCellsCommand : public Command {
+public:
+    void Execute() override;
+};
+
+// Empties the current field's record and leaves the board.
+class ResetCommand : public Command {
+public:
+    void Execute() override;
 };

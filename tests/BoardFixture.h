@@ -24,11 +24,14 @@
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "flow/GameManager.h"
+#include "progress/GameConfig.h"
 #include "progress/GameData.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -56,20 +59,32 @@ protected:
         previousSink_ = engine::SetLogSink([this](engine::LogLevel level, const std::string& line) {
             if (level == engine::LogLevel::Error) errors_.push_back(line);
         });
+        // The game manager's start-up writes the tutorial file and reads the saved game there.
+        static int fixtures = 0;
+        dataFolder_ = std::filesystem::temp_directory_path() /
+                      ("vexalon-board-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(++fixtures));
+        std::filesystem::create_directories(dataFolder_);
+        GameConfig::SetDataFolder(dataFolder_.string());
         GameData::UsePreferences(&prefs);
+        // A player past the tutorial: the start-up loads no tutorial board and pays no coins.
+        prefs.SetInt(GameData::tutorialProgressKey, 1);
         GameData::score = GameData::topScore = GameData::maxCellValue = 0;
         GameData::coinsUp = GameData::comboCounter = 0;
         HexagonController::currentI = HexagonController::currentJ = -1;
         HexagonController::selectedCell = {};
         BuildScene();
         world.Step(kStep);  // Start: the board subscribes to MaxCellValue changes
-        manager->stateMachine.SetTrigger(Trigger::PlayButtonPressed);
+        // Into IN_GAME without passing PLAY, whose entry would start a game on no field.
+        manager->stateMachine.SetTrigger(Trigger::Shop);
         manager->stateMachine.SetTrigger(Trigger::InGame);
     }
 
     ~BoardFixture() override {
         GameData::UsePreferences(nullptr);
         engine::SetLogSink(std::move(previousSink_));
+        std::error_code ignored;
+        std::filesystem::remove_all(dataFolder_, ignored);
     }
 
     void TearDown() override {
@@ -275,6 +290,7 @@ private:
         board->probabilities = {1, 1, 1, 1, 1, 1, 1, 1, 1};
     }
 
+    std::filesystem::path dataFolder_;
     engine::LogSink previousSink_;
     std::vector<std::string> errors_;
     std::vector<std::string> allowedErrors_;

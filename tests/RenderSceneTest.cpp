@@ -36,7 +36,8 @@ TEST_P(PlacementTest, TheImageCoversItsRectOnTheScreen) {
     PixelBuffer frame = scene.Frame();
     ASSERT_EQ(frame.width, 360);
     ASSERT_EQ(frame.height, 640);
-    for (const PixelCheck& c : GetParam().checks) EXPECT_PIXEL(frame, c.x, c.y, c.inside ? kRed : kBlue);
+    for (const PixelCheck& c : GetParam().checks)
+        EXPECT_PIXEL(frame, c.x, c.y, c.inside ? kRed : kBlue);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,15 +45,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Canvas x 60..140, y 180..220.
         PlacementCase{"CentredPivot",
-                      [](HeadlessScene& s) { s.AddImage("image", nullptr, {100, 200}, {80, 40}, kRed); },
-                      {{230, 220, true}, {212, 212, true}, {248, 228, true}, {206, 220, false},
-                       {254, 220, false}, {230, 206, false}, {230, 234, false}}},
+                      [](HeadlessScene& s) {
+                          s.AddImage("image", nullptr, {100, 200}, {80, 40}, kRed);
+                      },
+                      {{230, 220, true},
+                       {212, 212, true},
+                       {248, 228, true},
+                       {206, 220, false},
+                       {254, 220, false},
+                       {230, 206, false},
+                       {230, 234, false}}},
         // Canvas x 100..180, y 200..240.
         PlacementCase{"BottomLeftPivot",
                       [](HeadlessScene& s) {
-                          s.AddImage("image", nullptr, {100, 200}, {80, 40}, kRed).gameObject().SetPivot({0, 0});
+                          s.AddImage("image", nullptr, {100, 200}, {80, 40}, kRed)
+                              .gameObject()
+                              .SetPivot({0, 0});
                       },
-                      {{250, 210, true}, {226, 210, false}, {274, 210, false}, {250, 196, false},
+                      {{250, 210, true},
+                       {226, 210, false},
+                       {274, 210, false},
+                       {250, 196, false},
                        {250, 224, false}}},
         // Child rect x 40..60, y -5..5, doubled and turned a quarter: canvas x -10..10, y 80..120.
         PlacementCase{"TurnedAndScaledParent",
@@ -62,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                           parent.SetLocalScale({2, 2, 1});
                           s.AddImage("image", &parent, {50, 0}, {20, 10}, kRed);
                       },
-                      {{180, 270, true}, {171, 270, false}, {189, 270, false}, {180, 256, false},
+                      {{180, 270, true},
+                       {171, 270, false},
+                       {189, 270, false},
+                       {180, 256, false},
                        {180, 284, false}}}),
     [](const auto& info) { return info.param.name; });
 
@@ -94,13 +110,14 @@ TEST_P(GroupAlphaTest, TheImageBlendsOverTheBackgroundByTheInheritedAlpha) {
     EXPECT_PIXEL(frame, 180, 320, (Color{c.expected, 0, 1 - c.expected}));
 }
 
-INSTANTIATE_TEST_SUITE_P(SceneRenderer, GroupAlphaTest,
-                         ::testing::Values(AlphaCase{"OneGroup", {0.5f}, false, 1, 0.5f},
-                                           AlphaCase{"NestedGroupsMultiply", {0.5f, 0.5f}, false, 1, 0.25f},
-                                           AlphaCase{"ColourAlphaToo", {0.5f}, false, 0.5f, 0.25f},
-                                           AlphaCase{"DisabledGroupCountsNot", {0.5f, 0.2f}, true, 1, 0.5f},
-                                           AlphaCase{"ZeroHidesAll", {0.0f}, false, 1, 0}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    SceneRenderer, GroupAlphaTest,
+    ::testing::Values(AlphaCase{"OneGroup", {0.5f}, false, 1, 0.5f},
+                      AlphaCase{"NestedGroupsMultiply", {0.5f, 0.5f}, false, 1, 0.25f},
+                      AlphaCase{"ColourAlphaToo", {0.5f}, false, 0.5f, 0.25f},
+                      AlphaCase{"DisabledGroupCountsNot", {0.5f, 0.2f}, true, 1, 0.5f},
+                      AlphaCase{"ZeroHidesAll", {0.0f}, false, 1, 0}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(SceneRendererTest, InactiveObjectsAndDisabledGraphicsAreNotDrawn) {
     struct Case {
@@ -142,7 +159,8 @@ TEST(SceneRendererTest, LaterSiblingsAndChildrenDrawOnTop) {
 // 12 x 12 texture, 4-pixel blocks: red corners, green edges, blue middle; borders of 4.
 std::shared_ptr<Sprite> NineSliceSprite() {
     auto sprite = Sprite::FromTexture(
-        BlockTexture(3, 3, 4, {kRed, kGreen, kRed, kGreen, kBlue, kGreen, kRed, kGreen, kRed}), "nine");
+        BlockTexture(3, 3, 4, {kRed, kGreen, kRed, kGreen, kBlue, kGreen, kRed, kGreen, kRed}),
+        "nine");
     sprite->borderLeft = sprite->borderRight = sprite->borderTop = sprite->borderBottom = 4;
     return sprite;
 }
@@ -170,13 +188,44 @@ TEST(SceneRendererTest, ASlicedPanelKeepsItsCornersAndStretchesItsMiddle) {
 TEST(SceneRendererTest, ASlicedRectSmallerThanItsBordersShrinksThemEvenly) {
     HeadlessScene scene(720, 1280);
     // 6 x 6 units: each corner keeps 3 units, nothing of the edges or middle shows.
-    scene.AddImage("panel", nullptr, {0, 0}, {6, 6}, kWhite, NineSliceSprite()).SetType(Image::Type::Sliced);
+    scene.AddImage("panel", nullptr, {0, 0}, {6, 6}, kWhite, NineSliceSprite())
+        .SetType(Image::Type::Sliced);
     PixelBuffer frame = scene.Frame();
-    for (auto [x, y] : {std::pair{358, 638}, {361, 638}, {358, 641}, {361, 641}}) EXPECT_PIXEL(frame, x, y, kRed);
+    for (auto [x, y] : {std::pair{358, 638}, {361, 638}, {358, 641}, {361, 641}})
+        EXPECT_PIXEL(frame, x, y, kRed);
+}
+
+TEST(SceneRendererTest, ASlicedPanelShowsNoSeamsAtFractionalScales) {
+    struct Case {
+        int width, height;
+        Vec2 at, size;
+    };
+    const Case cases[] = {{450, 800, {0.3f, 0.7f}, {301, 157}},
+                          {360, 640, {-11.5f, 3.25f}, {213, 95}},
+                          {1080, 1920, {7.1f, -2.2f}, {97, 61}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        HeadlessScene scene(c.width, c.height, kBlue);
+        auto sprite = Sprite::FromTexture(
+            BlockTexture(3, 3, 5, {kRed, kRed, kRed, kRed, kRed, kRed, kRed, kRed, kRed}));
+        sprite->borderLeft = sprite->borderRight = sprite->borderTop = sprite->borderBottom = 5;
+        scene.AddImage("panel", nullptr, c.at, c.size, kWhite, sprite).SetType(Image::Type::Sliced);
+        PixelBuffer frame = scene.Frame();
+        Vec2 topLeft = scene.Screen({c.at.x - c.size.x / 2, c.at.y + c.size.y / 2});
+        Vec2 bottomRight = scene.Screen({c.at.x + c.size.x / 2, c.at.y - c.size.y / 2});
+        int midX = static_cast<int>((topLeft.x + bottomRight.x) / 2),
+            midY = static_cast<int>((topLeft.y + bottomRight.y) / 2);
+        for (int x = static_cast<int>(topLeft.x) + 2; x < bottomRight.x - 2; ++x)
+            EXPECT_PIXEL(frame, x, midY, kRed);
+        for (int y = static_cast<int>(topLeft.y) + 2; y < bottomRight.y - 2; ++y)
+            EXPECT_PIXEL(frame, midX, y, kRed);
+    }
 }
 
 // 2 x 2 blocks of 4 pixels: red, green on the top row; blue, white below.
-std::shared_ptr<Texture> QuadrantTexture() { return BlockTexture(2, 2, 4, {kRed, kGreen, kBlue, kWhite}); }
+std::shared_ptr<Texture> QuadrantTexture() {
+    return BlockTexture(2, 2, 4, {kRed, kGreen, kBlue, kWhite});
+}
 
 // A 100 x 100 rect at the centre: x 310..410, y 590..690.
 TEST(SceneRendererTest, ARawImageShowsItsUvRectAndChangedPixels) {
@@ -238,11 +287,13 @@ TEST(SceneRendererTest, TheRotationMatrixTurnsTheTextureCoordinatesAboutTheSprit
         {45, {0.03f, 0.97f}, true, {}},  // the corner samples beyond the sprite: left clear
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.degrees << " degrees at (" << c.s.x << ", " << c.s.y << ")");
+        SCOPED_TRACE(testing::Message()
+                     << c.degrees << " degrees at (" << c.s.x << ", " << c.s.y << ")");
         HeadlessScene scene(720, 1280, kGrey);
         Image& image = scene.AddImage("image", nullptr, {0, 0}, {100, 100}, kWhite,
                                       Sprite::FromTexture(QuadrantTexture()));
-        image.material().SetMatrix("_Rotation", Mat4::Translate({0.5f, 0.5f, 0}) * Mat4::RotateZ(c.degrees) *
+        image.material().SetMatrix("_Rotation", Mat4::Translate({0.5f, 0.5f, 0}) *
+                                                    Mat4::RotateZ(c.degrees) *
                                                     Mat4::Translate({-0.5f, -0.5f, 0}));
         PixelBuffer frame = scene.Frame();
         int x = 310 + static_cast<int>(c.s.x * 100), y = 690 - static_cast<int>(c.s.y * 100);
@@ -332,10 +383,12 @@ TEST(SceneRendererTest, AShadowDrawsTheGraphicOffsetAndTintedUnderneath) {
         float imageAlpha;
         Color shadowSeen;  // over the grey background
     };
-    for (Case c : {Case{"opaque", 1, kBlack}, Case{"half transparent image", 0.5f, Color{0.25f, 0.25f, 0.25f}}}) {
+    for (Case c : {Case{"opaque", 1, kBlack},
+                   Case{"half transparent image", 0.5f, Color{0.25f, 0.25f, 0.25f}}}) {
         SCOPED_TRACE(c.name);
         HeadlessScene scene(720, 1280, kGrey);
-        Image& image = scene.AddImage("image", nullptr, {0, 0}, {100, 100}, kWhite.WithAlpha(c.imageAlpha));
+        Image& image =
+            scene.AddImage("image", nullptr, {0, 0}, {100, 100}, kWhite.WithAlpha(c.imageAlpha));
         auto& shadow = image.gameObject().AddComponent<Shadow>();
         shadow.SetEffectColor(kBlack);
         shadow.SetEffectDistance({10, -10});

@@ -55,8 +55,10 @@ TEST(RenderTargetTest, AnInactiveSubtreeGivesOnlyTheBackground) {
 
 TEST(RenderTargetTest, BadPictureSizesAreRefused) {
     ShareScene scene;
-    EXPECT_THROW(scene.renderer.RenderToTexture(*scene.share, 0, 100, kWhite), std::invalid_argument);
-    EXPECT_THROW(scene.renderer.RenderToTexture(*scene.share, 100, -1, kWhite), std::invalid_argument);
+    EXPECT_THROW(scene.renderer.RenderToTexture(*scene.share, 0, 100, kWhite),
+                 std::invalid_argument);
+    EXPECT_THROW(scene.renderer.RenderToTexture(*scene.share, 100, -1, kWhite),
+                 std::invalid_argument);
 }
 
 TEST(RenderTargetTest, CapturingTheScreenGivesWhatTheScreenShows) {

@@ -2,22 +2,21 @@
 // the pixels they produce.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-
-#include <unistd.h>
-
 #include "engine/Platform.h"
 #include "engine/SceneRenderer.h"
 #include "engine/Texture.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlRenderBackend.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
 
 namespace render_test {
 
@@ -29,7 +28,8 @@ struct Rgba {
 
 inline Rgba PixelAt(const PixelBuffer& p, int x, int y) {
     if (x < 0 || y < 0 || x >= p.width || y >= p.height) {
-        ADD_FAILURE() << "pixel (" << x << ", " << y << ") outside " << p.width << " x " << p.height;
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") outside " << p.width << " x "
+                      << p.height;
         return {-1, -1, -1, -1};
     }
     const std::uint8_t* px = p.At(x, y);
@@ -43,16 +43,19 @@ inline Rgba Bytes(Color c) {
 }
 
 // Colour channels within `tolerance` of the expected ones (alpha not compared).
-inline ::testing::AssertionResult Near(const Rgba& actual, const Rgba& expected, int tolerance = 3) {
-    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+inline ::testing::AssertionResult Near(const Rgba& actual, const Rgba& expected,
+                                       int tolerance = 3) {
+    if (std::abs(actual.r - expected.r) <= tolerance &&
+        std::abs(actual.g - expected.g) <= tolerance &&
         std::abs(actual.b - expected.b) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << actual.r << ", " << actual.g << ", " << actual.b
-                                         << "), expected (" << expected.r << ", " << expected.g << ", "
-                                         << expected.b << ") within " << tolerance;
+    return ::testing::AssertionFailure()
+           << "got (" << actual.r << ", " << actual.g << ", " << actual.b << "), expected ("
+           << expected.r << ", " << expected.g << ", " << expected.b << ") within " << tolerance;
 }
 
-#define EXPECT_PIXEL(pixels, x, y, color) EXPECT_TRUE(Near(PixelAt(pixels, x, y), Bytes(color))) << "at (" << (x) << ", " << (y) << ")"
+#define EXPECT_PIXEL(pixels, x, y, color) \
+    EXPECT_TRUE(Near(PixelAt(pixels, x, y), Bytes(color))) << "at (" << (x) << ", " << (y) << ")"
 
 inline constexpr Color kRed{1, 0, 0};
 inline constexpr Color kGreen{0, 1, 0};
@@ -85,8 +88,8 @@ public:
         image.SetSprite(std::move(sprite));
         return image;
     }
-    Text& AddText(const std::string& name, GameObject* parent, Vec2 at, Vec2 size, const std::string& text,
-                  int fontSize, Color color = kWhite) {
+    Text& AddText(const std::string& name, GameObject* parent, Vec2 at, Vec2 size,
+                  const std::string& text, int fontSize, Color color = kWhite) {
         auto& t = Object(name, parent, at, size).AddComponent<Text>();
         t.SetText(text);
         t.SetFontSize(fontSize);
@@ -107,7 +110,8 @@ public:
 };
 
 // A texture of solid blocks: `colors` row by row, each block `block` pixels square.
-inline std::shared_ptr<Texture> BlockTexture(int columns, int rows, int block, std::initializer_list<Color> colors) {
+inline std::shared_ptr<Texture> BlockTexture(int columns, int rows, int block,
+                                             std::initializer_list<Color> colors) {
     PixelBuffer p(columns * block, rows * block);
     auto it = colors.begin();
     for (int by = 0; by < rows; ++by)
@@ -130,8 +134,8 @@ class TempDir {
 public:
     TempDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "vexalon-render-" + std::string(info->test_suite_name()) + "-" + info->name() +
-                           "-" + std::to_string(::getpid());
+        std::string name = "vexalon-render-" + std::string(info->test_suite_name()) + "-" +
+                           info->name() + "-" + std::to_string(::getpid());
         for (char& c : name)
             if (c == '/') c = '_';  // parameterised test names
         path_ = std::filesystem::temp_directory_path() / name;

@@ -9,8 +9,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -128,8 +128,8 @@ TEST_F(HeadlessAppTest, KeysAndWindowEventsBecomeBackPauseAndFocus) {
     Push(background);
     app.StepFrames(1);
     app.Pause(false);
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"back", "back", "blur", "pause", "resume", "focus",
-                                                         "pause", "resume"}));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"back", "back", "blur", "pause", "resume",
+                                                         "focus", "pause", "resume"}));
 }
 
 TEST_F(HeadlessAppTest, AQuitEventEndsTheLoopAfterOneQuitNotification) {
@@ -153,25 +153,40 @@ TEST_F(HeadlessAppTest, TheGameAskingToQuitEndsTheLoopInThatFrame) {
     EXPECT_EQ(recorder.events, std::vector<std::string>{"quit"});
 }
 
-TEST_F(HeadlessAppTest, TheSavedFrameIsThePictureDrawn) {
+// Red in odd frames, green in even ones.
+class Blinker : public Image {
+protected:
+    void Update() override { SetColor(world().FrameCount() % 2 ? kRed : kGreen); }
+};
+
+TEST_F(HeadlessAppTest, TheSavedFrameIsTheLastFrameDrawn) {
     app.Renderer().SetBackgroundColor(kBlue);
-    GameObject& o = world.CreateObject("red");
-    o.AddComponent<Image>().SetColor(kRed);
-    app.StepFrames(1);
-    ASSERT_TRUE(app.SaveFrame(dir / "frame.png"));
-    auto picture = engine::sdl::SdlRenderBackend::LoadPng(dir / "frame.png");
-    ASSERT_TRUE(picture.has_value());
-    ASSERT_EQ(picture->width, 360);
-    ASSERT_EQ(picture->height, 640);
-    EXPECT_PIXEL(*picture, 180, 320, kRed);
-    EXPECT_PIXEL(*picture, 10, 10, kBlue);
+    world.CreateObject("blinker").AddComponent<Blinker>();
+    struct Case {
+        int frames;
+        bool drawEveryFrame;
+        Color expected;
+    };
+    // Frames 1-3 drawn only at the last, then frame 4, then 5-6 all drawn.
+    for (Case c : {Case{3, false, kRed}, Case{1, true, kGreen}, Case{2, true, kGreen}}) {
+        SCOPED_TRACE(testing::Message() << "after frame " << world.FrameCount() + c.frames);
+        app.StepFrames(c.frames, c.drawEveryFrame);
+        ASSERT_TRUE(app.SaveFrame(dir / "frame.png"));
+        auto picture = engine::sdl::SdlRenderBackend::LoadPng(dir / "frame.png");
+        ASSERT_TRUE(picture.has_value());
+        ASSERT_EQ(picture->width, 360);
+        ASSERT_EQ(picture->height, 640);
+        EXPECT_PIXEL(*picture, 180, 320, c.expected);
+        EXPECT_PIXEL(*picture, 10, 10, kBlue);
+    }
 }
 
 TEST(SdlPlatformTest, TheDataFolderIsCreatedAndNamedWithoutItsTrailingSlash) {
     TempDir dir;
     const std::string wanted = dir / "nested/data";
     {
-        SdlApp app{SdlAppOptions{.headless = true, .width = 640, .height = 360, .dataDir = wanted + "/"}};
+        SdlApp app{
+            SdlAppOptions{.headless = true, .width = 640, .height = 360, .dataDir = wanted + "/"}};
         auto& platform = app.GetPlatform();
         EXPECT_EQ(platform.PersistentDataPath(), wanted);
         EXPECT_TRUE(std::filesystem::is_directory(wanted));
@@ -187,21 +202,22 @@ TEST(SdlPlatformTest, TheDataFolderIsCreatedAndNamedWithoutItsTrailingSlash) {
 
 TEST(SdlPlatformTest, HeadlessLinksAndClipboardAreOnlyRecorded) {
     TempDir dir;
-    SdlApp app{SdlAppOptions{.headless = true, .width = 64, .height = 64, .dataDir = dir.Path(), .offline = true}};
+    SdlApp app{SdlAppOptions{
+        .headless = true, .width = 64, .height = 64, .dataDir = dir.Path(), .offline = true}};
     auto& platform = app.GetPlatform();
     EXPECT_EQ(platform.InternetReachability(), NetworkReachability::NotReachable);
     platform.OpenURL("mailto:someone@example.com?subject=Vexalon");
     platform.SetClipboardText("815");
-    EXPECT_EQ(platform.OpenedUrls(), std::vector<std::string>{"mailto:someone@example.com?subject=Vexalon"});
+    EXPECT_EQ(platform.OpenedUrls(),
+              std::vector<std::string>{"mailto:someone@example.com?subject=Vexalon"});
     EXPECT_EQ(platform.ClipboardText(), "815");
 }
 
 TEST(SdlPlatformTest, ADataFolderThatCannotBeMadeIsAClearError) {
     TempDir dir;
-    {
-        std::ofstream blocker(dir / "file");
-    }
-    EXPECT_THROW((SdlApp{SdlAppOptions{.headless = true, .width = 64, .height = 64, .dataDir = dir / "file/sub"}}),
+    { std::ofstream blocker(dir / "file"); }
+    EXPECT_THROW((SdlApp{SdlAppOptions{
+                     .headless = true, .width = 64, .height = 64, .dataDir = dir / "file/sub"}}),
                  std::runtime_error);
 }
 

@@ -2,9 +2,7 @@
 // and quit.
 #include "SdlApp.h"
 
-#include <algorithm>
-#include <stdexcept>
-
+#include "SdlAudio.h"
 #include "SdlPlatform.h"
 #include "SdlRenderBackend.h"
 #include "engine/Log.h"
@@ -14,15 +12,19 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace engine::sdl {
 
 // SDL_Init and SDL_Quit around everything else.
 struct SdlApp::SdlLibrary {
     explicit SdlLibrary(bool headless) {
-        // The dummy driver needs no display; headless runs never open a window.
+        // Headless runs draw on a surface and need no video at all; should anything start it,
+        // the dummy driver needs no display. A window starts video itself.
         if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        Uint32 systems = SDL_INIT_EVENTS | SDL_INIT_TIMER | (headless ? SDL_INIT_VIDEO : 0);
-        if (SDL_Init(systems) != 0) throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
+        if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+            throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
     }
     ~SdlLibrary() { SDL_Quit(); }
     SdlLibrary(const SdlLibrary&) = delete;
@@ -32,23 +34,34 @@ struct SdlApp::SdlLibrary {
 SdlApp::SdlApp(const SdlAppOptions& options) : headless_(options.headless) {
     sdl_ = std::make_unique<SdlLibrary>(headless_);
     if (headless_) {
-        backend_ = SdlRenderBackend::CreateHeadless(options.width > 0 ? options.width : kDefaultHeadlessWidth,
-                                                    options.height > 0 ? options.height : kDefaultHeadlessHeight);
+        backend_ = SdlRenderBackend::CreateHeadless(
+            options.width > 0 ? options.width : kDefaultHeadlessWidth,
+            options.height > 0 ? options.height : kDefaultHeadlessHeight);
     } else {
-        backend_ = SdlRenderBackend::CreateWindowed(options.title,
-                                                    options.width > 0 ? options.width : kDefaultWindowWidth,
-                                                    options.height > 0 ? options.height : kDefaultWindowHeight);
+        backend_ = SdlRenderBackend::CreateWindowed(
+            options.title, options.width > 0 ? options.width : kDefaultWindowWidth,
+            options.height > 0 ? options.height : kDefaultWindowHeight);
     }
     platform_ = std::make_unique<SdlPlatform>(
         *backend_, SdlPlatform::Settings{headless_, options.offline, options.dataDir});
     prefs_ = std::make_unique<PreferenceStore>(platform_->PersistentDataPath() + "/prefs.json");
     world_ = std::make_unique<World>(platform_.get(), prefs_.get());
+    // Headless runs keep the world's silent device; a machine without sound plays silently too.
+    if (!headless_) {
+        try {
+            audio_ = std::make_unique<SdlAudio>();
+            world_->SetAudio(audio_.get());
+        } catch (const std::exception& e) {
+            LogWarning(std::string("no sound: ") + e.what());
+        }
+    }
     renderer_ = std::make_unique<SceneRenderer>(*world_, *backend_);
 }
 
 SdlApp::~SdlApp() {
     renderer_.reset();
     world_.reset();
+    audio_.reset();
     if (prefs_) prefs_->Save();
     prefs_.reset();
     platform_.reset();
@@ -76,28 +89,34 @@ bool SdlApp::RunFrame() {
     }
     const std::uint64_t frequency = SDL_GetPerformanceFrequency();
     const std::uint64_t now = SDL_GetPerformanceCounter();
-    float dt = lastCounter_ ? static_cast<float>(now - lastCounter_) / frequency : kFixedFrameSeconds;
+    float dt =
+        lastCounter_ ? static_cast<float>(now - lastCounter_) / frequency : kFixedFrameSeconds;
     lastCounter_ = now;
-    Frame(std::clamp(dt, 0.0f, kMaxFrameSeconds));
+    Frame(std::clamp(dt, 0.0f, kMaxFrameSeconds), true);
     if (!backend_->HasVsync()) {
         // Without vsync, keep to about 60 frames a second rather than burn a core.
         float spent = static_cast<float>(SDL_GetPerformanceCounter() - now) / frequency;
-        if (spent < kFixedFrameSeconds) SDL_Delay(static_cast<Uint32>((kFixedFrameSeconds - spent) * 1000));
+        if (spent < kFixedFrameSeconds)
+            SDL_Delay(static_cast<Uint32>((kFixedFrameSeconds - spent) * 1000));
     }
     return !ended_;
 }
 
-void SdlApp::StepFrames(int count) {
+void SdlApp::StepFrames(int count, bool drawEveryFrame) {
     for (int i = 0; i < count && !ended_; ++i) {
         PumpEvents();
         if (ended_) break;
-        Frame(kFixedFrameSeconds);
+        Frame(kFixedFrameSeconds, drawEveryFrame || i == count - 1);
     }
 }
 
-void SdlApp::Frame(float deltaSeconds) {
-    world_->Step(deltaSeconds, [this] { renderer_->Draw(); });
-    backend_->Present();
+void SdlApp::Frame(float deltaSeconds, bool draw) {
+    if (draw) {
+        world_->Step(deltaSeconds, [this] { renderer_->Draw(); });
+        backend_->Present();
+    } else {
+        world_->Step(deltaSeconds);
+    }
     if (platform_->QuitRequested()) End();
 }
 
@@ -121,9 +140,15 @@ void SdlApp::HandleEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: End(); break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: Focus(true); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: Focus(false); break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    End();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    Focus(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    Focus(false);
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     minimized_ = true;
                     Pause(true);
@@ -134,25 +159,33 @@ void SdlApp::HandleEvent(const SDL_Event& event) {
                         Pause(false);
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
             break;
-        case SDL_APP_WILLENTERBACKGROUND: Pause(true); break;
-        case SDL_APP_DIDENTERFOREGROUND: Pause(false); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            Pause(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            Pause(false);
+            break;
         case SDL_MOUSEBUTTONDOWN:
             // Touches come again as SDL_FINGERDOWN; their mouse echo is not a second tap.
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-                Tap(backend_->WindowToPixels({static_cast<float>(event.button.x), static_cast<float>(event.button.y)}));
+                Tap(backend_->WindowToPixels(
+                    {static_cast<float>(event.button.x), static_cast<float>(event.button.y)}));
             break;
         case SDL_FINGERDOWN:
-            Tap({event.tfinger.x * backend_->ScreenWidth(), event.tfinger.y * backend_->ScreenHeight()});
+            Tap({event.tfinger.x * backend_->ScreenWidth(),
+                 event.tfinger.y * backend_->ScreenHeight()});
             break;
         case SDL_KEYDOWN:
             if (!event.key.repeat &&
                 (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
                 Back();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -3,12 +3,12 @@
 // at a fixed step with input and app events injected by the caller.
 #pragma once
 
+#include "engine/Math.h"
+#include "engine/Texture.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "engine/Math.h"
-#include "engine/Texture.h"
 
 union SDL_Event;
 
@@ -19,6 +19,8 @@ class SceneRenderer;
 }  // namespace engine
 
 namespace engine::sdl {
+
+class SdlAudio;
 
 class SdlRenderBackend;
 class SdlPlatform;
@@ -67,8 +69,10 @@ public:
     bool RunFrame();
 
     // Headless (works in a window too): `count` frames of kFixedFrameSeconds each, with
-    // events and drawing; stops early when the app ends.
-    void StepFrames(int count);
+    // events and drawing; stops early when the app ends. Without `drawEveryFrame` only the
+    // last frame is drawn, the only one a saved frame can show (software drawing is the
+    // larger part of a headless frame).
+    void StepFrames(int count, bool drawEveryFrame = true);
     static constexpr float kFixedFrameSeconds = 1.0f / 60;
     static constexpr float kMaxFrameSeconds = 0.1f;
 
@@ -80,7 +84,8 @@ public:
     void Focus(bool focused);
     void Quit();
 
-    // The last frame as drawn (read back from the screen before the next one).
+    // The last frame drawn. Headless the surface keeps it; in a window the screen's contents
+    // after Present are the system's, so this is only meaningful headless.
     PixelBuffer ReadFrame();
     bool SaveFrame(const std::string& path);
 
@@ -89,7 +94,7 @@ private:
 
     void PumpEvents();
     void HandleEvent(const SDL_Event& event);
-    void Frame(float deltaSeconds);
+    void Frame(float deltaSeconds, bool draw);
     void End();
 
     // Declaration order is construction order; destruction runs backwards, SDL last.
@@ -97,6 +102,8 @@ private:
     std::unique_ptr<SdlRenderBackend> backend_;
     std::unique_ptr<SdlPlatform> platform_;
     std::unique_ptr<PreferenceStore> prefs_;
+    // Outlives the world, whose sources play through it.
+    std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<World> world_;
     std::unique_ptr<SceneRenderer> renderer_;
 

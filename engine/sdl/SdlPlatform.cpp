@@ -1,13 +1,13 @@
 // SdlPlatform: the data folder is settled once at start; everything else is read live.
 #include "SdlPlatform.h"
 
-#include <stdexcept>
-
 #include "SdlRenderBackend.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 
 #include <SDL.h>
+
+#include <stdexcept>
 
 namespace engine::sdl {
 
@@ -33,7 +33,8 @@ std::string DefaultDataPath() {
 
 SdlPlatform::SdlPlatform(const SdlRenderBackend& backend, Settings settings)
     : backend_(backend), settings_(std::move(settings)) {
-    dataPath_ = WithoutTrailingSlash(settings_.dataDir.empty() ? DefaultDataPath() : settings_.dataDir);
+    dataPath_ =
+        WithoutTrailingSlash(settings_.dataDir.empty() ? DefaultDataPath() : settings_.dataDir);
     if (dataPath_.empty() || !MakeDirectories(dataPath_))
         throw std::runtime_error("cannot create the data folder '" + dataPath_ + "'");
 }
@@ -65,7 +66,8 @@ void SdlPlatform::OpenURL(const std::string& url) {
         return;
     }
     Log("OpenURL: " + url);
-    if (SDL_OpenURL(url.c_str()) != 0) LogWarning(std::string("could not open the link: ") + SDL_GetError());
+    if (SDL_OpenURL(url.c_str()) != 0)
+        LogWarning(std::string("could not open the link: ") + SDL_GetError());
 }
 
 void SdlPlatform::SetClipboardText(const std::string& text) {

@@ -3,10 +3,10 @@
 // recorded when headless) and the data folder in the user's preference path.
 #pragma once
 
+#include "engine/Platform.h"
+
 #include <string>
 #include <vector>
-
-#include "engine/Platform.h"
 
 namespace engine::sdl {
 

@@ -2,18 +2,24 @@
 // SDL_RenderGeometry, text through SDL_ttf, targets as SDL_TEXTUREACCESS_TARGET textures.
 #include "SdlRenderBackend.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-
 #include "engine/Files.h"
 #include "engine/Log.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 namespace engine::sdl {
 
@@ -32,6 +38,10 @@ struct SdlRenderBackend::Slot {
 };
 
 namespace {
+
+// SDL's software blitters are fastest (tinted and blended) between ARGB8888 surfaces, and
+// GPU renderers take it natively; pixel buffers are converted on the way in and out.
+constexpr Uint32 kDrawFormat = SDL_PIXELFORMAT_ARGB8888;
 
 std::atomic<std::uint64_t> nextBackendId{1};
 // SDL_image has no reference count of its own; back-ends may overlap (tests).
@@ -56,6 +66,24 @@ bool Consistent(const PixelBuffer& p) {
     return p.width > 0 && p.height > 0 &&
            p.rgba.size() == static_cast<std::size_t>(p.width) * p.height * 4;
 }
+
+#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+// Under the leak checker only: keeps the GL driver a window loaded mapped after SDL lets it
+// go at quit. The driver's one-time allocations then stay reachable from its own data instead
+// of turning into leaks of an unknown library that no suppression can name.
+void PinGlDrivers() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            std::string_view path = info->dlpi_name ? info->dlpi_name : "";
+            if (path.find("/dri/") != std::string_view::npos || path.ends_with("_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void PinGlDrivers() {}
+#endif
 
 // Copies a surface of any format into straight-alpha RGBA rows.
 PixelBuffer FromSurface(SDL_Surface* surface) {
@@ -99,17 +127,21 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateWindowed(const std::st
     if (!named && (driver == "offscreen" || driver == "dummy"))
         throw NoDisplayError("SDL found only the '" + driver + "' video driver");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    b->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  width, height,
-                                  SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    b->window_ = SDL_CreateWindow(
+        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!b->window_) throw NoDisplayError(std::string("SDL window: ") + SDL_GetError());
     b->renderer_ = SDL_CreateRenderer(
-        b->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+        b->window_, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!b->renderer_) {
-        LogWarning(std::string("no accelerated renderer (") + SDL_GetError() + "); drawing in software");
-        b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        LogWarning(std::string("no accelerated renderer (") + SDL_GetError() +
+                   "); drawing in software");
+        b->renderer_ =
+            SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!b->renderer_) throw std::runtime_error(std::string("SDL renderer: ") + SDL_GetError());
+    PinGlDrivers();
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(b->renderer_, &info) == 0)
         b->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
@@ -120,16 +152,20 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateWindowed(const std::st
 std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateHeadless(int width, int height) {
     if (width <= 0 || height <= 0) throw std::invalid_argument("headless size must be positive");
     std::unique_ptr<SdlRenderBackend> b(new SdlRenderBackend());
-    b->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    b->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kDrawFormat);
     if (!b->surface_) throw std::runtime_error(std::string("SDL surface: ") + SDL_GetError());
     b->renderer_ = SDL_CreateSoftwareRenderer(b->surface_);
-    if (!b->renderer_) throw std::runtime_error(std::string("SDL software renderer: ") + SDL_GetError());
+    if (!b->renderer_)
+        throw std::runtime_error(std::string("SDL software renderer: ") + SDL_GetError());
     b->InitCommon();
     return b;
 }
 
 void SdlRenderBackend::InitCommon() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info;
+    software_ = surface_ || (SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                             (info.flags & SDL_RENDERER_SOFTWARE));
     const char* paths[2] = {kRegularFontPath, kBoldFontPath};
     for (int i = 0; i < 2; ++i) {
         auto data = ReadFile(paths[i]);
@@ -211,16 +247,18 @@ void SdlRenderBackend::ReportError(const std::string& what) {
 }
 
 void SdlRenderBackend::Clear(Color color) {
-    SDL_SetRenderDrawColor(renderer_, ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a));
+    SDL_SetRenderDrawColor(renderer_, ToByte(color.r), ToByte(color.g), ToByte(color.b),
+                           ToByte(color.a));
     SDL_RenderClear(renderer_);
 }
 
-std::shared_ptr<SdlRenderBackend::Slot> SdlRenderBackend::NewSlot(int width, int height, bool target) {
+std::shared_ptr<SdlRenderBackend::Slot> SdlRenderBackend::NewSlot(int width, int height,
+                                                                  bool target) {
     auto slot = std::make_shared<Slot>();
     slot->owner = id_;
     slot->width = width;
     slot->height = height;
-    slot->texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+    slot->texture = SDL_CreateTexture(renderer_, kDrawFormat,
                                       target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC,
                                       width, height);
     if (!slot->texture) return slot;
@@ -249,8 +287,13 @@ void* SdlRenderBackend::Upload(Texture& texture) {
     }
     if (texture.backendVersion == texture.Version()) return slot->failed ? nullptr : slot->texture;
     texture.backendVersion = texture.Version();
-    slot->failed = !slot->texture ||
-                   SDL_UpdateTexture(slot->texture, nullptr, pixels.rgba.data(), pixels.width * 4) != 0;
+    const int pitch = pixels.width * 4;
+    uploadBuffer_.resize(pixels.rgba.size());
+    slot->failed =
+        !slot->texture ||
+        SDL_ConvertPixels(pixels.width, pixels.height, SDL_PIXELFORMAT_RGBA32, pixels.rgba.data(),
+                          pitch, kDrawFormat, uploadBuffer_.data(), pitch) != 0 ||
+        SDL_UpdateTexture(slot->texture, nullptr, uploadBuffer_.data(), pitch) != 0;
     if (slot->failed) {
         ReportError("texture '" + texture.Name() + "' could not be uploaded: " + SDL_GetError());
         return nullptr;
@@ -269,10 +312,15 @@ void SdlRenderBackend::DrawTriangles(Texture* texture, std::span<const RenderVer
     sdlVertices_.resize(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const RenderVertex& v = vertices[i];
+        Vec2 p = v.position;
+        // The software renderer blits rectangles at whole pixels, cutting each edge on its
+        // own; rounded first, neighbouring quads (the parts of a sliced panel) meet exactly.
+        if (software_) p = {std::round(p.x), std::round(p.y)};
         // SDL refuses coordinates outside 0..1; a texture is clamped, never repeated.
-        sdlVertices_[i] = {{v.position.x, v.position.y},
-                           {ToByte(v.color.r), ToByte(v.color.g), ToByte(v.color.b), ToByte(v.color.a)},
-                           {Clamp01(v.uv.x), Clamp01(v.uv.y)}};
+        sdlVertices_[i] = {
+            {p.x, p.y},
+            {ToByte(v.color.r), ToByte(v.color.g), ToByte(v.color.b), ToByte(v.color.a)},
+            {Clamp01(v.uv.x), Clamp01(v.uv.y)}};
     }
     const int count = static_cast<int>(vertices.size());
     for (int index : indices)
@@ -300,8 +348,9 @@ _TTF_Font* SdlRenderBackend::FontFor(int pixelSize, bool bold) {
             return f.font;
         }
     if (static_cast<int>(fonts_.size()) >= kMaxOpenFonts) {
-        auto oldest = std::min_element(fonts_.begin(), fonts_.end(),
-                                       [](const Font& a, const Font& b) { return a.lastUse < b.lastUse; });
+        auto oldest =
+            std::min_element(fonts_.begin(), fonts_.end(),
+                             [](const Font& a, const Font& b) { return a.lastUse < b.lastUse; });
         TTF_CloseFont(oldest->font);
         fonts_.erase(oldest);
     }
@@ -326,7 +375,8 @@ PixelBuffer SdlRenderBackend::RenderText(const std::string& text, int pixelSize,
                                   : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                               : TTF_WRAPPED_ALIGN_CENTER);
     // A wrap length of 0 breaks lines at '\n' only.
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
     if (!surface) return {};  // nothing drawable, e.g. only line breaks
     PixelBuffer out = FromSurface(surface);
     SDL_FreeSurface(surface);
@@ -336,7 +386,8 @@ PixelBuffer SdlRenderBackend::RenderText(const std::string& text, int pixelSize,
 // --- Targets and read-back ---
 
 std::unique_ptr<RenderTarget> SdlRenderBackend::CreateTarget(int width, int height) {
-    if (width <= 0 || height <= 0) throw std::invalid_argument("render target size must be positive");
+    if (width <= 0 || height <= 0)
+        throw std::invalid_argument("render target size must be positive");
     auto slot = NewSlot(width, height, true);
     if (!slot->texture) throw std::runtime_error(std::string("render target: ") + SDL_GetError());
     return std::make_unique<SdlTarget>(std::move(slot));
@@ -358,7 +409,8 @@ void SdlRenderBackend::SetTarget(RenderTarget* target) {
 PixelBuffer SdlRenderBackend::ReadPixels() {
     PixelBuffer out(OutputWidth(), OutputHeight());
     if (out.width <= 0 || out.height <= 0) return {};
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), out.width * 4) != 0)
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(),
+                             out.width * 4) != 0)
         throw std::runtime_error(std::string("SDL_RenderReadPixels: ") + SDL_GetError());
     return out;
 }

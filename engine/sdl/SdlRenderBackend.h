@@ -3,14 +3,14 @@
 // SDL_ttf with the DejaVu fonts, PNG files through SDL_image.
 #pragma once
 
+#include "engine/RenderBackend.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "engine/RenderBackend.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -96,11 +96,13 @@ private:
     bool videoInit_ = false;
     bool ttfInit_ = false;
     bool vsync_ = false;
+    bool software_ = false;
     std::string fontData_[2];  // regular, bold: the files' bytes, which open fonts read from
     std::vector<Font> fonts_;
     std::uint64_t fontClock_ = 0;
     std::vector<std::weak_ptr<Slot>> slots_;
     std::vector<SDL_Vertex> sdlVertices_;
+    std::vector<std::uint8_t> uploadBuffer_;
     int errorsReported_ = 0;
 };
 

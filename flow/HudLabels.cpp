@@ -1,0 +1,80 @@
+// The HUD's number labels and the bonus price labels.
+#include "flow/HudLabels.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/GameObject.h"
+#include "engine/Ui.h"
+#include "progress/GameData.h"
+
+std::string PriceLabel(int price) {
+    // Two blanks and a question mark, as the labels have always read.
+    return std::to_string(price) + "  ?";
+}
+
+engine::Text& OwnText(const engine::Component& component) {
+    if (auto* text = component.gameObject().GetComponent<engine::Text>()) return *text;
+    throw std::logic_error(component.DebugName() + ": no text label on its object");
+}
+
+// --- Score ---
+
+void Score::Start() {
+    GameData::onScoresChanged.Add(this, &Score::Write);
+    subscribed_ = true;
+}
+
+void Score::OnEnable() { Write(); }
+
+// The events are static and outlive the scene: the label must leave them when it goes.
+void Score::OnDestroy() {
+    if (subscribed_) GameData::onScoresChanged.Remove(this, &Score::Write);
+}
+
+void Score::Write() {
+    if (!score) score = &OwnText(*this);
+    score->SetText(std::to_string(GameData::Score()));
+}
+
+// --- TopScore ---
+
+void TopScore::Start() {
+    topScore = &OwnText(*this);
+    GameData::onScoresChanged.Add(this, &TopScore::Write);
+    subscribed_ = true;
+    Write();
+}
+
+void TopScore::OnDestroy() {
+    if (subscribed_) GameData::onScoresChanged.Remove(this, &TopScore::Write);
+}
+
+void TopScore::Write() { topScore->SetText(std::to_string(GameData::TopScore())); }
+
+// --- Coins ---
+
+void Coins::Start() {
+    coins = &OwnText(*this);
+    Write();
+    GameData::OnCoinsChange.Add(this, &Coins::Write);
+    subscribed_ = true;
+}
+
+void Coins::OnDestroy() {
+    if (subscribed_) GameData::OnCoinsChange.Remove(this, &Coins::Write);
+}
+
+void Coins::Write() { coins->SetText(std::to_string(GameData::coins())); }
+
+// --- Price labels ---
+
+void HummerPriceText::OnEnable() {
+    if (!price) price = &OwnText(*this);
+    price->SetText(PriceLabel(GameData::HummerPrice()));
+}
+
+void UndoPriceText::OnEnable() {
+    if (!price) price = &OwnText(*this);
+    price->SetText(PriceLabel(GameData::UndoPrice()));
+}

@@ -1,0 +1,16 @@
+// A one-shot click relay of the new-field popup: each subscription to onClicked is used once.
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Event.h"
+
+class NewField : public engine::Component {
+public:
+    // --- Scene ---
+    bool open = false;
+
+    // Receives `open`; emptied after each call.
+    engine::Event<bool> onClicked;
+
+    void OpenPop_up();
+};

@@ -1,0 +1,524 @@
+// The screen controller: start-up wiring, the screen sets of the states, the panels and popups
+// on the shared tween, the continue payment, the coin and combo notices and the back key.
+#include "flow/UIController.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "board/GameController.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/Ui.h"
+#include "flow/GameOverUI.h"
+#include "presentation/UITweenRectPosition.h"
+#include "progress/GameConfig.h"
+#include "progress/GameData.h"
+
+namespace {
+
+void SetActive(engine::GameObject* object, bool active) {
+    if (object) object->SetActive(active);
+}
+
+}  // namespace
+
+// --- Lifecycle ---
+
+void UIController::Start() {
+    CheckInputs();
+    if (!GameManager::instance) throw std::logic_error("UIController: no game manager");
+    manager_ = GameManager::instance;
+    stateMachine = &GameManager::instance->stateMachine;
+    tween_ = tweenPos;
+    gameOverUI_ = gameOverScreen->GetComponentInChildren<GameOverUI>(true);
+    if (!gameOverUI_)
+        throw std::logic_error("UIController: gameOverScreen holds no GameOverUI widget");
+
+    stateMachine->Configure(State::MAIN_MENU).onEnter.Add(this, &UIController::ShowMainScreen);
+    stateMachine->Configure(State::TUTORIAL).onEnter.Add(this, &UIController::InTutorial);
+    stateMachine->Configure(State::IN_GAME).onEnter.Add(this, &UIController::InGame);
+    stateMachine->Configure(State::PLAY).onEnter.Add(this, &UIController::InGame);
+    stateMachine->Configure(State::GAME_OVER).onEnter.Add(this, &UIController::GameOver);
+    stateMachine->Configure(State::GAME_OVER).onExit.Add(this, &UIController::HideGameOver);
+
+    buttonsGrid->SetPosition(buttonsGridPositionOnline->Position());
+
+    GameData::OnCoinsUp.Add(this, &UIController::CoinsUp);
+    GameData::onCombo.Add(this, &UIController::Combo);
+    GameData::OnCoinsNotEnough.Add(this, &UIController::ShowShop);
+    GameData::onNewFieldBuying.Add(this, &UIController::ShowOpenNewField);
+    GameData::onSuccesfulBuying.Add(this, &UIController::Hide);
+
+    GameManager::InTutorial.Add(this, &UIController::TutorialOff);
+    GameManager::InContinueForAds.Add(this, &UIController::ShowContinueForAdsWindow);
+    GameManager::focusAtBonus.Add(this, &UIController::AttractToBonus);
+    subscribed_ = true;
+
+    for (std::size_t k = 0; k + 1 < coinsUp.size(); ++k) {
+        engine::GameObject& text = world().Instantiate(coinsUpText, inGameUI);
+        text.SetActive(false);
+        coinsUp[k] = &text;
+    }
+
+    ShowMainScreen();
+}
+
+void UIController::Update() {
+    if (!world().BackPressed()) return;
+    if (open_popUp) {
+        Hide();
+        return;
+    }
+    if (settingsActive) {
+        HideSettings();
+        return;
+    }
+    if (bonusTip->ActiveInHierarchy()) {
+        bonusTip->SetActive(false);
+        lockedButton->SetActive(false);
+        return;
+    }
+    switch (CurrentState()) {
+        case State::MAIN_MENU:
+            Show(quitRequest);
+            break;
+        case State::IN_GAME:
+        case State::PLAY:
+            if (hammer_open || undo_open)
+                Hide();
+            else
+                Manager().Pause();
+            Pause();
+            break;
+        case State::PAUSED:
+        case State::GAME_OVER:
+            ExitPauseMenu();
+            break;
+        case State::SHOP:
+            HideShop();
+            break;
+        case State::TUTORIAL:
+            break;
+    }
+}
+
+void UIController::OnDestroy() {
+    // The events are static and the machine may outlive this component: nothing may call it
+    // once it is gone.
+    if (!subscribed_) return;
+    if (GameManager* manager = manager_.Get()) {
+        auto& machine = manager->stateMachine;
+        machine.Configure(State::MAIN_MENU).onEnter.Remove(this, &UIController::ShowMainScreen);
+        machine.Configure(State::TUTORIAL).onEnter.Remove(this, &UIController::InTutorial);
+        machine.Configure(State::IN_GAME).onEnter.Remove(this, &UIController::InGame);
+        machine.Configure(State::PLAY).onEnter.Remove(this, &UIController::InGame);
+        machine.Configure(State::GAME_OVER).onEnter.Remove(this, &UIController::GameOver);
+        machine.Configure(State::GAME_OVER).onExit.Remove(this, &UIController::HideGameOver);
+    }
+    if (UITweenRectPosition* tween = tween_.Get()) {
+        for (EndHandler end : {&UIController::StopPausePosAnim, &UIController::StopSettingsPosAnim,
+                               &UIController::StopShopAnim, &UIController::StopAnim})
+            tween->OnFinished.Remove(this, end);
+    }
+    GameData::OnCoinsUp.Remove(this, &UIController::CoinsUp);
+    GameData::onCombo.Remove(this, &UIController::Combo);
+    GameData::OnCoinsNotEnough.Remove(this, &UIController::ShowShop);
+    GameData::onNewFieldBuying.Remove(this, &UIController::ShowOpenNewField);
+    GameData::onSuccesfulBuying.Remove(this, &UIController::Hide);
+    CancelBuying();
+    GameManager::InTutorial.Remove(this, &UIController::TutorialOff);
+    GameManager::InContinueForAds.Remove(this, &UIController::ShowContinueForAdsWindow);
+    GameManager::focusAtBonus.Remove(this, &UIController::AttractToBonus);
+    stateMachine = nullptr;
+    subscribed_ = false;
+}
+
+// --- Actions ---
+
+void UIController::OnStartScreen() { Manager().BackToMainMenu(); }
+
+void UIController::Pause() {
+    SetBoardTakesTaps(false);
+    lockImage->SetActive(true);
+    if (CurrentState() != State::PAUSED) Manager().Pause();
+    PlayPanelTween(&UIController::StopPausePosAnim, true);
+    pauseMenu->SetActive(true);
+}
+
+void UIController::HidePauseMenu() {
+    SetBoardTakesTaps(true);
+    PlayPanelTween(&UIController::StopPausePosAnim, false);
+}
+
+void UIController::ExitPauseMenu() {
+    HidePauseMenu();
+    lockImage->SetActive(false);
+    // Refused outside PAUSED (after a game over, say): the error ends this handler here.
+    Manager().Resume();
+    engine::Log(ToString(CurrentState()));
+}
+
+void UIController::ShowSettings() {
+    settingsActive = true;
+    open = true;
+    SetBoardTakesTaps(false);
+    lockImage->SetActive(true);
+    pauseMenu->SetActive(false);
+    PlayPanelTween(&UIController::StopSettingsPosAnim, true);
+    tutorial_menu->SetActive(false);
+    help->SetActive(false);
+    settingsMenu->SetActive(true);
+    engine::Log("ShowSettings");
+}
+
+void UIController::HideSettings() {
+    settingsActive = false;
+    open = false;
+    PlayPanelTween(&UIController::StopSettingsPosAnim, false);
+}
+
+void UIController::ShowShop() {
+    open = true;
+    lockImage->SetActive(true);
+    SetBoardTakesTaps(false);
+    shop->SetActive(true);
+    Manager().Shop();
+    // The popups' flags stay: closing the shop reopens the popup that was up.
+    hammerBonus->SetActive(false);
+    undoBonus->SetActive(false);
+    SetActive(openNewField, false);
+    PlayPanelTween(&UIController::StopShopAnim, true);
+}
+
+void UIController::HideShop() {
+    open = false;
+    SetBoardTakesTaps(true);
+    PlayPanelTween(&UIController::StopShopAnim, false);
+}
+
+void UIController::Show(engine::GameObject* bonus) {
+    if (!bonus) throw std::invalid_argument("UIController::Show: no popup given");
+    hammerBonus->SetActive(false);
+    undoBonus->SetActive(false);
+    continueForAds->SetActive(false);
+    quitRequest->SetActive(false);
+    tutorial_menu->SetActive(false);
+    help->SetActive(false);
+    open_popUp = true;
+    SetBoardTakesTaps(false);
+    lockImage->SetActive(true);
+    PlayPanelTween(&UIController::StopAnim, true);
+    bonus->SetActive(true);
+}
+
+void UIController::Hide() {
+    open_popUp = false;
+    lockImage->SetActive(open);
+    // Over the shop the popup stays as it is: the shop's own closing decides what follows.
+    if (CurrentState() == State::SHOP) return;
+    SetBoardTakesTaps(true);
+    PlayPanelTween(&UIController::StopAnim, false);
+}
+
+void UIController::ShowHammerBonus() {
+    hammer_open = true;
+    Show(hammerBonus);
+}
+
+void UIController::ShowUndoBonus() {
+    GameController* board = GameController::instance;
+    if (!board) throw std::logic_error("UIController::ShowUndoBonus: no board controller");
+    if (board->commands.empty()) return;
+    undo_open = true;
+    Show(undoBonus);
+}
+
+void UIController::ShowContinueForAdsWindow() {
+    adsButton->SetActive(false);
+    coinsButton->SetActive(true);
+    Show(continueForAds);
+}
+
+void UIController::ShowTutorialMenu() {
+    Show(tutorial_menu);
+    settingsMenu->SetActive(false);
+}
+
+void UIController::ShowHelp() {
+    Show(help);
+    settingsMenu->SetActive(false);
+}
+
+void UIController::ShowOpenNewField() {
+    if (openNewField) Show(openNewField);
+}
+
+void UIController::ShowQuitDialog() { Show(quitRequest); }
+
+void UIController::AttractToBonus() {
+    if (continueForAds->ActiveInHierarchy()) return;
+    lockedButton->SetActive(true);
+    bonusTip->SetActive(true);
+}
+
+void UIController::HideContinueForAds() {
+    Hide();
+    Machine().SetTrigger(Trigger::Lose);
+}
+
+void UIController::ContunueForCoins() {
+    GameData::OnCoinsChange.Add(this, &UIController::BuyContinue);
+    GameData::OnCoinsNotEnough.Add(this, &UIController::CancelBuying);
+    GameData::SetCoins(GameData::coins() - GameConfig::continueForCoinsPrice);
+}
+
+void UIController::Reset() {
+    HidePauseMenu();
+    lockImage->SetActive(false);
+    Manager().Reset();
+}
+
+void UIController::Restart() {
+    if (CurrentState() == State::GAME_OVER) HideGameOver();
+    Manager().Restart();
+}
+
+void UIController::Home() {
+    if (CurrentState() == State::PAUSED) {
+        gameCanvas->gameObject().SetActive(false);
+        HidePauseMenu();
+        lockImage->SetActive(false);
+    }
+    if (CurrentState() == State::GAME_OVER) HideGameOver();
+    inGameUI->SetActive(false);
+    mainScreen->SetActive(true);
+    Manager().GoHome();
+}
+
+void UIController::QuitGame() { world().GetPlatform().Quit(); }
+
+void UIController::SettingTutorPosition(engine::Vec3 position_1, engine::Vec3 position_2) {
+    tutorial_1->SetLocalPosition(position_1);
+    tutorial_2->SetLocalPosition(position_2);
+}
+
+void UIController::PathBlocked() { blocked->SetActive(true); }
+
+// --- State callbacks ---
+
+void UIController::ShowMainScreen() {
+    mainScreen->SetActive(true);
+    buttonsGrid->SetActive(true);
+    inGame->SetActive(false);
+    inGameUI->SetActive(false);
+    gameOverScreen->SetActive(false);
+    tutorial_1->SetActive(false);
+    tutorial_2->SetActive(false);
+    lockImage->SetActive(false);
+    comboText->SetActive(false);
+    isInteractable = GameData::tutorialProgress() == 0;
+    for (engine::GameObject* object : lockedInTutorial) object->SetActive(isInteractable);
+}
+
+void UIController::InGame() {
+    mainScreen->SetActive(false);
+    buttonsGrid->SetActive(false);
+    gameCanvas->gameObject().SetActive(true);
+    inGame->SetActive(true);
+    inGameUI->SetActive(true);
+    gameOverScreen->SetActive(false);
+    tutorial_1->SetActive(false);
+    tutorial_2->SetActive(false);
+    comboText->SetActive(false);
+}
+
+void UIController::InTutorial() {
+    mainScreen->SetActive(false);
+    buttonsGrid->SetActive(false);
+    gameCanvas->gameObject().SetActive(true);
+    inGame->SetActive(true);
+    inGameUI->SetActive(true);
+    inGameButtons->SetActive(false);
+    gameOverScreen->SetActive(false);
+    tutorial_1->SetActive(true);
+}
+
+void UIController::TutorialOff() {
+    tutorial_1->SetActive(false);
+    tutorial_2->SetActive(true);
+}
+
+void UIController::GameOver() {
+    gameOverScreen->SetActive(true);
+    lockedButton->SetActive(false);
+    bonusTip->SetActive(false);
+}
+
+void UIController::HideGameOver() {
+    gameOverScreen->SetActive(false);
+    Widget().Hide();
+}
+
+// --- Player-data events ---
+
+void UIController::CoinsUp() {
+    for (engine::GameObject* text : coinsUp) {
+        // Shown texts are still flying; a gain with all three up is not displayed.
+        if (!text || text->ActiveSelf()) continue;
+        GameController* board = GameController::instance;
+        if (!board) throw std::logic_error("UIController::CoinsUp: no board controller");
+        board->CoinsUpAnim(text);
+        text->SetActive(true);
+        return;
+    }
+}
+
+void UIController::Combo() { comboText->SetActive(true); }
+
+// --- Continue payment ---
+
+void UIController::BuyContinue() {
+    CancelBuying();
+    Hide();
+    Manager().SecondChance();
+}
+
+void UIController::CancelBuying() {
+    GameData::OnCoinsChange.Remove(this, &UIController::BuyContinue);
+    GameData::OnCoinsNotEnough.Remove(this, &UIController::CancelBuying);
+}
+
+// --- End handlers of the shared tween ---
+
+void UIController::StopPausePosAnim() {
+    RemoveEndHandler(&UIController::StopPausePosAnim);
+    // The board takes taps again only once the panel is being closed.
+    if (BoardTakesTaps()) pauseMenu->SetActive(false);
+}
+
+void UIController::StopSettingsPosAnim() {
+    RemoveEndHandler(&UIController::StopSettingsPosAnim);
+    if (open) return;
+    settingsMenu->SetActive(false);
+    // Settings opened from the pause panel close straight back into the game.
+    if (CurrentState() == State::PAUSED) {
+        SetBoardTakesTaps(true);
+        Manager().Resume();
+    }
+    lockImage->SetActive(false);
+    SetBoardTakesTaps(true);
+}
+
+void UIController::StopShopAnim() {
+    RemoveEndHandler(&UIController::StopShopAnim);
+    if (open) return;
+    shop->SetActive(false);
+    // The screen underneath tells where the shop was opened from.
+    if (mainScreen->ActiveInHierarchy())
+        Manager().HideShop();
+    else if (inGameUI->ActiveInHierarchy())
+        Manager().HideShopInGame();
+    else if (gameOverScreen->ActiveInHierarchy())
+        Manager().HideShopOnGameOver();
+    if (hammer_open)
+        ShowHammerBonus();
+    else if (undo_open)
+        ShowUndoBonus();
+    else
+        lockImage->SetActive(false);
+}
+
+void UIController::StopAnim() {
+    RemoveEndHandler(&UIController::StopAnim);
+    if (open_popUp) return;
+    undo_open = false;
+    hammer_open = false;
+    hammerBonus->SetActive(false);
+    undoBonus->SetActive(false);
+    continueForAds->SetActive(false);
+    quitRequest->SetActive(false);
+    tutorial_menu->SetActive(false);
+    help->SetActive(false);
+    SetActive(openNewField, false);
+    // A popup opened over settings returns to them.
+    if (open)
+        ShowSettings();
+    else
+        lockImage->SetActive(false);
+}
+
+// --- Helpers ---
+
+void UIController::CheckInputs() const {
+    auto need = [](const void* input, const char* name) {
+        if (!input)
+            throw std::logic_error(std::string("UIController: scene input '") + name +
+                                   "' is not set");
+    };
+    need(gameCanvas, "gameCanvas");
+    need(mainScreen, "mainScreen");
+    need(buttonsGrid, "buttonsGrid");
+    need(inGameUI, "inGameUI");
+    need(inGame, "inGame");
+    need(inGameButtons, "inGameButtons");
+    need(gameOverScreen, "gameOverScreen");
+    need(pauseMenu, "pauseMenu");
+    need(settingsMenu, "settingsMenu");
+    need(hammerBonus, "hammerBonus");
+    need(undoBonus, "undoBonus");
+    need(tutorial_menu, "tutorial_menu");
+    need(help, "help");
+    need(bonusTip, "bonusTip");
+    need(lockedButton, "lockedButton");
+    need(comboText, "comboText");
+    if (!coinsUpText) need(nullptr, "coinsUpText");
+    need(blocked, "blocked");
+    need(lockImage, "lockImage");
+    need(shop, "shop");
+    need(tutorial_1, "tutorial_1");
+    need(tutorial_2, "tutorial_2");
+    need(continueForAds, "continueForAds");
+    need(adsButton, "adsButton");
+    need(coinsButton, "coinsButton");
+    need(quitRequest, "quitRequest");
+    for (engine::GameObject* object : lockedInTutorial) need(object, "lockedInTutorial");
+    need(buttonsGridPositionOnline, "buttonsGridPositionOnline");
+    need(tweenPos, "tweenPos");
+}
+
+void UIController::PlayPanelTween(EndHandler end, bool forward) {
+    UITweenRectPosition& tween = tween_.Require("UIController: tweenPos");
+    tween.OnFinished.Clear();
+    tween.autoClearCallbacks = false;
+    tween.OnFinished.Add(this, end);
+    if (forward)
+        tween.PlayForward(false);
+    else
+        tween.PlayReverse(false);
+}
+
+void UIController::RemoveEndHandler(EndHandler end) {
+    if (UITweenRectPosition* tween = tween_.Get()) tween->OnFinished.Remove(this, end);
+}
+
+void UIController::SetBoardTakesTaps(bool takes) { gameCanvas->SetBlocksRaycasts(takes); }
+
+bool UIController::BoardTakesTaps() const { return gameCanvas->blocksRaycasts(); }
+
+GameManager& UIController::Manager() const {
+    // Empty before start-up and once the manager is gone.
+    if (GameManager* manager = manager_.Get()) return *manager;
+    throw std::logic_error("UIController: no game manager");
+}
+
+StateMachine<State, Trigger>& UIController::Machine() const {
+    if (!stateMachine || !manager_)
+        throw std::logic_error("UIController: the game manager's state machine is gone");
+    return *stateMachine;
+}
+
+State UIController::CurrentState() const { return Machine().CurrentState(); }
+
+GameOverUI& UIController::Widget() const {
+    return gameOverUI_.Require("UIController: the game-over widget");
+}

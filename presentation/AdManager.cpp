@@ -1,0 +1,108 @@
+// The advertising manager.
+#include "presentation/AdManager.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/World.h"
+
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+// The two callbacks of one rewarded video.
+struct AutoAdClosure {
+    AdManager::Callback successCallback;
+    AdManager::Callback failCallback;
+
+    void OnClosed(bool rewardGranted) const {
+        if (rewardGranted) {
+            if (successCallback) successCallback();
+        } else if (failCallback) {
+            failCallback();
+        }
+    }
+};
+
+}  // namespace
+
+void AdManager::Awake() {
+    Sdk().Init(settings.appId, settings.appKey);
+    engine::Log("初始化sdk");
+    gameObject().KeepAcrossScenes();
+}
+
+void AdManager::Start() {
+    AdvertisingSdk& sdk = Sdk();
+    sdk.AddAutoLoadRewardVideoPlacements({settings.激励视频id});
+    sdk.AddAutoLoadInterstitialPlacements({settings.插屏广告id});
+    sdk.LoadBanner(settings.横幅广告id, BannerExtrasFor(world().GetPlatform().ScreenWidth()));
+    ShowBannerAd(false);
+}
+
+void AdManager::Update() {
+    interval += DeltaTime();
+    if (interval >= kBannerCycleSeconds) {
+        interval = 0;
+        // Shown and hidden in the same frame; kept as the game has always done it.
+        ShowBannerAd(false);
+        HideBannerAd(false);
+    }
+}
+
+void AdManager::ShowInterstitialAutoAd() {
+    if (InsertAdIsReady())
+        Sdk().ShowInterstitial(settings.插屏广告id);
+    else
+        engine::Log("差评广告未准备好");
+}
+
+bool AdManager::InsertAdIsReady() const { return Sdk().IsInterstitialReady(settings.插屏广告id); }
+
+void AdManager::showAutoAd(Callback successCallback, Callback failCallback) {
+    auto closure =
+        std::make_shared<AutoAdClosure>(std::move(successCallback), std::move(failCallback));
+    if (!RewardAdIsReady()) {
+        engine::Log("激励视频广告未准备好,请稍后再试!");
+        return;
+    }
+    // Never removed: every shown video adds a handler, and a later close runs the earlier
+    // closures again, as the game has always done.
+    Sdk().onRewardVideoClosed.Add([closure](bool rewardGranted) { closure->OnClosed(rewardGranted); });
+    Sdk().ShowRewardVideo(settings.激励视频id);
+}
+
+bool AdManager::RewardAdIsReady() const { return Sdk().IsRewardVideoReady(settings.激励视频id); }
+
+void AdManager::ShowBannerAd(bool isTop) {
+    if (isTop)
+        Sdk().ShowBanner(settings.横幅广告id, BannerPosition::Top);
+    else if (isCleanBanner)
+        Sdk().ShowBanner(settings.横幅广告id, BannerPosition::Bottom);
+    else
+        Sdk().ShowBanner(settings.横幅广告id);
+}
+
+void AdManager::HideBannerAd(bool isRemove) {
+    if (isRemove)
+        Sdk().RemoveBanner(settings.横幅广告id);
+    else
+        Sdk().HideBanner(settings.横幅广告id);
+    isCleanBanner = isRemove;
+}
+
+BannerExtras AdManager::BannerExtrasFor(int screenWidth) {
+    BannerExtras extras;
+    extras.width = screenWidth;
+    extras.height = screenWidth * 100 / 640;  // integer division truncates toward zero
+    extras.inlineAdaptiveWidth = screenWidth;
+    extras.inlineAdaptiveOrientation = BannerOrientation::Current;
+    return extras;
+}
+
+AdvertisingSdk& AdManager::Sdk() const {
+    if (!sdk) throw std::logic_error("AdManager: no advertising network (sdk) set by the app");
+    return *sdk;
+}

@@ -1,0 +1,249 @@
+// House adverts: readiness by game time, the banner strip and the two cards.
+#include "presentation/HouseAdNetwork.h"
+
+#include "engine/Log.h"
+#include "engine/Math.h"
+#include "engine/Platform.h"
+#include "engine/Ui.h"
+#include "engine/World.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+
+// The game's own palette.
+constexpr Color kPanel = Color::Hex(0x232a3d);
+constexpr Color kTitle = Color::Hex(0xf4f1e8);
+constexpr Color kAccent = Color::Hex(0xf9c74f);
+constexpr Color kCloseColor = Color::Hex(0xe5505e);
+constexpr Color kDim{0, 0, 0, 0.75f};
+
+constexpr Vec2 kPanelSize{560, 640};
+constexpr float kNever = std::numeric_limits<float>::infinity();
+
+engine::Image& AddImage(GameObject& parent, const char* name, Vec2 at, Vec2 size, Color color) {
+    GameObject& o = parent.GetWorld().CreateObject(name, &parent);
+    o.SetAnchoredPosition(at);
+    o.SetSize(size);
+    auto& image = o.AddComponent<engine::Image>();
+    image.SetColor(color);
+    return image;
+}
+
+engine::Text& AddText(GameObject& parent, const char* name, Vec2 at, Vec2 size,
+                      const std::string& text, int fontSize, Color color, bool bold) {
+    GameObject& o = parent.GetWorld().CreateObject(name, &parent);
+    o.SetAnchoredPosition(at);
+    o.SetSize(size);
+    auto& label = o.AddComponent<engine::Text>();
+    label.SetText(text);
+    label.SetFontSize(fontSize);
+    label.SetColor(color);
+    label.SetBold(bold);
+    return label;
+}
+
+}  // namespace
+
+void HouseAdNetwork::Init(const std::string& appId, const std::string& /*appKey*/) {
+    appId_ = appId;
+    engine::Log("house adverts for app " + appId);
+}
+
+void HouseAdNetwork::AddAutoLoadRewardVideoPlacements(const std::vector<std::string>& ids) {
+    Register(Kind::RewardVideo, ids);
+}
+
+void HouseAdNetwork::AddAutoLoadInterstitialPlacements(const std::vector<std::string>& ids) {
+    Register(Kind::Interstitial, ids);
+}
+
+bool HouseAdNetwork::IsRewardVideoReady(const std::string& placementId) const {
+    return IsReady(Kind::RewardVideo, placementId);
+}
+
+bool HouseAdNetwork::IsInterstitialReady(const std::string& placementId) const {
+    return IsReady(Kind::Interstitial, placementId);
+}
+
+void HouseAdNetwork::ShowRewardVideo(const std::string& placementId) {
+    if (!IsReady(Kind::RewardVideo, placementId)) {
+        engine::Log("house adverts: no rewarded video ready for " + placementId);
+        return;
+    }
+    GameObject& card = BuildCard("Vexalon", "Watch to the end for your reward");
+    countdown_ = &AddText(card.Child(0), "Countdown", {0, -60}, {400, 160}, "", 120, kAccent, true);
+    // Top right corner of the panel.
+    engine::Image& close = AddImage(card.Child(0), "Close",
+                                    {kPanelSize.x / 2 - 50, kPanelSize.y / 2 - 50}, {72, 72},
+                                    kCloseColor);
+    close.SetHitShape(engine::Image::HitShape::Ellipse);
+    AddText(close.gameObject(), "Label", {0, 4}, {72, 72}, "\u00d7", 56, kTitle, true);
+    engine::WeakRef<HouseAdNetwork> self(this);
+    close.gameObject().AddComponent<engine::Button>().onClick.Add([self] {
+        if (HouseAdNetwork* network = self.Get()) network->CloseCard();
+    });
+    showing_ = {Kind::RewardVideo, placementId};
+    showingReward_ = true;
+    showEndsAt_ = Time() + rewardVideoSeconds;
+    readyAt_[showing_] = kNever;
+    Update();  // the countdown's first number
+}
+
+void HouseAdNetwork::ShowInterstitial(const std::string& placementId) {
+    if (!IsReady(Kind::Interstitial, placementId)) {
+        engine::Log("house adverts: no interstitial ready for " + placementId);
+        return;
+    }
+    GameObject& card = BuildCard("Vexalon", "Four alike flow into one.\nPlay every field!");
+    AddText(card.Child(0), "Hint", {0, -250}, {500, 60}, "Tap to close", 30,
+            kTitle.WithAlpha(0.6f), false);
+    // A tap anywhere on the dimmed screen closes it.
+    engine::WeakRef<HouseAdNetwork> self(this);
+    card.AddComponent<engine::Button>().onClick.Add([self] {
+        if (HouseAdNetwork* network = self.Get()) network->CloseCard();
+    });
+    showing_ = {Kind::Interstitial, placementId};
+    showingReward_ = false;
+    showEndsAt_ = Time() + interstitialSeconds;
+    readyAt_[showing_] = kNever;
+}
+
+void HouseAdNetwork::LoadBanner(const std::string& placementId, const BannerExtras& extras) {
+    bannerPlacement_ = placementId;
+    bannerExtras_ = extras;
+    bannerLoaded_ = extras.width > 0 && extras.height > 0;
+    if (!bannerLoaded_) engine::LogWarning("house adverts: a banner needs a size");
+    if (GameObject* banner = banner_.Get()) {
+        world().Destroy(*banner);
+        banner_ = {};
+    }
+}
+
+void HouseAdNetwork::ShowBanner(const std::string& placementId, BannerPosition position) {
+    if (!bannerLoaded_ || placementId != bannerPlacement_) {
+        engine::Log("house adverts: no banner loaded for " + placementId);
+        return;
+    }
+    bannerPosition_ = position;
+    PlaceBanner(position);
+}
+
+void HouseAdNetwork::ShowBanner(const std::string& placementId) {
+    ShowBanner(placementId, bannerPosition_);
+}
+
+void HouseAdNetwork::HideBanner(const std::string& placementId) {
+    if (placementId != bannerPlacement_) return;
+    if (GameObject* banner = banner_.Get()) banner->SetActive(false);
+}
+
+void HouseAdNetwork::RemoveBanner(const std::string& placementId) {
+    if (placementId != bannerPlacement_) return;
+    if (GameObject* banner = banner_.Get()) {
+        banner->SetActive(false);
+        world().Destroy(*banner);
+    }
+    banner_ = {};
+}
+
+void HouseAdNetwork::CloseCard() {
+    if (card_) EndShow(false);
+}
+
+void HouseAdNetwork::Update() {
+    if (!card_) return;
+    float left = showEndsAt_ - Time();
+    if (left <= 0) {
+        EndShow(showingReward_);
+        return;
+    }
+    if (engine::Text* countdown = countdown_.Get())
+        countdown->SetText(std::to_string(static_cast<int>(std::ceil(left))));
+}
+
+void HouseAdNetwork::OnDestroy() {
+    // What lies under our own object goes with it.
+    for (GameObject* o : {banner_.Get(), card_.Get()})
+        if (o && !o->IsDescendantOf(gameObject())) world().Destroy(*o);
+}
+
+bool HouseAdNetwork::IsReady(Kind kind, const std::string& placementId) const {
+    if (card_) return false;  // one advert at a time
+    auto it = readyAt_.find({kind, placementId});
+    return it != readyAt_.end() && Time() >= it->second;
+}
+
+void HouseAdNetwork::Register(Kind kind, const std::vector<std::string>& placementIds) {
+    for (const std::string& id : placementIds) readyAt_[{kind, id}] = Time() + loadSeconds;
+}
+
+GameObject& HouseAdNetwork::Layer() const {
+    if (GameObject* layer = root.Get()) return *layer;
+    return gameObject();
+}
+
+float HouseAdNetwork::ToCanvas(float pixels) const { return pixels / world().CanvasScale(); }
+
+void HouseAdNetwork::PlaceBanner(BannerPosition position) {
+    if (!banner_) BuildBanner();
+    GameObject& banner = banner_.Require("banner");
+    const engine::Platform& platform = world().GetPlatform();
+    float height = ToCanvas(static_cast<float>(bannerExtras_.height));
+    float edge = position == BannerPosition::Bottom
+                     ? world().ScreenToCanvas({0, static_cast<float>(platform.ScreenHeight())}).y
+                     : world().ScreenToCanvas({0, 0}).y;
+    float x = world().ScreenToCanvas({platform.ScreenWidth() * 0.5f, 0}).x;
+    float y = position == BannerPosition::Bottom ? edge + height / 2 : edge - height / 2;
+    banner.SetPosition({x, y, 0});
+    banner.SetAsLastSibling();
+    banner.SetActive(true);
+}
+
+void HouseAdNetwork::BuildBanner() {
+    Vec2 size{ToCanvas(static_cast<float>(bannerExtras_.width)),
+              ToCanvas(static_cast<float>(bannerExtras_.height))};
+    engine::Image& strip = AddImage(Layer(), "HouseBanner", {0, 0}, size, kPanel);
+    GameObject& banner = strip.gameObject();
+    AddImage(banner, "Stripe", {0, size.y * 0.47f}, {size.x, size.y * 0.06f}, kAccent);
+    AddText(banner, "Label", {0, 0}, size, kBannerText,
+            std::max(8, static_cast<int>(size.y * 0.36f)), kTitle, true);
+    banner_ = &banner;
+}
+
+GameObject& HouseAdNetwork::BuildCard(const std::string& title, const std::string& line) {
+    const engine::Platform& platform = world().GetPlatform();
+    Vec2 screen{ToCanvas(static_cast<float>(platform.ScreenWidth())),
+                ToCanvas(static_cast<float>(platform.ScreenHeight()))};
+    // The dimmed screen takes every tap, so nothing under the advert reacts.
+    engine::Image& dim = AddImage(Layer(), "HouseAdCard", {0, 0}, screen, kDim);
+    GameObject& card = dim.gameObject();
+    card.SetPosition({0, 0, 0});
+    card.SetAsLastSibling();
+    GameObject& panel = AddImage(card, "Panel", {0, 0}, kPanelSize, kPanel).gameObject();
+    AddImage(panel, "Stripe", {0, kPanelSize.y / 2 - 6}, {kPanelSize.x, 12}, kAccent);
+    AddText(panel, "Title", {0, 170}, {500, 130}, title, 96, kTitle, true);
+    AddText(panel, "Line", {0, 60}, {500, 110}, line, 34, kTitle, false);
+    card_ = &card;
+    return card;
+}
+
+void HouseAdNetwork::EndShow(bool rewardGranted) {
+    if (GameObject* card = card_.Get()) {
+        card->SetActive(false);
+        world().Destroy(*card);
+    }
+    card_ = {};
+    countdown_ = {};
+    readyAt_[showing_] = Time() + loadSeconds;
+    bool wasReward = showingReward_;
+    showingReward_ = false;
+    // Last, so that a handler may show the next advert.
+    if (wasReward) onRewardVideoClosed.Invoke(rewardGranted);
+}

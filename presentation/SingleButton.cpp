@@ -1,0 +1,110 @@
+// Two-state button faces, their subclasses, and the button sound.
+#include "presentation/SingleButton.h"
+
+#include <stdexcept>
+
+#include "engine/Platform.h"
+#include "engine/Prefs.h"
+#include "engine/World.h"
+#include "flow/GameManager.h"
+#include "presentation/Tools.h"
+#include "progress/ProjectConfig.h"
+
+// --- SingleButton ---
+
+void SingleButton::Start() {
+    UpdateGraphics();
+    // The button sits on the same object and goes with it, so the listener is never left over.
+    gameObject().RequireComponent<engine::Button>().onClick.Add(this, &SingleButton::Click);
+}
+
+void SingleButton::UpdateGraphics() {
+    bool on = GetValue();
+    if (engine::Image* image = colorTarget.Get()) image->SetColor(on ? onColor : offColor);
+    if (engine::Image* image = imageTarget.Get()) image->SetSprite(on ? onSprite : offSprite);
+}
+
+// --- MuteButton ---
+
+namespace {
+
+OnValueChange& ChangeEventOf(AudioType type) {
+    return type == AudioType::MUSIC ? SoundManager::OnMusicChange : SoundManager::OnSoundsChange;
+}
+
+SoundManager& RequireSoundManager() {
+    SoundManager* sound = SoundManager::Instance();
+    if (!sound) throw std::logic_error("MuteButton: no SoundManager in the scene");
+    return *sound;
+}
+
+}  // namespace
+
+void MuteButton::Start() {
+    subscribed_ = &ChangeEventOf(type);
+    subscribed_->Add(static_cast<SingleButton*>(this), &MuteButton::UpdateGraphics);
+    SingleButton::Start();
+}
+
+void MuteButton::OnDestroy() {
+    // The events are static and outlive every button.
+    if (subscribed_) subscribed_->Remove(static_cast<SingleButton*>(this), &MuteButton::UpdateGraphics);
+    subscribed_ = nullptr;
+}
+
+void MuteButton::Click() { RequireSoundManager().MuteAudio(type); }
+
+bool MuteButton::GetValue() const {
+    switch (type) {
+        case AudioType::MUSIC:
+            return RequireSoundManager().MusicOn();
+        case AudioType::SOUNDS:
+            return RequireSoundManager().SfxOn();
+    }
+    return true;
+}
+
+// --- GamesButton ---
+
+void GamesButton::Start() {
+    SingleButton::Start();
+    ShowBadge(IsOnline() && ShowNotification());
+}
+
+void GamesButton::Click() {
+    world().GetPlatform().OpenURL(Config::websiteLink);
+    if (IsOnline() && ShowNotification()) {
+        world().Prefs().SetInt(lastGamesUpdateVersionKey, gamesUpdateVersion);
+        ShowBadge(false);
+    }
+}
+
+bool GamesButton::ShowNotification() const {
+    return gamesUpdateVersion >= 0 &&
+           world().Prefs().GetInt(lastGamesUpdateVersionKey, 0) < gamesUpdateVersion;
+}
+
+bool GamesButton::IsOnline() const { return Tools::isOnline(world().GetPlatform()); }
+
+void GamesButton::ShowBadge(bool shown) const {
+    if (engine::GameObject* badge = notification.Get()) badge->SetActive(shown);
+}
+
+// --- MailButton, AppLinkButton ---
+
+// Empty settings go to the platform unchanged, as partial links.
+void MailButton::Click() { world().GetPlatform().OpenURL(Config::regularEmail()); }
+
+void AppLinkButton::Click() { world().GetPlatform().OpenURL(ProjectConfig::googlePlayLink); }
+
+// --- SingleButtonSfx ---
+
+void SingleButtonSfx::Start() {
+    engine::Button& own = gameObject().RequireComponent<engine::Button>();
+    button = &own;
+    own.onClick.Add(this, &SingleButtonSfx::Play);
+}
+
+void SingleButtonSfx::Play() {
+    if (GameManager::instance) GameManager::instance->ButtonsSfx();
+}

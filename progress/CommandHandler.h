@@ -1,0 +1,33 @@
+// The bonus purchases: the undo of the last move and the hammer that clears random cells. Each
+// is paid through the coin setter; one-shot handlers on the coin events apply the bonus when
+// the payment is accepted and unsubscribe themselves either way.
+#pragma once
+
+#include <memory>
+
+#include "engine/Component.h"
+#include "progress/Command.h"
+
+class CommandHandler : public engine::Component {
+public:
+    // Created when the component first becomes active.
+    std::unique_ptr<Command> clearCell;
+    std::unique_ptr<Command> resetGame;
+
+    // Buys and uses an undo; nothing is charged when there is nothing to undo.
+    void UndoTurn();
+    // Buys the hammer; the cells are cleared 0.6 seconds after the payment.
+    void Clear();
+    void Reset();
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void BuyUndoBonus();
+    void CancelUndoBuying();
+    void BuyHammerBonus();
+    void Hammer();
+    void CancelHammerBuying();
+};

@@ -1,0 +1,195 @@
+// The second chance and leaving a board: the patch of seven with its explosion copies, the
+// neighbour sets of odd and even centres, the search's ends on layouts without a suitable
+// centre, the fresh queue; and Exit giving every tile and cell back exactly once, even run
+// twice or while a cleared cell still shrinks.
+#include "GameFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace game_test;
+
+std::set<std::pair<int, int>> Occupied(const GameController& board) {
+    std::set<std::pair<int, int>> out;
+    for (int i = 0; i < board.width; ++i)
+        for (int j = 0; j < board.height; ++j)
+            if (board.cells.At(i, j)) out.insert({i, j});
+    return out;
+}
+
+TEST_F(GameFixture, ASecondChanceOnAFullBoardFreesAPatchOfSevenAndDrawsAFreshQueue) {
+    std::string picture;
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 6; ++j) picture += std::to_string(1 + (i + 3 * j) % 7) + " ";
+        picture += "\n";
+    }
+    Build(picture, {5, 5, 5});
+    ASSERT_EQ(board->cellsOnField, 30);
+    ASSERT_EQ(board->fieldCells, 30);
+    board->commands.push(std::make_unique<UndoTurnCommand>(board->cells, board->nextCells));
+    HexagonController& waiting = board->PasteFromPool();
+    waiting.gameObject().SetActive(false);
+    board->cellsToSpawn.push_back(&waiting);
+    const std::vector<HexagonController*> oldQueue(board->nextCells.begin(),
+                                                    board->nextCells.end());
+    // A continued game may reach here with nothing unlocked in this run.
+    board->availableValues.clear();
+    board->availableProbabilities.clear();
+    const auto before = Occupied(*board);
+
+    manager->SecondChance();
+
+    EXPECT_EQ(board->cellsOnField, 23);
+    EXPECT_EQ(Standing(), 23);
+    EXPECT_EQ(GameData::continueCounter(), 1);
+    EXPECT_EQ(Explosions(world, "Explosion"), 1);
+    EXPECT_EQ(Explosions(world, "ExplosionSimple"), 6);
+    EXPECT_TRUE(board->commands.empty());
+    EXPECT_TRUE(board->cellsToSpawn.empty());
+    EXPECT_FALSE(waiting.gameObject().ActiveSelf());
+
+    // The freed slots are one centre and its six neighbours.
+    std::set<std::pair<int, int>> freed;
+    for (auto slot : before)
+        if (!At(slot.first, slot.second)) freed.insert(slot);
+    ASSERT_EQ(freed.size(), 7u);
+    int centres = 0;
+    for (auto [i, j] : freed) {
+        bool all = true;
+        for (auto n : HexNeighbours(i, j, board->width, board->height)) all = all && freed.count(n);
+        if (all && HexNeighbours(i, j, board->width, board->height).size() == 6) ++centres;
+    }
+    EXPECT_EQ(centres, 1) << SeedNote();
+
+    ASSERT_EQ(board->nextCells.size(), 3u);
+    for (HexagonController* preview : board->nextCells) {
+        EXPECT_TRUE(preview->gameObject().ActiveSelf());
+        EXPECT_LE(preview->CellValue(), 2) << "drawn from the two lowest values";
+    }
+    for (HexagonController* old : oldQueue) EXPECT_FALSE(old->gameObject().ActiveSelf());
+    EXPECT_FALSE(board->isSpawning) << "nothing spawns until the next move";
+
+    Settle();
+    EXPECT_EQ(Explosions(world, "Explosion") + Explosions(world, "ExplosionSimple"), 0)
+        << "the copies remove themselves";
+    EXPECT_TRUE(EachOnce(Pool::cells));
+    EXPECT_EQ(Pool::cells.size() + 23 + 3, static_cast<std::size_t>(Pool::poolCount()));
+}
+
+struct PatchCase {
+    const char* name;
+    const char* picture;
+    const char* after;
+    int copies;
+    // A log line the search leaves; empty when the patch was drawn.
+    const char* logged;
+};
+
+class SecondChancePatch : public GameFixture, public ::testing::WithParamInterface<PatchCase> {};
+
+TEST_P(SecondChancePatch, ClearsTheCentreAndItsNeighboursInTheFixedOrder) {
+    const PatchCase& c = GetParam();
+    Build(c.picture);
+    board->SecondChance();
+    EXPECT_EQ(Board(), c.after) << SeedNote();
+    EXPECT_EQ(Explosions(world, "Explosion"), 1);
+    EXPECT_EQ(Explosions(world, "ExplosionSimple"), c.copies - 1);
+    if (c.logged[0]) EXPECT_TRUE(log.Has(c.logged)) << c.logged;
+    EXPECT_EQ(board->cellsOnField, Standing());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Board, SecondChancePatch,
+    ::testing::Values(
+        // (1, 2) would lack (2, 3); only (1, 1) is a centre: with odd j its other-row
+        // neighbours are (0, 0) and (0, 2).
+        PatchCase{"OddCentre",
+                  R"(1 2 3 4
+                     5 6 7 8
+                     9 1 2 #)",
+                  ". . . 4\n. . . 8\n9 . 2 #\n", 7, ""},
+        // (1, 1) would lack (0, 0); only (1, 2) is a centre: with even j its other-row
+        // neighbours are (2, 3) and (2, 1).
+        PatchCase{"EvenCentre",
+                  R"(# 2 3 4
+                     5 6 7 8
+                     9 1 2 3)",
+                  "# 2 . 4\n5 . . .\n9 . . .\n", 7, ""},
+        // The one centre is empty and is never drawn: the scan finds it after the draws.
+        PatchCase{"AnEmptyCentreFoundByTheScan",
+                  R"(1 2 3 4
+                     5 . 7 8
+                     9 1 2 #)",
+                  ". . . 4\n. . . 8\n9 . 2 #\n", 7, "no centre drawn in 1000 draws"},
+        // Two lines: no slot has six neighbouring slots. The occupied slot nearest the middle
+        // of the layout goes, with its neighbours.
+        PatchCase{"NoCentreAtAll",
+                  R"(1 2 3 4 5
+                     6 7 8 9 1)",
+                  "1 . . . 5\n6 . . . 1\n", 6, "no slot with six neighbouring slots"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameFixture, ExitRunTwiceGivesEveryTileAndCellBackOnce) {
+    Build(R"(1 2 # 4
+             5 . 7 8
+             # 1 2 3)",
+          {1, 2, 2});
+    HexagonController& waiting = board->PasteFromPool();
+    waiting.gameObject().SetActive(false);
+    board->cellsToSpawn.push_back(&waiting);
+    board->commands.push(std::make_unique<UndoTurnCommand>(board->cells, board->nextCells));
+    UseKey("Hexagon");
+    board->SaveGameProgress("Hexagon");
+    const SaveProgress record = GameData::gameProperties.at("Hexagon");
+
+    board->Exit();
+    EXPECT_EQ(Pool::field.size(), static_cast<std::size_t>(Pool::poolCount()));
+    EXPECT_EQ(Pool::cells.size(), static_cast<std::size_t>(Pool::poolCount()));
+    board->Exit();
+    EXPECT_EQ(Pool::field.size(), static_cast<std::size_t>(Pool::poolCount()));
+    EXPECT_EQ(Pool::cells.size(), static_cast<std::size_t>(Pool::poolCount()));
+    EXPECT_TRUE(EachOnce(Pool::field));
+    EXPECT_TRUE(EachOnce(Pool::cells));
+    EXPECT_FALSE(board->IsBuilt());
+    EXPECT_EQ(board->cellsOnField, 0);
+    EXPECT_TRUE(board->nextCells.empty());
+    EXPECT_TRUE(board->cellsToSpawn.empty());
+    EXPECT_TRUE(board->commands.empty());
+    for (engine::GameObject* tile : Pool::field) EXPECT_FALSE(tile->ActiveSelf());
+    EXPECT_EQ(GameData::gameProperties.at("Hexagon"), record) << "leaving keeps the record";
+
+    // The next build takes each tile once.
+    Build(". . .");
+    EXPECT_EQ(Pool::field.size(), static_cast<std::size_t>(Pool::poolCount()) - 3);
+}
+
+// The shrink ends after the board was left and built anew with a cell on that slot: the
+// tile under the new cell must stay hidden, and the shrunk cell goes back to the pool once.
+TEST_F(GameFixture, ACellStillShrinkingWhenTheBoardIsLeftLeavesTheNextBoardAlone) {
+    Build("1 2 . .");
+    board->ClearCell(1);
+    HexagonController* shrinking = nullptr;
+    for (HexagonController* cell : world.FindObjectsOfType<HexagonController>(true))
+        if (cell->isClear) shrinking = cell;
+    ASSERT_NE(shrinking, nullptr);
+    const int j = shrinking->j;
+
+    board->Exit();
+    Build(j == 0 ? "3 . . ." : ". 3 . .");
+    HexagonController* standing = At(0, j);
+    ASSERT_NE(standing, shrinking);
+    Settle();
+    EXPECT_FALSE(shrinking->gameObject().ActiveSelf());
+    EXPECT_EQ(At(0, j), standing);
+    EXPECT_EQ(TileAlpha(0, j), 0.0f) << "the tile shows through the new cell";
+    EXPECT_TRUE(EachOnce(Pool::cells));
+    EXPECT_EQ(Pool::cells.size() + 1, static_cast<std::size_t>(Pool::poolCount()));
+}
+
+}  // namespace
