@@ -1,6 +1,10 @@
 // Vexalon's entry point: reads the command line, starts the SDL shell in a window or
-// headless, builds the scene and runs it.
+// headless, builds the scene and runs it, or plays a scenario script on it.
 #include "DemoScene.h"
+#include "app/ScenarioRunner.h"
+#include "app/StateDump.h"
+#include "engine/Files.h"
+#include "engine/Prefs.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/SdlRenderBackend.h"
@@ -8,10 +12,13 @@
 #include <charconv>
 #include <cstdint>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,13 +33,24 @@ constexpr std::string_view kUsage =
     "  --height H          window height in points, or headless height in pixels\n"
     "                      (default: a 450x800 window, 720x1280 headless)\n"
     "  --offline           report no internet connection\n"
+    "  --pref KEY=VALUE    write a preference before start-up (repeatable); keys:\n"
+    "                      coins, tutorialProgress, isBestSrore, undoBonusLevel,\n"
+    "                      hummerBonusLevel, continueCounter, bonusTipShowed,\n"
+    "                      bonusTipShowAfterUse, SfxOn, MusicOn, lastGamesUpdateVersion\n"
+    "  --script FILE       headless: play the scenario script FILE ('-': standard input)\n"
+    "                      and print its state lines; see README.md, Scenario runner\n"
     "  --help              show this text\n";
+
+// A script is read whole before it is parsed; nothing sensible is longer.
+constexpr std::size_t kMaxScriptBytes = 4u << 20;
 
 struct Options {
     engine::sdl::SdlAppOptions app;
     std::optional<std::uint64_t> seed;
     std::optional<int> frames;
     std::string screenshot;
+    std::vector<std::pair<std::string, int>> prefs;
+    std::optional<std::string> script;
     bool help = false;
 };
 
@@ -49,6 +67,25 @@ T Number(std::string_view option, std::string_view text, T min) {
         throw UsageError{std::string(option) + " needs a whole number of at least " +
                          std::to_string(min) + ", not '" + std::string(text) + "'"};
     return value;
+}
+
+// KEY=VALUE with one of the game's preference keys and a whole number.
+std::pair<std::string, int> Preference(std::string_view text) {
+    std::size_t eq = text.find('=');
+    if (eq == std::string_view::npos)
+        throw UsageError{"--pref needs KEY=VALUE, not '" + std::string(text) + "'"};
+    std::string key(text.substr(0, eq));
+    bool known = false;
+    for (const scenario::PreferenceKey& k : scenario::GamePreferenceKeys())
+        known = known || key == k.name;
+    if (!known) throw UsageError{"--pref: the game uses no preference '" + key + "'"};
+    std::string_view number = text.substr(eq + 1);
+    int value = 0;
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec != std::errc{} || end != number.data() + number.size())
+        throw UsageError{"--pref " + key + " needs a whole number, not '" + std::string(number) +
+                         "'"};
+    return {key, value};
 }
 
 Options Parse(int argc, char** argv) {
@@ -79,21 +116,60 @@ Options Parse(int argc, char** argv) {
         } else if (arg == "--screenshot") {
             o.screenshot = value();
             if (o.screenshot.empty()) throw UsageError{"--screenshot needs a file name"};
+        } else if (arg == "--pref") {
+            o.prefs.push_back(Preference(value()));
+        } else if (arg == "--script") {
+            o.script = value();
+            if (o.script->empty())
+                throw UsageError{"--script needs a file name, or - for standard input"};
         } else {
             throw UsageError{"unknown option '" + std::string(arg) + "'"};
         }
     }
     if (!o.screenshot.empty() && !o.app.headless)
         throw UsageError{"--screenshot works with --headless only"};
+    if (o.script && !o.app.headless) throw UsageError{"--script works with --headless only"};
+    if (o.script && (o.frames || !o.screenshot.empty()))
+        throw UsageError{"--script runs its own frames: leave out --frames and --screenshot"};
     return o;
 }
 
-int RunGame(const Options& options) {
+// The script's text from its file or standard input.
+std::string ReadScript(const std::string& source) {
+    if (source == "-") {
+        std::string text;
+        char buffer[4096];
+        while (std::cin.read(buffer, sizeof buffer) || std::cin.gcount() > 0) {
+            text.append(buffer, static_cast<std::size_t>(std::cin.gcount()));
+            if (text.size() > kMaxScriptBytes)
+                throw UsageError{"the script on standard input is too long"};
+        }
+        return text;
+    }
+    std::optional<std::string> text = engine::ReadFile(source, kMaxScriptBytes);
+    if (!text) throw UsageError{"cannot read the script '" + source + "'"};
+    return *text;
+}
+
+int RunGame(const Options& options, const std::vector<scenario::Command>* script) {
     engine::sdl::SdlApp app(options.app);
     std::uint64_t seed = options.seed.value_or(options.app.headless ? 1 : std::random_device{}());
     app.GetWorld().Rng().Seed(seed);
+    // Before the scene exists, so that every component's start-up reads them.
+    for (const auto& [key, value] : options.prefs) app.Prefs().SetInt(key, value);
     BuildDemoScene(app.GetWorld(), app.Renderer());
 
+    if (script) {
+        // Ended like a closed window, so the game's quit handling saves, also after a failure.
+        try {
+            scenario::ScenarioRunner(app, std::cout).Run(*script);
+        } catch (...) {
+            app.Quit();
+            throw;
+        }
+        app.Quit();
+        return 0;
+    }
     if (options.app.headless) {
         // Only the last frame can be seen (saved), so only it is drawn.
         app.StepFrames(options.frames.value_or(1), false);
@@ -125,8 +201,21 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
+    std::vector<scenario::Command> script;
     try {
-        return RunGame(options);
+        if (options.script) script = scenario::ParseScript(ReadScript(*options.script));
+    } catch (const UsageError& e) {
+        std::cerr << "vexalon: " << e.message << "\n";
+        return 2;
+    } catch (const scenario::ScriptError& e) {
+        std::cerr << "vexalon: " << e.what() << "\n";
+        return 2;
+    }
+    try {
+        return RunGame(options, options.script ? &script : nullptr);
+    } catch (const scenario::ScriptError& e) {
+        std::cerr << "vexalon: " << e.what() << "\n";
+        return 2;
     } catch (const engine::sdl::NoDisplayError&) {
         std::cerr << "vexalon: cannot open a window (no display?); run headless instead: vexalon "
                      "--headless ...\n";

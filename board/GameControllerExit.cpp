@@ -65,6 +65,14 @@ void GameController::SecondChance() {
 }
 
 void GameController::Exit() {
+    // A merge, spawn or move still running would later give the same cells back again or
+    // place cells on the emptied board: the board's tasks end with the board.
+    StopAllCoroutines();
+    isSpawning = false;
+    isCombining = false;
+    sameCells.clear();
+    for (engine::GameObject* marker : {blockedCell, blockedLine, blockedImage})
+        if (marker) marker->SetActive(false);
     for (int i = 0; i < width; ++i) {
         for (int j = 0; j < height; ++j) {
             if (HexagonController* cell = cells.At(i, j)) {
@@ -151,8 +159,9 @@ std::vector<GameController::Coords> GameController::FindPatch() {
     const Coords centre = patch.front();
     for (auto [ni, nj] : HexNeighbours(centre.i, centre.j, width, height))
         if (backField.At(ni, nj)) patch.emplace_back(ni, nj);
-    engine::LogWarning("SecondChance: the layout has no slot with six neighbouring slots; cleared " +
-                       std::to_string(patch.size()) + " slots around " + Where(centre.i, centre.j));
+    engine::LogWarning(
+        "SecondChance: the layout has no slot with six neighbouring slots; cleared " +
+        std::to_string(patch.size()) + " slots around " + Where(centre.i, centre.j));
     return patch;
 }
 

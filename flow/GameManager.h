@@ -17,7 +17,15 @@ class AudioClip;
 class GameObject;
 }  // namespace engine
 
-enum class State { MAIN_MENU = 0, IN_GAME = 1, PLAY = 2, PAUSED = 3, GAME_OVER = 4, SHOP = 5, TUTORIAL = 6 };
+enum class State {
+    MAIN_MENU = 0,
+    IN_GAME = 1,
+    PLAY = 2,
+    PAUSED = 3,
+    GAME_OVER = 4,
+    SHOP = 5,
+    TUTORIAL = 6
+};
 
 enum class Trigger {
     PlayButtonPressed = 0,

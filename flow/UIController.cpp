@@ -326,6 +326,9 @@ void UIController::InGame() {
     gameCanvas->gameObject().SetActive(true);
     inGame->SetActive(true);
     inGameUI->SetActive(true);
+    // The tutorial hid the in-game buttons; without this they stayed hidden for the rest of
+    // the first session, leaving no pause, undo or hammer.
+    inGameButtons->SetActive(true);
     gameOverScreen->SetActive(false);
     tutorial_1->SetActive(false);
     tutorial_2->SetActive(false);

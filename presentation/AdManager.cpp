@@ -68,9 +68,14 @@ void AdManager::showAutoAd(Callback successCallback, Callback failCallback) {
         engine::Log("激励视频广告未准备好,请稍后再试!");
         return;
     }
-    // Never removed: every shown video adds a handler, and a later close runs the earlier
-    // closures again, as the game has always done.
-    Sdk().onRewardVideoClosed.Add([closure](bool rewardGranted) { closure->OnClosed(rewardGranted); });
+    // One close per show: a handler left subscribed would pay every earlier video's reward
+    // again at each later close, so it removes itself once it has run.
+    auto key = std::make_shared<engine::HandlerKey>();
+    auto* sdk = &Sdk();
+    *key = sdk->onRewardVideoClosed.Add([closure, key, sdk](bool rewardGranted) {
+        sdk->onRewardVideoClosed.Remove(*key);
+        closure->OnClosed(rewardGranted);
+    });
     Sdk().ShowRewardVideo(settings.激励视频id);
 }
 

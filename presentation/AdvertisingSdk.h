@@ -4,10 +4,10 @@
 // (the house network on a desktop); tests use RecordingAdvertisingSdk.
 #pragma once
 
+#include "engine/Event.h"
+
 #include <string>
 #include <vector>
-
-#include "engine/Event.h"
 
 // Where a banner is placed on the screen.
 enum class BannerPosition { Top, Bottom };
@@ -37,7 +37,8 @@ public:
 
     // The network keeps an advert of each placement loaded from now on.
     virtual void AddAutoLoadRewardVideoPlacements(const std::vector<std::string>& placementIds) = 0;
-    virtual void AddAutoLoadInterstitialPlacements(const std::vector<std::string>& placementIds) = 0;
+    virtual void AddAutoLoadInterstitialPlacements(
+        const std::vector<std::string>& placementIds) = 0;
 
     virtual bool IsRewardVideoReady(const std::string& placementId) const = 0;
     virtual bool IsInterstitialReady(const std::string& placementId) const = 0;

@@ -32,6 +32,14 @@ void CellMergeAnimation::OnEnable() {
     if (pattern) pattern->SetEnabled(true);
 }
 
+void CellMergeAnimation::OnDisable() {
+    // A cell pooled in the middle of a merge (the board left) starts its next life unlinked.
+    prevCells.clear();
+    mergeToCell = nullptr;
+    OnMergeFinished.Clear();
+    tails = 0;
+}
+
 void CellMergeAnimation::EnsureStarted() {
     if (started_) return;
     started_ = true;

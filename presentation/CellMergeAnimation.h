@@ -60,6 +60,7 @@ public:
 protected:
     void Start() override;
     void OnEnable() override;
+    void OnDisable() override;
 
 private:
     // The look-ups of the start-up; also run on first use, as a cell can merge before its

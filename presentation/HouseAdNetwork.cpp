@@ -77,12 +77,11 @@ void HouseAdNetwork::ShowRewardVideo(const std::string& placementId) {
         engine::Log("house adverts: no rewarded video ready for " + placementId);
         return;
     }
-    GameObject& card = BuildCard("Vexalon", "Watch to the end for your reward");
-    countdown_ = &AddText(card.Child(0), "Countdown", {0, -60}, {400, 160}, "", 120, kAccent, true);
+    GameObject& panel = BuildCard("Vexalon", "Watch to the end\nfor your reward");
+    countdown_ = &AddText(panel, "Countdown", {0, -60}, {400, 160}, "", 120, kAccent, true);
     // Top right corner of the panel.
-    engine::Image& close = AddImage(card.Child(0), "Close",
-                                    {kPanelSize.x / 2 - 50, kPanelSize.y / 2 - 50}, {72, 72},
-                                    kCloseColor);
+    engine::Image& close = AddImage(panel, "Close", {kPanelSize.x / 2 - 50, kPanelSize.y / 2 - 50},
+                                    {72, 72}, kCloseColor);
     close.SetHitShape(engine::Image::HitShape::Ellipse);
     AddText(close.gameObject(), "Label", {0, 4}, {72, 72}, "\u00d7", 56, kTitle, true);
     engine::WeakRef<HouseAdNetwork> self(this);
@@ -93,7 +92,7 @@ void HouseAdNetwork::ShowRewardVideo(const std::string& placementId) {
     showingReward_ = true;
     showEndsAt_ = Time() + rewardVideoSeconds;
     readyAt_[showing_] = kNever;
-    Update();  // the countdown's first number
+    ShowCountdown();
 }
 
 void HouseAdNetwork::ShowInterstitial(const std::string& placementId) {
@@ -101,12 +100,11 @@ void HouseAdNetwork::ShowInterstitial(const std::string& placementId) {
         engine::Log("house adverts: no interstitial ready for " + placementId);
         return;
     }
-    GameObject& card = BuildCard("Vexalon", "Four alike flow into one.\nPlay every field!");
-    AddText(card.Child(0), "Hint", {0, -250}, {500, 60}, "Tap to close", 30,
-            kTitle.WithAlpha(0.6f), false);
+    GameObject& panel = BuildCard("Vexalon", "Four alike flow into one.\nPlay every field!");
+    AddText(panel, "Hint", {0, -250}, {500, 60}, "Tap to close", 30, kTitle.WithAlpha(0.6f), false);
     // A tap anywhere on the dimmed screen closes it.
     engine::WeakRef<HouseAdNetwork> self(this);
-    card.AddComponent<engine::Button>().onClick.Add([self] {
+    card_.Require("card").AddComponent<engine::Button>().onClick.Add([self] {
         if (HouseAdNetwork* network = self.Get()) network->CloseCard();
     });
     showing_ = {Kind::Interstitial, placementId};
@@ -159,13 +157,10 @@ void HouseAdNetwork::CloseCard() {
 
 void HouseAdNetwork::Update() {
     if (!card_) return;
-    float left = showEndsAt_ - Time();
-    if (left <= 0) {
+    if (Time() >= showEndsAt_)
         EndShow(showingReward_);
-        return;
-    }
-    if (engine::Text* countdown = countdown_.Get())
-        countdown->SetText(std::to_string(static_cast<int>(std::ceil(left))));
+    else
+        ShowCountdown();
 }
 
 void HouseAdNetwork::OnDestroy() {
@@ -182,6 +177,11 @@ bool HouseAdNetwork::IsReady(Kind kind, const std::string& placementId) const {
 
 void HouseAdNetwork::Register(Kind kind, const std::vector<std::string>& placementIds) {
     for (const std::string& id : placementIds) readyAt_[{kind, id}] = Time() + loadSeconds;
+}
+
+void HouseAdNetwork::ShowCountdown() const {
+    if (engine::Text* countdown = countdown_.Get())
+        countdown->SetText(std::to_string(static_cast<int>(std::ceil(showEndsAt_ - Time()))));
 }
 
 GameObject& HouseAdNetwork::Layer() const {
@@ -231,7 +231,7 @@ GameObject& HouseAdNetwork::BuildCard(const std::string& title, const std::strin
     AddText(panel, "Title", {0, 170}, {500, 130}, title, 96, kTitle, true);
     AddText(panel, "Line", {0, 60}, {500, 110}, line, 34, kTitle, false);
     card_ = &card;
-    return card;
+    return panel;
 }
 
 void HouseAdNetwork::EndShow(bool rewardGranted) {

@@ -24,9 +24,9 @@ public:
     // The advert layer, at the canvas origin, unscaled and drawn above the game; this
     // component's own object when missing.
     engine::WeakRef<engine::GameObject> root;
-    float loadSeconds = 1.5f;          // game time from registration or the end of a show
-    float interstitialSeconds = 4;     // an interstitial closes by itself after this
-    float rewardVideoSeconds = 5;      // the countdown a reward needs
+    float loadSeconds = 1.5f;       // game time from registration or the end of a show
+    float interstitialSeconds = 4;  // an interstitial closes by itself after this
+    float rewardVideoSeconds = 5;   // the countdown a reward needs
 
     void Init(const std::string& appId, const std::string& appKey) override;
     void AddAutoLoadRewardVideoPlacements(const std::vector<std::string>& placementIds) override;
@@ -65,7 +65,10 @@ private:
     float ToCanvas(float pixels) const;
     void PlaceBanner(BannerPosition position);
     void BuildBanner();
+    // The dimmed screen (card_) with a panel on it; returns the panel.
     engine::GameObject& BuildCard(const std::string& title, const std::string& line);
+    // Whole seconds left, on the rewarded card.
+    void ShowCountdown() const;
     void EndShow(bool rewardGranted);
 
     std::map<Key, float> readyAt_;  // game time; registered placements only

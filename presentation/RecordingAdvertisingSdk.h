@@ -2,10 +2,10 @@
 // flags and lets the test close a shown rewarded video.
 #pragma once
 
+#include "presentation/AdvertisingSdk.h"
+
 #include <string>
 #include <vector>
-
-#include "presentation/AdvertisingSdk.h"
 
 // Every call is one line of text in `calls`, in order.
 class RecordingAdvertisingSdk : public AdvertisingSdk {
@@ -26,7 +26,9 @@ public:
     }
     bool IsRewardVideoReady(const std::string&) const override { return rewardVideoReady; }
     bool IsInterstitialReady(const std::string&) const override { return interstitialReady; }
-    void ShowRewardVideo(const std::string& id) override { calls.push_back("ShowRewardVideo " + id); }
+    void ShowRewardVideo(const std::string& id) override {
+        calls.push_back("ShowRewardVideo " + id);
+    }
     void ShowInterstitial(const std::string& id) override {
         calls.push_back("ShowInterstitial " + id);
     }

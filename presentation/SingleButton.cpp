@@ -48,7 +48,8 @@ void MuteButton::Start() {
 
 void MuteButton::OnDestroy() {
     // The events are static and outlive every button.
-    if (subscribed_) subscribed_->Remove(static_cast<SingleButton*>(this), &MuteButton::UpdateGraphics);
+    if (subscribed_)
+        subscribed_->Remove(static_cast<SingleButton*>(this), &MuteButton::UpdateGraphics);
     subscribed_ = nullptr;
 }
 

@@ -3,15 +3,15 @@
 // adds the common click sound to any button.
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Texture.h"
 #include "engine/Ui.h"
 #include "presentation/SoundManager.h"
 #include "progress/Config.h"
+
+#include <functional>
+#include <memory>
 
 // Sits on an object with a Button. Shows the on or off tint and sprite by GetValue and routes
 // the button's click to Click.

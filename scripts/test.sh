@@ -58,6 +58,8 @@ run_preset() {
 run_preset default
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+# SDL keeps a D-Bus buffer for the life of the process; nothing of ours is suppressed.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_preset asan
 

@@ -1,4 +1,5 @@
-// A small board for the board tests: a world with a pool, a game manager in IN_GAME and a
+// A small board for the board tests: a world with a pool, a game manager in IN_GAME (its
+// start-up on a data folder of the fixture's own, for a player past the tutorial) and a
 // board controller with the ladder 1..9, built from a picture of text.
 //
 // The picture has one text row per board index i (as the designers' layout text has one line
@@ -61,9 +62,9 @@ protected:
         });
         // The game manager's start-up writes the tutorial file and reads the saved game there.
         static int fixtures = 0;
-        dataFolder_ = std::filesystem::temp_directory_path() /
-                      ("vexalon-board-" + std::to_string(::getpid()) + "-" +
-                       std::to_string(++fixtures));
+        dataFolder_ =
+            std::filesystem::temp_directory_path() /
+            ("vexalon-board-" + std::to_string(::getpid()) + "-" + std::to_string(++fixtures));
         std::filesystem::create_directories(dataFolder_);
         GameConfig::SetDataFolder(dataFolder_.string());
         GameData::UsePreferences(&prefs);

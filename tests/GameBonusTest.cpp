@@ -74,7 +74,8 @@ TEST_F(GameFixture, TwoUndosInARowCostFiftyThenAHundredAndWalkBackBothMoves) {
     auto moveAway = [&](int i, int j) {
         for (int a = 0; a < board->width; ++a)
             for (int b = 0; b < board->height; ++b)
-                if (board->backField.At(a, b) && !At(a, b) && !board->FindShortcut(i, j, a, b).empty())
+                if (board->backField.At(a, b) && !At(a, b) &&
+                    !board->FindShortcut(i, j, a, b).empty())
                     return Move(i, j, a, b);
         FAIL() << "no move for the cell at " << i << ", " << j << "\n" << SeedNote();
     };
@@ -197,7 +198,9 @@ TEST_P(HammerCount, ClearsUpToItsCountAndSparesTheLastCellAndHighValues) {
         handler->Clear();
         RunFor(1);
         EXPECT_EQ(Standing(), c.standing) << SeedNote();
-        if (c.left) EXPECT_EQ(Board(), c.left) << SeedNote();
+        if (c.left) {
+            EXPECT_EQ(Board(), c.left) << SeedNote();
+        }
         EXPECT_EQ(GameData::HummerBonusLevel(), 1) << SeedNote();
         board->Exit();
         GameData::SetHummerBonusLevel(0);
@@ -211,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Above the ladder's top (9) a cell goes only when every cell is above it,
                       // and then the lowest first.
                       HammerCase{"TheLadderTopFirst", "11 . 1\n. 10 .", 2, 1, "11 . .\n. . .\n"},
-                      HammerCase{"ThenTheLowestAboveIt", "11 12 .\n. 10 .", 2, 1, ". 12 .\n. . .\n"}),
+                      HammerCase{"ThenTheLowestAboveIt", "11 12 .\n. 10 .", 2, 1,
+                                 ". 12 .\n. . .\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameFixture, ARefusedHammerLeavesCoinsLevelAndBoardAndRemovesItsHandlers) {

@@ -3,6 +3,7 @@
 // centre, the fresh queue; and Exit giving every tile and cell back exactly once, even run
 // twice or while a cleared cell still shrinks.
 #include "GameFixture.h"
+#include "board/Neighbours.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST_F(GameFixture, ASecondChanceOnAFullBoardFreesAPatchOfSevenAndDrawsAFreshQue
     waiting.gameObject().SetActive(false);
     board->cellsToSpawn.push_back(&waiting);
     const std::vector<HexagonController*> oldQueue(board->nextCells.begin(),
-                                                    board->nextCells.end());
+                                                   board->nextCells.end());
     // A continued game may reach here with nothing unlocked in this run.
     board->availableValues.clear();
     board->availableProbabilities.clear();
@@ -70,7 +71,9 @@ TEST_F(GameFixture, ASecondChanceOnAFullBoardFreesAPatchOfSevenAndDrawsAFreshQue
     ASSERT_EQ(board->nextCells.size(), 3u);
     for (HexagonController* preview : board->nextCells) {
         EXPECT_TRUE(preview->gameObject().ActiveSelf());
-        EXPECT_LE(preview->CellValue(), 2) << "drawn from the two lowest values";
+        // Drawn from what may spawn now (the queue's fives raised MaxCellValue to 4), not the
+        // old queue put back.
+        EXPECT_LE(preview->CellValue(), 4);
     }
     for (HexagonController* old : oldQueue) EXPECT_FALSE(old->gameObject().ActiveSelf());
     EXPECT_FALSE(board->isSpawning) << "nothing spawns until the next move";
@@ -100,7 +103,9 @@ TEST_P(SecondChancePatch, ClearsTheCentreAndItsNeighboursInTheFixedOrder) {
     EXPECT_EQ(Board(), c.after) << SeedNote();
     EXPECT_EQ(Explosions(world, "Explosion"), 1);
     EXPECT_EQ(Explosions(world, "ExplosionSimple"), c.copies - 1);
-    if (c.logged[0]) EXPECT_TRUE(log.Has(c.logged)) << c.logged;
+    if (c.logged[0]) {
+        EXPECT_TRUE(log.Has(c.logged)) << c.logged;
+    }
     EXPECT_EQ(board->cellsOnField, Standing());
 }
 
@@ -190,6 +195,40 @@ TEST_F(GameFixture, ACellStillShrinkingWhenTheBoardIsLeftLeavesTheNextBoardAlone
     EXPECT_EQ(TileAlpha(0, j), 0.0f) << "the tile shows through the new cell";
     EXPECT_TRUE(EachOnce(Pool::cells));
     EXPECT_EQ(Pool::cells.size() + 1, static_cast<std::size_t>(Pool::poolCount()));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace game_test;
+
+TEST_F(GameFixture, LeavingTheBoardWhileAMergeRunsGivesEveryCellBackOnce) {
+    Build(R"(1 1 1 . .
+             . . . . 1)",
+          {5, 6, 7});
+    Move(1, 4, 0, 3);
+    Frames(3);
+    ASSERT_TRUE(board->isCombining);
+
+    board->Exit();
+    RunFor(2);
+
+    EXPECT_FALSE(board->isCombining);
+    EXPECT_FALSE(board->isSpawning);
+    EXPECT_TRUE(EachOnce(Pool::cells));
+    EXPECT_EQ(Pool::cells.size(), 108u);
+    EXPECT_TRUE(EachOnce(Pool::field));
+
+    // The next board merges normally: no stale link or end handler from the abandoned merge.
+    Build(R"(1 1 1 . .
+             . . . . 1)",
+          {5, 6, 7});
+    Move(1, 4, 0, 3);
+    Settle();
+    EXPECT_EQ(Value(0, 3), 2);
+    EXPECT_EQ(board->cellsOnField, 1);  // a move that merges spawns nothing
+    EXPECT_TRUE(EachOnce(Pool::cells));
 }
 
 }  // namespace

@@ -138,8 +138,9 @@ class TempFolder {
 public:
     explicit TempFolder(const std::string& tag) {
         static int made = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("vexalon-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+        path_ =
+            std::filesystem::temp_directory_path() /
+            ("vexalon-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -396,7 +397,8 @@ protected:
         run.reset();
         for (const std::string& line : log.Errors()) {
             bool ok = false;
-            for (const std::string& part : allowed_) ok = ok || line.find(part) != std::string::npos;
+            for (const std::string& part : allowed_)
+                ok = ok || line.find(part) != std::string::npos;
             if (!ok) ADD_FAILURE() << "unexpected error logged: " << line;
         }
     }

@@ -48,7 +48,9 @@ TEST_F(GameFixture, ACapturedBoardComesBackWithItsQueueScoresAndLevels) {
     for (int i = 0; i < board->width; ++i)
         for (int j = 0; j < board->height; ++j)
             if (board->backField.At(i, j))
-                if (At(i, j)) EXPECT_EQ(TileAlpha(i, j), 0.0f) << i << ", " << j;
+                if (At(i, j)) {
+                    EXPECT_EQ(TileAlpha(i, j), 0.0f) << i << ", " << j;
+                }
 }
 
 struct MendCase {
@@ -88,23 +90,23 @@ TEST_P(SavedGameMend, LeavesOutOnlyTheCellThatCannotStand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Board, SavedGameMend,
-    ::testing::Values(
-        MendCase{"ACellOnAHole",
-                 "cell_on_a_hole.json",
-                 "2 . .\n. # .\n. . 1\n",
-                 {1, 2},
-                 {"skipped the cell at (1, 1), where the field has no slot"}},
-        MendCase{"TwoCellsOnOneSlot",
-                 "two_cells_on_one_slot.json",
-                 "2 . .\n. # .\n. . 1\n",
-                 {1, 2},
-                 {"skipped the cell at (0, 0), a second cell on that slot"}},
-        MendCase{"ValueZeroAndBelow",
-                 "value_zero.json",
-                 "2 . .\n. # .\n. . .\n",
-                 {1, 2},
-                 {"skipped the cell at (2, 2) with value 0", "skipped the cell at (0, 2) with value -3",
-                  "skipped the next value 0"}}),
+    ::testing::Values(MendCase{"ACellOnAHole",
+                               "cell_on_a_hole.json",
+                               "2 . .\n. # .\n. . 1\n",
+                               {1, 2},
+                               {"skipped the cell at (1, 1), where the field has no slot"}},
+                      MendCase{"TwoCellsOnOneSlot",
+                               "two_cells_on_one_slot.json",
+                               "2 . .\n. # .\n. . 1\n",
+                               {1, 2},
+                               {"skipped the cell at (0, 0), a second cell on that slot"}},
+                      MendCase{"ValueZeroAndBelow",
+                               "value_zero.json",
+                               "2 . .\n. # .\n. . .\n",
+                               {1, 2},
+                               {"skipped the cell at (2, 2) with value 0",
+                                "skipped the cell at (0, 2) with value -3",
+                                "skipped the next value 0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The file reader drops negative indices, but a record may come from elsewhere.
@@ -118,7 +120,8 @@ TEST_F(GameFixture, ARecordWithIndicesOutsideTheFieldPlacesOnlyTheCellsInside) {
     board->InGameContinue("Hexagon");
     EXPECT_EQ(Board(), ". . .\n. . 4\n");
     EXPECT_EQ(board->cellsOnField, 1);
-    for (const char* part : {"(-1, 0), outside", "(0, -2), outside", "(2, 0), outside", "(0, 3), outside"})
+    for (const char* part :
+         {"(-1, 0), outside", "(0, -2), outside", "(2, 0), outside", "(0, 3), outside"})
         EXPECT_TRUE(log.Has(part, engine::LogLevel::Warning)) << part;
 }
 
@@ -137,7 +140,9 @@ TEST_F(GameFixture, ARecordWithCellsButNoNextValuesStartsANewGameKeepingTheBestS
     EXPECT_EQ(board->cellsOnField, 3) << SeedNote();
     for (int i = 0; i < board->width; ++i)
         for (int j = 0; j < board->height; ++j)
-            if (At(i, j)) EXPECT_LE(Value(i, j), 2) << SeedNote();
+            if (At(i, j)) {
+                EXPECT_LE(Value(i, j), 2) << SeedNote();
+            }
     EXPECT_EQ(GameData::TopScore(), 250);
     EXPECT_EQ(GameData::Score(), 0);
     EXPECT_EQ(GameData::UndoBonusLevel(), 0);

@@ -160,17 +160,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Screens, APopupOpenedFromSettingsReturnsToSettings) {
-    using Open = void (UIController::*)();
-    const std::pair<const char*, Open> cases[] = {
-        {"tutorial menu", &UIController::ShowTutorialMenu},
-        {"help", &UIController::ShowHelp},
-    };
-    for (const auto& [name, show] : cases) {
-        SCOPED_TRACE(name);
+    for (bool help : {false, true}) {
+        SCOPED_TRACE(help ? "help" : "tutorial menu");
         ui->ShowSettings();
         Settle();
-        (ui->*show)();
-        engine::GameObject* popup = show == &UIController::ShowHelp ? ui->help : ui->tutorial_menu;
+        if (help)
+            ui->ShowHelp();
+        else
+            ui->ShowTutorialMenu();
+        engine::GameObject* popup = help ? ui->help : ui->tutorial_menu;
         EXPECT_TRUE(Shown(popup));
         EXPECT_FALSE(Shown(ui->settingsMenu));
         Settle();

@@ -1,0 +1,456 @@
+// The scenario runner: the script parser, and the commands played on the headless app through
+// the same taps, back key and app events a player's device delivers.
+#include "app/ScenarioRunner.h"
+
+#include "app/StateDump.h"
+#include "board/ButtonController.h"
+#include "board/FieldType.h"
+#include "board/GameController.h"
+#include "board/HexagonController.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/SceneRenderer.h"
+#include "engine/World.h"
+#include "engine/sdl/SdlApp.h"
+#include "engine/sdl/SdlRenderBackend.h"
+#include "flow/GameManager.h"
+
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <system_error>
+
+namespace scenario {
+
+ScriptError::ScriptError(int line, const std::string& message)
+    : std::runtime_error("script line " + std::to_string(line) + ": " + message), line_(line) {}
+
+int FramesFor(float seconds) {
+    return static_cast<int>(std::ceil(seconds / kFrameSeconds - 1e-3f));
+}
+
+// --- Parsing ---
+
+namespace {
+
+// The words of a line up to its comment.
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t k = 0;
+    while (k < line.size()) {
+        while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
+        if (k >= line.size() || line[k] == '#') break;
+        std::size_t start = k;
+        while (k < line.size() && line[k] != ' ' && line[k] != '\t') ++k;
+        words.push_back(line.substr(start, k - start));
+    }
+    return words;
+}
+
+std::string Joined(const std::vector<std::string_view>& words) {
+    std::string text;
+    for (std::string_view w : words) {
+        if (!text.empty()) text += ' ';
+        text += w;
+    }
+    return text;
+}
+
+class LineParser {
+public:
+    LineParser(int line, std::vector<std::string_view> words)
+        : line_(line), words_(std::move(words)) {}
+
+    std::string_view Name() const { return words_.front(); }
+
+    void Arguments(std::size_t count, const char* what) const {
+        if (words_.size() - 1 == count) return;
+        std::string expected = count == 0 ? "no argument" : what;
+        throw ScriptError(line_, "'" + std::string(Name()) + "' takes " + expected + ", got " +
+                                     std::to_string(words_.size() - 1) + " (" + Joined(words_) +
+                                     ")");
+    }
+
+    std::string_view Word(std::size_t k) const { return words_.at(k); }
+
+    int Int(std::size_t k, int min, const char* what) const {
+        std::string_view text = words_.at(k);
+        int value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc{} || end != text.data() + text.size() || value < min)
+            throw ScriptError(line_, "'" + std::string(Name()) + "' needs " + what +
+                                         " (a whole number of at least " + std::to_string(min) +
+                                         "), not '" + std::string(text) + "'");
+        return value;
+    }
+
+    float Float(std::size_t k, float min, const char* what) const {
+        std::string_view text = words_.at(k);
+        float value = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
+            value < min)
+            throw ScriptError(line_, "'" + std::string(Name()) + "' needs " + what +
+                                         " (a number of at least " + Trimmed(min) + "), not '" +
+                                         std::string(text) + "'");
+        return value;
+    }
+
+private:
+    static std::string Trimmed(float v) {
+        std::string s = std::to_string(v);
+        while (s.size() > 1 && s.back() == '0') s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+        return s;
+    }
+
+    int line_;
+    std::vector<std::string_view> words_;
+};
+
+bool IsShapeName(std::string_view name) {
+    for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s)
+        if (name == ToString(static_cast<Shape>(s))) return true;
+    return false;
+}
+
+std::string ShapeNames() {
+    std::string names;
+    for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s) {
+        if (!names.empty()) names += ", ";
+        names += ToString(static_cast<Shape>(s));
+    }
+    return names;
+}
+
+Command ParseLine(int line, const std::vector<std::string_view>& words) {
+    LineParser p(line, words);
+    Command c;
+    c.line = line;
+    c.text = Joined(words);
+    std::string_view name = p.Name();
+    if (name == "wait") {
+        p.Arguments(1, "a number of seconds");
+        c.op = Op::Wait;
+        float seconds = p.Float(1, 0, "a number of seconds");
+        // A day of frames is the most a script may wait in one go.
+        if (seconds > 86400) throw ScriptError(line, "'wait' of more than a day");
+        c.frames = FramesFor(seconds);
+    } else if (name == "frames") {
+        p.Arguments(1, "a frame count");
+        c.op = Op::Frames;
+        c.frames = p.Int(1, 0, "a frame count");
+    } else if (name == "choose") {
+        p.Arguments(1, "a field shape");
+        c.op = Op::Choose;
+        c.name = p.Word(1);
+        if (!IsShapeName(c.name))
+            throw ScriptError(
+                line, "'choose' needs a field shape (" + ShapeNames() + "), not '" + c.name + "'");
+    } else if (name == "tap-cell" || name == "tap-slot") {
+        p.Arguments(2, "two board indices I J");
+        c.op = name == "tap-cell" ? Op::TapCell : Op::TapSlot;
+        c.index = {p.Int(1, 0, "a board index I"), p.Int(2, 0, "a board index J"), 0, 0};
+    } else if (name == "move") {
+        p.Arguments(4, "four board indices I J K L");
+        c.op = Op::Move;
+        c.index = {p.Int(1, 0, "a board index I"), p.Int(2, 0, "a board index J"),
+                   p.Int(3, 0, "a board index K"), p.Int(4, 0, "a board index L")};
+    } else if (name == "press") {
+        p.Arguments(1, "an object name");
+        c.op = Op::Press;
+        c.name = p.Word(1);
+    } else if (name == "tap") {
+        p.Arguments(2, "a pixel X Y");
+        c.op = Op::Tap;
+        c.pixel = {p.Float(1, 0, "a pixel X"), p.Float(2, 0, "a pixel Y")};
+    } else if (name == "back") {
+        p.Arguments(0, "");
+        c.op = Op::Back;
+    } else if (name == "app") {
+        p.Arguments(1, "an event (pause, resume, focus-lost, focus, quit)");
+        std::string_view event = p.Word(1);
+        if (event == "pause")
+            c.op = Op::AppPause;
+        else if (event == "resume")
+            c.op = Op::AppResume;
+        else if (event == "focus-lost")
+            c.op = Op::AppFocusLost;
+        else if (event == "focus")
+            c.op = Op::AppFocus;
+        else if (event == "quit")
+            c.op = Op::AppQuit;
+        else
+            throw ScriptError(line, "unknown app event '" + std::string(event) +
+                                        "' (pause, resume, focus-lost, focus, quit)");
+    } else if (name == "state") {
+        p.Arguments(0, "");
+        c.op = Op::State;
+    } else if (name == "screenshot") {
+        p.Arguments(1, "a file name");
+        c.op = Op::Screenshot;
+        c.name = p.Word(1);
+    } else if (name == "autoplay") {
+        p.Arguments(1, "a number of moves");
+        c.op = Op::Autoplay;
+        c.count = p.Int(1, 1, "a number of moves");
+    } else {
+        throw ScriptError(line, "unknown command '" + std::string(name) + "'");
+    }
+    return c;
+}
+
+}  // namespace
+
+std::vector<Command> ParseScript(std::string_view text) {
+    std::vector<Command> script;
+    int line = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view content = text.substr(start, end - start);
+        if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+        ++line;
+        std::vector<std::string_view> words = Words(content);
+        if (!words.empty()) script.push_back(ParseLine(line, words));
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+    return script;
+}
+
+// --- Finding objects ---
+
+namespace {
+
+engine::GameObject* FindActiveIn(engine::GameObject& object, std::string_view name) {
+    if (!object.ActiveInHierarchy()) return nullptr;
+    if (object.Name() == name) return &object;
+    for (std::size_t k = 0; k < object.ChildCount(); ++k)
+        if (engine::GameObject* found = FindActiveIn(object.Child(k), name)) return found;
+    return nullptr;
+}
+
+std::string Where(int i, int j) { return "(" + std::to_string(i) + ", " + std::to_string(j) + ")"; }
+
+}  // namespace
+
+engine::GameObject* FindActiveObject(const engine::World& world, std::string_view name) {
+    for (std::size_t r = 0; r < world.RootCount(); ++r)
+        if (engine::GameObject* found = FindActiveIn(world.Root(r), name)) return found;
+    return nullptr;
+}
+
+engine::Vec2 CanvasCentre(const engine::GameObject& object) {
+    engine::Vec2 size = object.Size();
+    engine::Vec2 pivot = object.Pivot();
+    engine::Vec2 local{(0.5f - pivot.x) * size.x, (0.5f - pivot.y) * size.y};
+    return object.WorldMatrix().Apply(local);
+}
+
+// --- Running ---
+
+ScenarioRunner::ScenarioRunner(engine::sdl::SdlApp& app, std::ostream& out)
+    : app_(app), out_(out) {}
+
+engine::World& ScenarioRunner::World() const { return app_.GetWorld(); }
+
+GameController& ScenarioRunner::Board() const {
+    if (!GameController::instance) throw std::runtime_error("the scene has no board");
+    return *GameController::instance;
+}
+
+void ScenarioRunner::Run(const std::vector<Command>& script) {
+    for (const Command& command : script) {
+        if (app_.Ended()) {
+            engine::Log("scenario: the game quit before script line " +
+                        std::to_string(command.line) + "; the rest is not run");
+            break;
+        }
+        try {
+            Execute(command);
+        } catch (const ScriptError&) {
+            out_.flush();
+            throw;
+        } catch (const std::exception& e) {
+            out_.flush();
+            throw ScriptError(command.line, "'" + command.text + "': " + e.what());
+        }
+        if (command.op == Op::AppQuit) break;
+    }
+    out_.flush();
+}
+
+void ScenarioRunner::Execute(const Command& c) {
+    switch (c.op) {
+        case Op::Wait:
+        case Op::Frames:
+            Advance(c.frames);
+            break;
+        case Op::Choose:
+            Press("Mode_" + c.name);
+            break;
+        case Op::TapCell:
+            TapCell(c.index[0], c.index[1]);
+            break;
+        case Op::TapSlot:
+            TapSlot(c.index[0], c.index[1]);
+            break;
+        case Op::Move:
+            TapCell(c.index[0], c.index[1]);
+            Advance(1);
+            TapSlot(c.index[2], c.index[3]);
+            break;
+        case Op::Press:
+            Press(c.name);
+            break;
+        case Op::Tap: {
+            auto& platform = World().GetPlatform();
+            if (c.pixel.x >= static_cast<float>(platform.ScreenWidth()) ||
+                c.pixel.y >= static_cast<float>(platform.ScreenHeight()))
+                throw std::runtime_error("the pixel is outside the " +
+                                         std::to_string(platform.ScreenWidth()) + " x " +
+                                         std::to_string(platform.ScreenHeight()) + " screen");
+            app_.Tap(c.pixel);
+            break;
+        }
+        case Op::Back:
+            app_.Back();
+            break;
+        case Op::AppPause:
+            app_.Pause(true);
+            break;
+        case Op::AppResume:
+            app_.Pause(false);
+            break;
+        case Op::AppFocusLost:
+            app_.Focus(false);
+            break;
+        case Op::AppFocus:
+            app_.Focus(true);
+            break;
+        case Op::AppQuit:
+            app_.Quit();
+            break;
+        case Op::State:
+            out_ << StateLine(World()) << '\n' << std::flush;
+            break;
+        case Op::Screenshot:
+            Screenshot(c.name);
+            break;
+        case Op::Autoplay: {
+            int made = Autoplay(c.count);
+            engine::Log("scenario: autoplay made " + std::to_string(made) + " of " +
+                        std::to_string(c.count) + " moves");
+            break;
+        }
+    }
+}
+
+void ScenarioRunner::Advance(int frames) {
+    // The app's own StepFrames draws the last frame of each batch; a runner that steps one
+    // frame at a time while it watches the board must not pay a software draw per frame.
+    for (int k = 0; k < frames && !app_.Ended(); ++k) {
+        World().Step(engine::sdl::SdlApp::kFixedFrameSeconds);
+        if (World().GetPlatform().QuitRequested()) app_.Quit();
+    }
+}
+
+void ScenarioRunner::TapCanvas(engine::Vec2 canvasPoint) {
+    app_.Tap(World().CanvasToScreen(canvasPoint));
+}
+
+void ScenarioRunner::TapCell(int i, int j) {
+    GameController& board = Board();
+    if (!board.cells.InBounds(i, j) || !board.cells.At(i, j))
+        throw std::runtime_error("no cell at " + Where(i, j));
+    TapCanvas(board.cells.At(i, j)->gameObject().Position().xy());
+}
+
+void ScenarioRunner::TapSlot(int i, int j) {
+    GameController& board = Board();
+    if (!board.backField.InBounds(i, j) || !board.backField.At(i, j))
+        throw std::runtime_error("no slot at " + Where(i, j));
+    TapCanvas(board.backField.At(i, j)->gameObject().Position().xy());
+}
+
+void ScenarioRunner::Press(const std::string& name) {
+    engine::GameObject* object = FindActiveObject(World(), name);
+    if (!object) throw std::runtime_error("no active object named '" + name + "'");
+    TapCanvas(CanvasCentre(*object));
+}
+
+void ScenarioRunner::Screenshot(const std::string& file) {
+    app_.Renderer().Draw();
+    app_.Backend().Present();
+    if (!app_.SaveFrame(file)) throw std::runtime_error("the picture could not be written");
+}
+
+bool ScenarioRunner::BoardBusy() const {
+    const GameController* board = GameController::instance;
+    return board && (board->isSpawning || board->isCombining);
+}
+
+void ScenarioRunner::Settle(int minFrames) {
+    const int limit = FramesFor(kSettleLimitSeconds);
+    int k = 0;
+    for (; (k < minFrames || BoardBusy()) && !app_.Ended(); ++k) {
+        if (k >= limit)
+            throw std::runtime_error("the board was still busy after " +
+                                     std::to_string(static_cast<int>(kSettleLimitSeconds)) +
+                                     " seconds");
+        Advance(1);
+    }
+}
+
+int ScenarioRunner::Autoplay(int moves) {
+    GameController& board = Board();
+    if (!GameManager::instance) throw std::runtime_error("the scene has no game manager");
+    const GameManager& manager = *GameManager::instance;
+    // A move without a merge spawns 0.1 s after it lands; waiting a little longer before
+    // watching the flags makes sure the spawn has begun.
+    const int afterMove = FramesFor(0.2f);
+    int made = 0;
+    while (made < moves && !app_.Ended()) {
+        Settle(0);
+        // The bonus tip covers the board; the back key is the player's way to put it away.
+        if (FindActiveObject(World(), "bonusTip")) {
+            app_.Back();
+            Advance(1);
+        }
+        if (manager.stateMachine.CurrentState() != State::IN_GAME) break;
+
+        bool found = false;
+        int fi = 0, fj = 0, ti = 0, tj = 0;
+        for (int i = 0; i < board.cells.Width() && !found; ++i)
+            for (int j = 0; j < board.cells.Height() && !found; ++j) {
+                if (!board.cells.At(i, j)) continue;
+                for (int k = 0; k < board.backField.Width() && !found; ++k)
+                    for (int l = 0; l < board.backField.Height() && !found; ++l) {
+                        if (!board.backField.At(k, l) || board.cells.At(k, l)) continue;
+                        if (board.FindShortcut(i, j, k, l).empty()) continue;
+                        found = true;
+                        fi = i, fj = j, ti = k, tj = l;
+                    }
+            }
+        if (!found) break;
+
+        std::size_t undoBefore = board.commands.size();
+        TapCell(fi, fj);
+        Advance(1);
+        TapSlot(ti, tj);
+        Advance(1);
+        // Every move that is taken pushes its undo snapshot.
+        if (board.commands.size() != undoBefore + 1)
+            throw std::runtime_error("autoplay move " + std::to_string(made + 1) + " from " +
+                                     Where(fi, fj) + " to " + Where(ti, tj) +
+                                     " was not taken (is something covering the board?)");
+        ++made;
+        Settle(afterMove);
+    }
+    return made;
+}
+
+}  // namespace scenario

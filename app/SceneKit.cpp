@@ -1,0 +1,249 @@
+// The screens' shared pictures and the builders of their repeated shapes.
+#include "app/SceneKit.h"
+
+#include "engine/RenderBackend.h"
+#include "engine/World.h"
+#include "presentation/SingleButton.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace scene {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+namespace art = engine::SpriteArt;
+
+constexpr Color kShadow{0, 0, 0, 0.35f};
+// Pictures are drawn at this many pixels per canvas unit of their largest use, so that they
+// stay sharp on a window larger than the canvas.
+constexpr int kIconPixels = 128;
+
+std::shared_ptr<engine::Sprite> Disc() {
+    // The face sits a little high; the darker lip below it reads as thickness.
+    art::Canvas canvas(192, 192);
+    canvas.Fill(art::Circle({96, 100}, 88), Color(0.52f, 0.52f, 0.52f, 1));
+    canvas.Fill(art::Circle({96, 92}, 88),
+                art::LinearGradient({96, 4}, {96, 180}, Color(1, 1, 1, 1), Color(0.86f, 0.86f, 0.86f, 1)));
+    canvas.Fill(art::Outline(art::Circle({96, 92}, 80), 3), Color(1, 1, 1, 0.25f));
+    return art::MakeSprite(canvas.Take(), "disc");
+}
+
+std::shared_ptr<engine::Sprite> Chevron() {
+    art::Canvas canvas(64, 48);
+    canvas.Fill(art::RoundedPolygon({{4, 6}, {60, 6}, {32, 44}}, 5), Color(1, 1, 1, 1));
+    return art::MakeSprite(canvas.Take(), "arrow");
+}
+
+// Corners stay unstretched: their texture pixels are drawn one canvas unit each.
+void Slice(engine::Image& image) { image.SetType(engine::Image::Type::Sliced); }
+
+}  // namespace
+
+const std::shared_ptr<engine::Sprite>& Art::Icon(art::Icon icon) const {
+    auto index = static_cast<std::size_t>(icon);
+    if (index >= icons.size()) throw std::out_of_range("scene art: no such icon");
+    return icons[index];
+}
+
+Art MakeArt() {
+    Art a;
+    art::PanelStyle panel;
+    panel.cornerRadius = 36;
+    panel.faceTop = 1;
+    panel.faceBottom = 0.92f;
+    panel.outlineWidth = 2;
+    panel.outlineAlpha = 0.10f;
+    a.panel = art::RoundedPanel(panel, "panel");
+
+    art::PanelStyle card;
+    card.cornerRadius = 22;
+    card.faceTop = 1;
+    card.faceBottom = 0.90f;
+    card.depth = 6;
+    card.depthShade = 0.62f;
+    a.card = art::RoundedPanel(card, "card");
+
+    art::PanelStyle button;
+    button.cornerRadius = 40;
+    button.faceTop = 1;
+    button.faceBottom = 0.84f;
+    button.depth = 8;
+    button.depthShade = 0.55f;
+    button.outlineWidth = 2;
+    button.outlineAlpha = 0.22f;
+    a.button = art::RoundedPanel(button, "button");
+
+    a.disc = Disc();
+    a.circle = art::MakeSprite(art::FilledCircle(kIconPixels), "circle");
+    a.ring = art::MakeSprite(art::Ring(kIconPixels, 10), "ring");
+    a.glow = art::MakeSprite(art::RadialGlow(kIconPixels, 2.2f), "glow");
+    a.dot = art::MakeSprite(art::SoftDot(48), "dot");
+    a.rays = art::MakeSprite(art::SunRays(512, 18, 0.45f), "rays");
+    engine::PixelBuffer white(8, 8);
+    std::fill(white.rgba.begin(), white.rgba.end(), std::uint8_t{255});
+    a.fill = art::MakeSprite(std::move(white), "fill");
+    a.ground = art::MakeSprite(art::GradientPanel(8, 256, Color(1, 1, 1, 1),
+                                                  Color(0.55f, 0.55f, 0.6f, 1),
+                                                  art::GradientAxis::Vertical),
+                               "ground");
+    a.arrow = Chevron();
+    a.hexagon = art::MakeSprite(art::Hexagon(64, 74, art::HexStyle::Cell(64)), "hexagon");
+    for (int i = 0; i < art::kIconCount; ++i) {
+        auto icon = static_cast<art::Icon>(i);
+        a.icons.push_back(art::MakeSprite(art::DrawIcon(icon, kIconPixels),
+                                          std::string(art::IconName(icon))));
+    }
+    return a;
+}
+
+Kit::Kit(engine::World& world, engine::RenderBackend& backend)
+    : world_(world), backend_(backend), art_(MakeArt()) {}
+
+GameObject& Kit::Object(const std::string& name, GameObject* parent, Vec2 at, Vec2 size,
+                        bool active) {
+    GameObject& o = world_.CreateObject(name, parent);
+    o.SetAnchoredPosition(at);
+    if (size.x > 0 || size.y > 0) o.SetSize(size);
+    o.SetActive(active);
+    return o;
+}
+
+engine::Image& Kit::Picture(const std::string& name, GameObject& parent, Vec2 at, Vec2 size,
+                            std::shared_ptr<engine::Sprite> sprite, Color color) {
+    auto& image = Object(name, &parent, at, size).AddComponent<engine::Image>();
+    image.SetSprite(std::move(sprite));
+    image.SetColor(color);
+    image.SetRaycastTarget(false);
+    return image;
+}
+
+engine::Image& Kit::IconImage(const std::string& name, GameObject& parent, Vec2 at, float size,
+                              art::Icon icon, Color color) {
+    return Picture(name, parent, at, {size, size}, art_.Icon(icon), color);
+}
+
+engine::Image& Kit::Panel(const std::string& name, GameObject& parent, Vec2 at, Vec2 size,
+                          Color color) {
+    engine::Image& image = Picture(name, parent, at, size, art_.panel, color);
+    Slice(image);
+    image.SetRaycastTarget(true);
+    return image;
+}
+
+engine::Image& Kit::Blocker(const std::string& name, GameObject& parent, Color color) {
+    engine::Image& image = Picture(name, parent, {0, 0}, kFullScreen, art_.fill, color);
+    image.SetRaycastTarget(true);
+    return image;
+}
+
+engine::Text& Kit::Label(const std::string& name, GameObject& parent, Vec2 at, Vec2 size,
+                         const std::string& text, int fontSize, Color color,
+                         engine::Text::Align align) {
+    GameObject& o = Object(name, &parent, at, size);
+    auto& label = o.AddComponent<engine::Text>();
+    label.SetText(text);
+    label.SetFontSize(fontSize);
+    label.SetBold(true);
+    label.SetColor(color);
+    label.SetAlignment(align);
+    auto& shadow = o.AddComponent<engine::Shadow>();
+    shadow.SetEffectColor(kShadow);
+    shadow.SetEffectDistance({0, -std::max(1.0f, fontSize * 0.06f)});
+    return label;
+}
+
+engine::Text& Kit::Title(GameObject& parent, Vec2 at, const std::string& text) {
+    return Label("title", parent, at, {520, 80}, text, 56, palette::kText);
+}
+
+engine::Button& Kit::MakeButton(GameObject& object, engine::Image& face) {
+    face.SetRaycastTarget(true);
+    auto& button = object.AddComponent<engine::Button>();
+    object.AddComponent<SingleButtonSfx>();
+    return button;
+}
+
+engine::Button& Kit::RoundButton(const std::string& name, GameObject& parent, Vec2 at,
+                                 float diameter, art::Icon icon, Color face,
+                                 const std::string& caption) {
+    engine::Image& disc = Picture(name, parent, at, {diameter, diameter}, art_.disc, face);
+    disc.SetHitShape(engine::Image::HitShape::Ellipse);
+    GameObject& o = disc.gameObject();
+    // Centred on the face, which sits a little above the middle of the picture.
+    IconImage("icon", o, {0, diameter * 0.02f}, diameter * 0.56f, icon, palette::kText);
+    if (!caption.empty())
+        Label("caption", o, {0, -diameter * 0.5f - 24}, {diameter + 70, 40}, caption, 26,
+              palette::kText);
+    return MakeButton(o, disc);
+}
+
+engine::Button& Kit::WideButton(const std::string& name, GameObject& parent, Vec2 at, Vec2 size,
+                                const std::string& text, Color face) {
+    engine::Image& pill = Picture(name, parent, at, size, art_.button, face);
+    Slice(pill);
+    GameObject& o = pill.gameObject();
+    Label("text", o, {0, 3}, {size.x - 40, size.y}, text, std::min(44, static_cast<int>(size.y * 0.4f)),
+          palette::kText);
+    return MakeButton(o, pill);
+}
+
+engine::Button& Kit::WideButton(const std::string& name, GameObject& parent, Vec2 at, Vec2 size,
+                                const std::string& text, Color face, art::Icon icon) {
+    engine::Button& button = WideButton(name, parent, at, size, text, face);
+    GameObject& o = button.gameObject();
+    float iconSize = size.y * 0.56f;
+    IconImage("icon", o, {-size.x * 0.5f + size.y * 0.55f, 3}, iconSize, icon, palette::kText);
+    // The text moves over to leave the icon its room.
+    if (GameObject* label = o.FindDescendant("text")) {
+        label->SetAnchoredPosition({size.y * 0.3f, 3});
+        label->SetSize({size.x - size.y * 1.2f, size.y});
+    }
+    return button;
+}
+
+engine::Text& Kit::PriceTag(const std::string& name, GameObject& parent, Vec2 coinAt,
+                            int fontSize, Color color) {
+    // The coin mark is the label's last character, about half an em wide: the label's right
+    // edge sits just past the coin's centre so that the coin covers it.
+    float width = fontSize * 5.0f;
+    float right = coinAt.x + fontSize * 0.27f;
+    engine::Text& price = Label(name, parent, {right - width * 0.5f, coinAt.y},
+                                {width, fontSize * 1.4f}, "", fontSize, color,
+                                engine::Text::Align::Right);
+    IconImage(name + "Coin", parent, coinAt, fontSize * 1.05f, art::Icon::Coin, Color(1, 1, 1, 1));
+    return price;
+}
+
+engine::Text& Kit::CoinCount(const std::string& name, GameObject& parent, Vec2 at, int fontSize) {
+    GameObject& row = Object(name + "Row", &parent, at);
+    IconImage("coin", row, {-fontSize * 1.2f, 0}, fontSize * 1.1f, art::Icon::Coin,
+              Color(1, 1, 1, 1));
+    return Label(name, row, {fontSize * 1.6f, 0}, {fontSize * 5.0f, fontSize * 1.4f}, "0",
+                 fontSize, palette::kGold, engine::Text::Align::Left);
+}
+
+std::shared_ptr<engine::Sprite> Kit::TextSprite(const std::string& text, int pixelSize) const {
+    engine::PixelBuffer pixels = backend_.RenderText(text, pixelSize, true, engine::TextAlign::Center);
+    if (pixels.width == 0 || pixels.height == 0)
+        throw std::runtime_error("scene: the lettering '" + text + "' could not be drawn");
+    return art::MakeSprite(std::move(pixels), text);
+}
+
+engine::Image& Kit::Lettering(const std::string& name, GameObject& parent, Vec2 at, float height,
+                              std::shared_ptr<engine::Sprite> sprite, Color color) {
+    float aspect = static_cast<float>(sprite->texture->Width()) /
+                   static_cast<float>(std::max(1, sprite->texture->Height()));
+    engine::Image& image = Picture(name, parent, at, {height * aspect, height}, sprite, color);
+    image.SetPreserveAspect(true);
+    auto& shadow = image.gameObject().AddComponent<engine::Shadow>();
+    shadow.SetEffectColor(kShadow);
+    shadow.SetEffectDistance({0, -4});
+    return image;
+}
+
+}  // namespace scene

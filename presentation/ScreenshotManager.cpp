@@ -1,0 +1,99 @@
+// The share picture, frame by frame.
+#include "presentation/ScreenshotManager.h"
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/Platform.h"
+#include "engine/RenderBackend.h"
+#include "engine/SceneRenderer.h"
+#include "engine/Ui.h"
+#include "engine/World.h"
+#include "presentation/ShareManager.h"
+#include "progress/GameData.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+// The picture as a 24-bit one holds it: every pixel opaque.
+engine::PixelBuffer Opaque(engine::PixelBuffer pixels) {
+    for (std::size_t i = 3; i < pixels.rgba.size(); i += 4) pixels.rgba[i] = 255;
+    return pixels;
+}
+
+std::string ShareMessage(int score) {
+    std::string message = ScreenshotManager::kMessageFormat;
+    message.replace(message.find("{0}"), 3, std::to_string(score));
+    return message;
+}
+
+}  // namespace
+
+void ScreenshotManager::SetScreen() {
+    if (!renderer || !backend) throw std::logic_error(DebugName() + ": no renderer or back-end");
+    engine::GameObject& shareCanvas = canvas.Require("share canvas");
+    // Only its own pass draws it, also while it is active.
+    renderer->KeepOffScreen(shareCanvas);
+
+    if (engine::Text* caption = shareText.Get()) caption->SetText(text);
+    if (engine::Text* score = scoreText.Get()) score->SetText(std::to_string(GameData::topScore));
+    for (auto& object : inactive)
+        if (engine::GameObject* o = object.Get()) o->SetActive(false);
+    shareCanvas.SetActive(true);
+    StartCoroutine(ScreenMainField(), "ScreenMainField");
+}
+
+engine::Task ScreenshotManager::ScreenMainField() {
+    co_await engine::WaitForEndOfFrame{};
+    // The screen as drawn this frame, without the hidden objects.
+    mainTexture =
+        std::make_shared<engine::Texture>(Opaque(renderer->CaptureScreen()), "mainTexture");
+    if (engine::RawImage* field = fieldTexture.Get()) {
+        field->SetTexture(mainTexture);
+        const engine::Platform& platform = world().GetPlatform();
+        // Screen pixels taken as canvas units, as the share canvas was laid out for.
+        field->gameObject().SetSize(
+            {1.5f * platform.ScreenWidth(), 1.5f * platform.ScreenHeight()});
+    }
+    StartCoroutine(DoScreenShot(), "DoScreenShot");
+}
+
+engine::Task ScreenshotManager::DoScreenShot() {
+    co_await engine::WaitForEndOfFrame{};
+    engine::GameObject& shareCanvas = canvas.Require("share canvas");
+    auto picture = std::make_shared<engine::Texture>(
+        Opaque(renderer->RenderToTexture(shareCanvas, screenshotWidth, screenshotHeight,
+                                         screenshotBackground)),
+        "Screenshot");
+    shareCanvas.SetActive(false);
+
+    _screenshotPath = world().GetPlatform().PersistentDataPath() + "/" + kFileName;
+    if (!backend->SavePng(picture->Pixels(), _screenshotPath)) {
+        // Waiting for a file that will never come would keep the screen's controls hidden.
+        ShowInactive();
+        throw std::runtime_error("the share picture could not be saved at " + _screenshotPath);
+    }
+    while (!engine::FileExists(_screenshotPath)) co_await engine::NextFrame{};
+
+    if (!OnScreenshot.Empty()) {
+        // A failing handler must not keep the hidden objects hidden.
+        OnScreenshot.InvokeEach(
+            [this](auto&& call) {
+                try {
+                    call();
+                } catch (const std::exception& e) {
+                    engine::LogError(DebugName() + ": OnScreenshot handler: " + e.what());
+                }
+            },
+            picture);
+        OnScreenshot.Clear();
+    }
+    ShowInactive();
+    ShareManager::ShareImage(_screenshotPath, ShareMessage(GameData::topScore));
+}
+
+void ScreenshotManager::ShowInactive() {
+    for (auto& object : inactive)
+        if (engine::GameObject* o = object.Get()) o->SetActive(true);
+}

@@ -1,0 +1,64 @@
+// Makes the share picture: freezes the board's image, composes it on the share canvas with the
+// caption and the best score, renders that canvas alone into a picture of a fixed size, saves
+// it as Screenshot.png in the data folder and hands it with a message to the share sheet.
+#pragma once
+
+#include "engine/Event.h"
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/Task.h"
+#include "engine/Texture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class RawImage;
+class RenderBackend;
+class SceneRenderer;
+class Text;
+}  // namespace engine
+
+// Receives the finished picture.
+using OnScreenshotDelegate = engine::Event<std::shared_ptr<engine::Texture>>;
+
+class ScreenshotManager : public engine::Component {
+public:
+    // Runs once, when the picture file exists, and is emptied then.
+    OnScreenshotDelegate OnScreenshot;
+
+    // --- Set by the app: the camera-like passes, and PNG files through the back-end ---
+    engine::SceneRenderer* renderer = nullptr;
+    engine::RenderBackend* backend = nullptr;
+
+    // --- Scene ---
+    // The share camera's picture, in pixels.
+    int screenshotWidth = 720;
+    int screenshotHeight = 720;
+    engine::Color screenshotBackground{0, 0, 0, 1};
+    // Drawn only into the picture (kept off the screen), active only while one is made.
+    engine::WeakRef<engine::GameObject> canvas;
+    // Hidden while the picture is made, all shown again afterwards.
+    std::vector<engine::WeakRef<engine::GameObject>> inactive;
+    engine::WeakRef<engine::Text> shareText;
+    engine::WeakRef<engine::Text> scoreText;
+    engine::WeakRef<engine::RawImage> fieldTexture;
+
+    std::shared_ptr<engine::Texture> mainTexture;  // the frozen board
+    std::string text = "I've got\na new record!";
+    std::string _screenshotPath;
+
+    static constexpr const char* kFileName = "Screenshot.png";
+    static constexpr const char* kMessageFormat =
+        "I've scored {0} points in Vexalon! Can you beat it?";
+
+    // Makes a picture and shares it. Throws std::logic_error, before anything is hidden, when
+    // the renderer, the back-end or the canvas is missing.
+    void SetScreen();
+
+private:
+    engine::Task ScreenMainField();
+    engine::Task DoScreenShot();
+    void ShowInactive();
+};

@@ -1,0 +1,35 @@
+// The share intent, call by call.
+#include "presentation/ShareManager.h"
+
+#include "engine/Log.h"
+#include "presentation/JavaBridge.h"
+
+#include <stdexcept>
+#include <utility>
+
+void ShareManager::UseBridge(JavaBridge* bridge) { bridge_ = bridge; }
+
+void ShareManager::ShareImage(const std::string& imagePath, std::string message,
+                              const SingleButton::CallbackDelegate& callback) {
+    if (!bridge_) throw std::logic_error("ShareManager: no Java bridge (UseBridge)");
+    JavaBridge& java = *bridge_;
+    const std::string intentClass = "android.content.Intent";
+
+    message += "\n";
+    JavaObject intent = java.NewObject(intentClass, {});
+    java.Call(intent, "setAction", {java.GetStaticString(intentClass, "ACTION_SEND")});
+    java.Call(intent, "setType", {std::string("image/*")});
+    java.Call(intent, "putExtra", {java.GetStaticString(intentClass, "EXTRA_TEXT"), message});
+
+    JavaObject file = java.NewObject("java.io.File", {imagePath});
+    JavaObject uri = java.CallStaticObject("android.net.Uri", "fromFile", {file});
+    bool exists = java.CallBool(file, "exists");
+    engine::Log(std::string("File exist : ") + (exists ? "True" : "False"));
+    // Without the file the intent carries the text alone.
+    if (exists)
+        java.Call(intent, "putExtra", {java.GetStaticString(intentClass, "EXTRA_STREAM"), uri});
+
+    JavaObject activity = java.CurrentActivity();
+    java.Call(activity, "startActivity", {intent});
+    if (callback) callback();
+}

@@ -1,0 +1,25 @@
+// Hands a picture file and a message to the phone's share sheet through the Java bridge.
+#pragma once
+
+#include "presentation/SingleButton.h"
+
+#include <string>
+
+class JavaBridge;
+
+class ShareManager {
+public:
+    ShareManager() = delete;
+
+    // Set once by the app; not owned, and it must outlive every share. Null takes it away.
+    static void UseBridge(JavaBridge* bridge);
+
+    // Sends a share intent with the message (a line break appended) and, when the file exists,
+    // the picture; then runs the callback if there is one. Nothing waits for the player's
+    // choice. Throws std::logic_error without a bridge.
+    static void ShareImage(const std::string& imagePath, std::string message,
+                           const SingleButton::CallbackDelegate& callback = {});
+
+private:
+    static inline JavaBridge* bridge_ = nullptr;
+};

@@ -1,0 +1,18 @@
+// The shop's rewarded-video button.
+#include "presentation/WatchVideoButton.h"
+
+#include "engine/GameObject.h"
+#include "engine/Ui.h"
+#include "presentation/AdManager.h"
+#include "progress/GameData.h"
+
+void WatchVideoButton::Start() {
+    // The button sits on the same object and goes with it, so the listener is never left over.
+    gameObject().RequireComponent<engine::Button>().onClick.Add(this,
+                                                                &WatchVideoButton::WatchVideo);
+}
+
+void WatchVideoButton::WatchVideo() {
+    // The reward is taken now, by value: the video may close after this button is gone.
+    AdManager::ins(world()).showAutoAd([coins = reward] { GameData::AddCoins(coins); }, {});
+}

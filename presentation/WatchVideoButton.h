@@ -1,0 +1,17 @@
+// The shop's "watch a video for coins" button: a rewarded video through the advertising
+// manager; watched to the end it pays `reward` coins, closed early or not ready it pays nothing.
+#pragma once
+
+#include "engine/Component.h"
+
+class WatchVideoButton : public engine::Component {
+public:
+    // --- Scene ---
+    int reward = 100;  // coins for one video watched to the end
+
+    void WatchVideo();
+
+protected:
+    // Listens to the button on the same object.
+    void Start() override;
+};

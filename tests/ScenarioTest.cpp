@@ -1,0 +1,376 @@
+// Whole scenarios on the real executable: each script of tests/scenarios is played headless by
+// `vexalon --script` in a fresh data folder, and its state lines are checked. These are the
+// player's roads through the game: the first run's tutorial, a game lost and continued, the
+// bonuses bought from their popups, the shop opening when coins run short, the back key, and a
+// game left and continued in a second run.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Outcome {
+    int status = -1;
+    std::vector<json> states;
+    std::string log;  // standard error
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ScenarioTest : public ::testing::Test {
+protected:
+    ScenarioTest() {
+        dir = fs::temp_directory_path() /
+              ("vexalon-scenario-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~ScenarioTest() override {
+        std::error_code ignored;
+        if (!HasFailure()) fs::remove_all(dir, ignored);
+    }
+
+    // Plays tests/scenarios/<script> with the given options on the data folder `data` (a
+    // fresh one under this test's folder unless given).
+    Outcome Play(const std::string& script, std::vector<std::string> options,
+                 const std::string& data = "data") {
+        std::vector<std::string> args = {VEXALON_EXECUTABLE, "--headless", "--data-dir",
+                                         (dir / data).string()};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back("--script");
+        args.push_back((fs::path(VEXALON_SCENARIOS) / script).string());
+
+        const fs::path out = dir / (script + ".out");
+        const fs::path err = dir / (script + ".err");
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, out.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&files);
+        Outcome outcome;
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << argv[0] << ": error " << spawned;
+            return outcome;
+        }
+        int wstatus = 0;
+        if (waitpid(pid, &wstatus, 0) != pid || !WIFEXITED(wstatus)) {
+            ADD_FAILURE() << script << ": the game did not exit normally (status " << wstatus
+                          << ")";
+        } else {
+            outcome.status = WEXITSTATUS(wstatus);
+        }
+        outcome.log = ReadAll(err);
+        // Standard output carries state lines and nothing else.
+        std::istringstream lines(ReadAll(out));
+        for (std::string line; std::getline(lines, line);) {
+            json state = json::parse(line, nullptr, false);
+            if (state.is_discarded() || !state.is_object())
+                ADD_FAILURE() << script << ": not a state line on standard output: " << line;
+            else
+                outcome.states.push_back(std::move(state));
+        }
+        return outcome;
+    }
+
+    // The run ended well with `count` state lines; the log is shown otherwise.
+    static ::testing::AssertionResult Completed(const Outcome& o, std::size_t count) {
+        if (o.status == 0 && o.states.size() == count) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "exit status " << o.status << ", " << o.states.size() << " state lines of "
+               << count << "; standard error:\n"
+               << Tail(o.log);
+    }
+
+    static std::string Tail(const std::string& log) {
+        return log.size() > 4000 ? "..." + log.substr(log.size() - 4000) : log;
+    }
+
+    fs::path dir;
+};
+
+bool Active(const json& state, const std::string& name) {
+    auto active = state.find("active");
+    if (active == state.end() || !active->is_array()) return false;
+    return std::find(active->begin(), active->end(), name) != active->end();
+}
+
+std::string StateOf(const json& s) {
+    auto it = s.find("state");
+    return it != s.end() && it->is_string() ? it->get<std::string>() : "(none)";
+}
+
+int IntOf(const json& s, const char* key) {
+    auto it = s.find(key);
+    if (it == s.end() || !it->is_number_integer()) {
+        ADD_FAILURE() << "no whole number '" << key << "' in " << s.dump();
+        return -1;
+    }
+    return it->get<int>();
+}
+
+int PrefOf(const json& s, const char* key) {
+    auto prefs = s.find("prefs");
+    if (prefs == s.end() || !prefs->is_object()) {
+        ADD_FAILURE() << "no prefs in " << s.dump();
+        return -1;
+    }
+    return IntOf(*prefs, key);
+}
+
+json Field(const json& s, const char* key) {
+    auto it = s.find(key);
+    if (it == s.end()) {
+        ADD_FAILURE() << "no '" << key << "' in " << s.dump();
+        return json();
+    }
+    return *it;
+}
+
+// --- The first run ---
+
+TEST_F(ScenarioTest, FirstRunPlaysTheTutorialMergeAndHandsOverToTheGame) {
+    Outcome o = Play("tutorial.vxs", {});
+    ASSERT_TRUE(Completed(o, 4));
+    const json& menu = o.states[0];
+    EXPECT_EQ(StateOf(menu), "MAIN_MENU");
+    EXPECT_TRUE(Active(menu, "mainScreen"));
+    EXPECT_EQ(PrefOf(menu, "tutorialProgress"), 0);
+    EXPECT_EQ(IntOf(menu, "coins"), 50);  // every start before the tutorial is done
+
+    const json& first = o.states[1];
+    EXPECT_EQ(StateOf(first), "TUTORIAL");
+    EXPECT_TRUE(Active(first, "tutorial_1"));
+    EXPECT_FALSE(Active(first, "tutorial_2"));
+    EXPECT_FALSE(Active(first, "mainScreen"));
+
+    const json& second = o.states[2];
+    EXPECT_EQ(StateOf(second), "TUTORIAL");
+    EXPECT_FALSE(Active(second, "tutorial_1"));
+    EXPECT_TRUE(Active(second, "tutorial_2"));
+
+    const json& game = o.states[3];
+    EXPECT_EQ(StateOf(game), "IN_GAME");
+    EXPECT_EQ(PrefOf(game, "tutorialProgress"), 1);
+    EXPECT_GT(IntOf(game, "coins"), 50);  // the merge paid
+    EXPECT_GT(IntOf(game, "score"), 0);
+    EXPECT_FALSE(Active(game, "tutorial_2"));
+    // The merged cell stands on the target slot, and the board went on spawning.
+    bool onTarget = false;
+    for (const json& cell : Field(game, "cells"))
+        onTarget = onTarget || (cell.size() == 3 && cell[0] == 1 && cell[1] == 4);
+    EXPECT_TRUE(onTarget) << game.dump();
+    EXPECT_GT(IntOf(game, "cellsOnField"), 0);
+}
+
+// --- Losing, continuing, restarting ---
+
+TEST_F(ScenarioTest, AGameIsLostContinuedForCoinsRestartedAndLeft) {
+    Outcome o = Play("game-over.vxs",
+                     {"--seed", "7", "--pref", "tutorialProgress=1", "--pref", "coins=600"});
+    ASSERT_TRUE(Completed(o, 7));
+    SCOPED_TRACE("seed 7");
+
+    const json& lost = o.states[1];
+    EXPECT_EQ(StateOf(lost), "GAME_OVER");
+    EXPECT_TRUE(Active(lost, "gameOverScreen"));
+    EXPECT_EQ(IntOf(lost, "cellsOnField"), IntOf(lost, "fieldCells"));
+    EXPECT_GT(IntOf(lost, "score"), 0);
+
+    const json& continued = o.states[2];
+    EXPECT_EQ(StateOf(continued), "IN_GAME");
+    EXPECT_FALSE(Active(continued, "gameOverScreen"));
+    EXPECT_EQ(IntOf(continued, "cellsOnField"), IntOf(continued, "fieldCells") - 7);
+    EXPECT_EQ(IntOf(continued, "coins"), IntOf(lost, "coins") - 500);
+    EXPECT_EQ(PrefOf(continued, "continueCounter"), 1);
+    EXPECT_EQ(IntOf(continued, "score"), IntOf(lost, "score"));
+
+    const json& lostAgain = o.states[3];
+    EXPECT_EQ(StateOf(lostAgain), "GAME_OVER");
+    EXPECT_GE(IntOf(lostAgain, "score"), IntOf(continued, "score"));
+
+    const json& restarted = o.states[4];
+    EXPECT_EQ(StateOf(restarted), "IN_GAME");
+    EXPECT_EQ(IntOf(restarted, "score"), 0);
+    EXPECT_EQ(PrefOf(restarted, "continueCounter"), 0);
+    EXPECT_LT(IntOf(restarted, "cellsOnField"), IntOf(restarted, "fieldCells") / 2);
+    // The best score of the field survives the restart.
+    EXPECT_GE(IntOf(restarted, "topScore"), IntOf(lostAgain, "score"));
+
+    const json& home = o.states[5];
+    EXPECT_EQ(StateOf(home), "MAIN_MENU");
+    EXPECT_TRUE(Active(home, "mainScreen"));
+    EXPECT_FALSE(Active(home, "gameOverScreen"));
+
+    // Chosen again after going home from a lost game: a new game, not the lost board.
+    const json& fresh = o.states[6];
+    EXPECT_EQ(StateOf(fresh), "IN_GAME");
+    EXPECT_EQ(IntOf(fresh, "score"), 0);
+    EXPECT_LT(IntOf(fresh, "cellsOnField"), IntOf(fresh, "fieldCells") / 2);
+}
+
+// --- Bonuses ---
+
+TEST_F(ScenarioTest, UndoAndHammerAreBoughtFromTheirPopups) {
+    Outcome o = Play("bonuses.vxs",
+                     {"--seed", "5", "--pref", "tutorialProgress=1", "--pref", "coins=1000"});
+    ASSERT_TRUE(Completed(o, 6));
+    const json& beforeLastMove = o.states[0];
+    const json& afterMoves = o.states[1];
+    EXPECT_EQ(IntOf(afterMoves, "undo"), IntOf(beforeLastMove, "undo") + 1);
+
+    const json& undoPopup = o.states[2];
+    EXPECT_TRUE(Active(undoPopup, "undoBonus"));
+    EXPECT_EQ(IntOf(undoPopup, "undo"), IntOf(afterMoves, "undo"));  // nothing undone yet
+
+    const json& undone = o.states[3];
+    EXPECT_EQ(StateOf(undone), "IN_GAME");
+    EXPECT_FALSE(Active(undone, "undoBonus"));
+    EXPECT_EQ(IntOf(undone, "coins"), IntOf(undoPopup, "coins") - 50);
+    EXPECT_EQ(IntOf(undone, "undo"), IntOf(undoPopup, "undo") - 1);
+    EXPECT_EQ(PrefOf(undone, "undoBonusLevel"), 1);
+    // The board and the queue are back as they were before the last move.
+    EXPECT_EQ(Field(undone, "cells"), Field(beforeLastMove, "cells"));
+    EXPECT_EQ(Field(undone, "next"), Field(beforeLastMove, "next"));
+
+    const json& hammerPopup = o.states[4];
+    EXPECT_TRUE(Active(hammerPopup, "hammerBonus"));
+
+    const json& hammered = o.states[5];
+    EXPECT_FALSE(Active(hammered, "hammerBonus"));
+    int countToClear = IntOf(hammered, "countToClear");
+    EXPECT_GT(countToClear, 0);
+    EXPECT_EQ(IntOf(hammered, "cellsOnField"), IntOf(hammerPopup, "cellsOnField") - countToClear);
+    EXPECT_EQ(Field(hammered, "cells").size(),
+              Field(hammerPopup, "cells").size() - static_cast<std::size_t>(countToClear));
+    EXPECT_EQ(IntOf(hammered, "coins"), IntOf(hammerPopup, "coins") - 100);
+    EXPECT_EQ(PrefOf(hammered, "hummerBonusLevel"), 1);
+}
+
+TEST_F(ScenarioTest, TooFewCoinsOpenTheShopAndClosingItReopensTheBonusPopup) {
+    Outcome o =
+        Play("shop.vxs", {"--seed", "5", "--pref", "tutorialProgress=1", "--pref", "coins=10"});
+    ASSERT_TRUE(Completed(o, 3));
+    const json& popup = o.states[0];
+    EXPECT_EQ(StateOf(popup), "IN_GAME");
+    EXPECT_TRUE(Active(popup, "hammerBonus"));
+
+    const json& shop = o.states[1];
+    EXPECT_EQ(StateOf(shop), "SHOP");
+    EXPECT_TRUE(Active(shop, "shop"));
+    EXPECT_FALSE(Active(shop, "hammerBonus"));
+    EXPECT_EQ(IntOf(shop, "coins"), 10);  // refused, not spent
+    EXPECT_EQ(IntOf(shop, "cellsOnField"), IntOf(popup, "cellsOnField"));
+    EXPECT_EQ(PrefOf(shop, "hummerBonusLevel"), 0);
+
+    const json& back = o.states[2];
+    EXPECT_EQ(StateOf(back), "IN_GAME");
+    EXPECT_FALSE(Active(back, "shop"));
+    EXPECT_TRUE(Active(back, "hammerBonus"));
+}
+
+// --- The back key ---
+
+TEST_F(ScenarioTest, TheBackKeyClosesTheTopmostThingOnly) {
+    Outcome o = Play("back-key.vxs",
+                     {"--seed", "5", "--pref", "tutorialProgress=1", "--pref", "coins=1000"});
+    ASSERT_TRUE(Completed(o, 7));
+    EXPECT_EQ(StateOf(o.states[0]), "MAIN_MENU");
+    EXPECT_TRUE(Active(o.states[0], "quitRequest"));
+    // A second press closes the quit dialog and nothing else.
+    EXPECT_EQ(StateOf(o.states[1]), "MAIN_MENU");
+    EXPECT_FALSE(Active(o.states[1], "quitRequest"));
+    EXPECT_TRUE(Active(o.states[1], "mainScreen"));
+    // In a game it pauses; paused it resumes.
+    EXPECT_EQ(StateOf(o.states[2]), "PAUSED");
+    EXPECT_TRUE(Active(o.states[2], "pauseMenu"));
+    EXPECT_EQ(StateOf(o.states[3]), "IN_GAME");
+    EXPECT_FALSE(Active(o.states[3], "pauseMenu"));
+
+    const json& popup = o.states[4];
+    EXPECT_TRUE(Active(popup, "undoBonus"));
+    // A button under the open popup does not respond to a tap.
+    const json& covered = o.states[5];
+    EXPECT_EQ(StateOf(covered), "IN_GAME");
+    EXPECT_FALSE(Active(covered, "pauseMenu"));
+    EXPECT_TRUE(Active(covered, "undoBonus"));
+    // With a popup open only the popup closes: no pause, nothing bought.
+    const json& closed = o.states[6];
+    EXPECT_EQ(StateOf(closed), "IN_GAME");
+    EXPECT_FALSE(Active(closed, "undoBonus"));
+    EXPECT_FALSE(Active(closed, "pauseMenu"));
+    EXPECT_EQ(IntOf(closed, "undo"), IntOf(popup, "undo"));
+    EXPECT_EQ(IntOf(closed, "coins"), IntOf(popup, "coins"));
+}
+
+// --- Leaving and coming back ---
+
+TEST_F(ScenarioTest, AGameLeftFromThePauseMenuContinuesInTheNextRun) {
+    Outcome left = Play("leave.vxs", {"--seed", "3", "--pref", "tutorialProgress=1"});
+    ASSERT_TRUE(Completed(left, 2));
+    const json& game = left.states[0];
+    EXPECT_EQ(StateOf(game), "IN_GAME");
+    EXPECT_EQ(StateOf(left.states[1]), "MAIN_MENU");
+
+    // Another seed: a new game would look different.
+    Outcome again = Play("continue.vxs", {"--seed", "11"});
+    ASSERT_TRUE(Completed(again, 1));
+    const json& continued = again.states[0];
+    EXPECT_EQ(StateOf(continued), "IN_GAME");
+    EXPECT_EQ(Field(continued, "cells"), Field(game, "cells"));
+    EXPECT_EQ(Field(continued, "next"), Field(game, "next"));
+    EXPECT_EQ(IntOf(continued, "score"), IntOf(game, "score"));
+    EXPECT_EQ(IntOf(continued, "topScore"), IntOf(game, "topScore"));
+    EXPECT_EQ(IntOf(continued, "cellsOnField"), IntOf(game, "cellsOnField"));
+}
+
+// --- Scripts that fail ---
+
+TEST_F(ScenarioTest, AnUnknownCommandStopsTheScriptBeforeAnythingRuns) {
+    Outcome o = Play("unknown-command.vxs", {});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_TRUE(o.states.empty());
+    EXPECT_NE(o.log.find("script line 5: unknown command 'jump'"), std::string::npos) << o.log;
+}
+
+TEST_F(ScenarioTest, PressingAButtonThatIsNotShownStopsTheScriptAtThatLine) {
+    Outcome o = Play("hidden-button.vxs", {"--pref", "tutorialProgress=1"});
+    EXPECT_EQ(o.status, 2);
+    ASSERT_EQ(o.states.size(), 1u) << Tail(o.log);
+    EXPECT_EQ(StateOf(o.states[0]), "MAIN_MENU");
+    EXPECT_NE(o.log.find("script line 4: 'press ResumeButton': no active object named "
+                         "'ResumeButton'"),
+              std::string::npos)
+        << o.log;
+}
+
+}  // namespace

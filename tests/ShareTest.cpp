@@ -1,0 +1,282 @@
+// Sharing: the share intent call by call through the recording bridge, the desktop bridge's
+// clipboard and viewer, and the whole share picture made on the headless renderer.
+#include "RenderTestScene.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "presentation/DesktopJavaBridge.h"
+#include "presentation/RecordingJavaBridge.h"
+#include "presentation/ScreenshotManager.h"
+#include "presentation/ShareManager.h"
+#include "progress/GameData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace render_test;
+
+namespace {
+
+// Keeps the log lines and sets the bridge for one test.
+class ShareTest : public ::testing::Test {
+protected:
+    RecordingJavaBridge bridge;
+    std::vector<std::string> logged;
+    std::vector<std::string> errors;
+    LogSink previousSink;
+
+    ShareTest() {
+        previousSink = SetLogSink([this](LogLevel level, const std::string& line) {
+            logged.push_back(line);
+            if (level == LogLevel::Error) errors.push_back(line);
+        });
+        ShareManager::UseBridge(&bridge);
+    }
+    ~ShareTest() override {
+        ShareManager::UseBridge(nullptr);
+        SetLogSink(std::move(previousSink));
+    }
+    void TearDown() override {
+        if (!errorsExpected)
+            for (const std::string& line : errors) ADD_FAILURE() << "error logged: " << line;
+    }
+    bool Logged(const std::string& line) const {
+        return std::find(logged.begin(), logged.end(), line) != logged.end();
+    }
+
+    bool errorsExpected = false;
+};
+
+TEST_F(ShareTest, TheIntentIsBuiltCallByCallAndCarriesThePictureOnlyWhenTheFileExists) {
+    for (bool exists : {true, false}) {
+        SCOPED_TRACE(exists ? "file exists" : "no file");
+        bridge = RecordingJavaBridge{};
+        bridge.fileExists = exists;
+        logged.clear();
+        std::size_t callsAtCallback = 0;
+        ShareManager::ShareImage("/data/Screenshot.png", "Look!",
+                                 [&] { callsAtCallback = bridge.calls.size(); });
+
+        std::vector<std::string> expected = {
+            "new android.content.Intent() -> #1",
+            "static android.content.Intent.ACTION_SEND",
+            "#1.setAction(\"android.intent.action.SEND\")",
+            "#1.setType(\"image/*\")",
+            "static android.content.Intent.EXTRA_TEXT",
+            "#1.putExtra(\"android.intent.extra.TEXT\", \"Look!\n\")",
+            "new java.io.File(\"/data/Screenshot.png\") -> #2",
+            "android.net.Uri.fromFile(#2) -> #3",
+            "#2.exists()",
+        };
+        if (exists) {
+            expected.push_back("static android.content.Intent.EXTRA_STREAM");
+            expected.push_back("#1.putExtra(\"android.intent.extra.STREAM\", #3)");
+        }
+        expected.push_back("currentActivity -> #4");
+        expected.push_back("#4.startActivity(#1)");
+        EXPECT_EQ(bridge.calls, expected);
+        EXPECT_TRUE(Logged(exists ? "File exist : True" : "File exist : False"));
+        EXPECT_EQ(callsAtCallback, expected.size());
+    }
+}
+
+TEST_F(ShareTest, ShareImageWithoutABridgeIsRefused) {
+    ShareManager::UseBridge(nullptr);
+    EXPECT_THROW(ShareManager::ShareImage("/data/Screenshot.png", "Look!"), std::logic_error);
+}
+
+TEST_F(ShareTest, TheDesktopBridgePutsTheMessageOnTheClipboardAndOpensThePicture) {
+    TempDir dir;
+    const std::string picture = dir / "my share.png";
+    ASSERT_TRUE(WriteFileAtomic(picture, "png"));
+    NullPlatform platform;
+    DesktopJavaBridge desktop(platform);
+    ShareManager::UseBridge(&desktop);
+
+    ShareManager::ShareImage(picture, "Look!");
+    EXPECT_EQ(platform.clipboard, "Look!\n");
+    ASSERT_EQ(platform.openedUrls.size(), 1u);
+    EXPECT_EQ(platform.openedUrls[0], DesktopJavaBridge::FileUrl(picture));
+    EXPECT_EQ(platform.openedUrls[0].rfind("file:///", 0), 0u) << platform.openedUrls[0];
+    EXPECT_NE(platform.openedUrls[0].find("/my%20share.png"), std::string::npos);
+
+    // Without the file only the text goes.
+    platform.openedUrls.clear();
+    ShareManager::ShareImage(dir / "missing.png", "Again");
+    EXPECT_EQ(platform.clipboard, "Again\n");
+    EXPECT_TRUE(platform.openedUrls.empty());
+    EXPECT_TRUE(Logged("File exist : False"));
+
+    EXPECT_THROW(desktop.NewObject("android.widget.Toast", {}), std::invalid_argument);
+    EXPECT_THROW(desktop.Call(JavaObject{999}, "setType", {std::string("text/plain")}),
+                 std::invalid_argument);
+}
+
+// --- The share picture ---
+
+// A 720 x 1280 screen: a green board on grey, a red button in the HUD and a hint that starts
+// hidden; the share canvas with the frozen board, the caption at the top and the score at the
+// bottom, drawn into 720 x 720 pixels (0.5625 pixels per canvas unit).
+class ScreenshotTest : public ShareTest {
+protected:
+    HeadlessScene scene{720, 1280, kGrey};
+    TempDir dir;
+    ScreenshotManager* manager = nullptr;
+    GameObject* hud = nullptr;
+    GameObject* hint = nullptr;
+    GameObject* canvas = nullptr;
+    int screenshots = 0;
+    int lastPictureWidth = 0;
+
+    ScreenshotTest() {
+        scene.platform.dataPath = dir.Path();
+        GameData::topScore = 815;
+        World::BuildScope scope(scene.world);
+        scene.AddImage("Board", nullptr, {0, 0}, {400, 400}, kGreen);
+        hud = &scene.AddImage("Hud", nullptr, {0, 500}, {200, 100}, kRed).gameObject();
+        hint = &scene.Object("Hint");
+        hint->SetActive(false);
+
+        canvas = &scene.Object("ShareCanvas", nullptr, {0, 0}, {1280, 1280});
+        auto& field = scene.Object("Field", canvas).AddComponent<RawImage>();
+        auto& caption = scene.AddText("Caption", canvas, {0, 500}, {1000, 200}, "", 80);
+        auto& score = scene.AddText("Score", canvas, {0, -500}, {600, 160}, "", 120);
+        canvas->SetActive(false);
+
+        manager = &scene.Object("ScreenshotManager").AddComponent<ScreenshotManager>();
+        manager->renderer = &scene.renderer;
+        manager->backend = scene.backend.get();
+        manager->canvas = canvas;
+        manager->inactive = {hud, hint};
+        manager->shareText = &caption;
+        manager->scoreText = &score;
+        manager->fieldTexture = &field;
+        manager->OnScreenshot.Add([this](std::shared_ptr<Texture> picture) {
+            ++screenshots;
+            lastPictureWidth = picture ? picture->Width() : -1;
+        });
+    }
+    ~ScreenshotTest() override { GameData::topScore = 0; }
+
+    // Frames until the share request went out; false when it never did.
+    bool RunUntilShared(std::size_t callsBefore) {
+        for (int frame = 0; frame < 10; ++frame) {
+            scene.Frame();
+            if (bridge.calls.size() > callsBefore) return true;
+        }
+        return false;
+    }
+    bool ShareRuns() {
+        std::size_t before = bridge.calls.size();
+        manager->SetScreen();
+        return RunUntilShared(before);
+    }
+    std::string SharedText() const {
+        for (const std::string& call : bridge.calls)
+            if (call.rfind("#1.putExtra(\"android.intent.extra.TEXT\"", 0) == 0) return call;
+        return {};
+    }
+    // Pixels near white (the texts' colour) in a block of the picture.
+    static int WhitePixels(const PixelBuffer& p, int x0, int y0, int x1, int y1) {
+        int count = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                Rgba c = PixelAt(p, x, y);
+                count += c.r > 230 && c.g > 230 && c.b > 230;
+            }
+        return count;
+    }
+};
+
+TEST_F(ScreenshotTest, ASharedPictureShowsTheBoardCaptionAndBestScoreAndIsSavedAsPng) {
+    scene.Frame();
+    ASSERT_TRUE(ShareRuns());
+
+    const std::string path = dir / "Screenshot.png";
+    EXPECT_EQ(manager->_screenshotPath, path);
+    auto bytes = ReadFile(path);
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(bytes->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    auto picture = sdl::SdlRenderBackend::LoadPng(path);
+    ASSERT_TRUE(picture.has_value());
+    ASSERT_EQ(picture->width, 720);
+    ASSERT_EQ(picture->height, 720);
+
+    // The frozen board fills the middle; the caption (canvas y 500 -> row 79) and the score
+    // (row 641) are drawn in white over it; a corner without text has none.
+    EXPECT_PIXEL(*picture, 360, 360, kGreen);
+    EXPECT_GT(WhitePixels(*picture, 160, 30, 560, 130), 500);
+    EXPECT_GT(WhitePixels(*picture, 260, 600, 460, 690), 500);
+    EXPECT_EQ(WhitePixels(*picture, 0, 250, 100, 470), 0);
+    EXPECT_EQ(manager->scoreText->text(), "815");
+    EXPECT_EQ(manager->shareText->text(), "I've got\na new record!");
+
+    EXPECT_EQ(SharedText(),
+              "#1.putExtra(\"android.intent.extra.TEXT\", \"I've scored 815 points in Vexalon! "
+              "Can you beat it?\n\")");
+    EXPECT_NE(std::find(bridge.calls.begin(), bridge.calls.end(),
+                        "new java.io.File(\"" + path + "\") -> #2"),
+              bridge.calls.end());
+}
+
+TEST_F(ScreenshotTest, TheBoardIsFrozenWithoutTheHiddenObjectsAndAllOfThemComeBack) {
+    scene.Frame();
+    manager->SetScreen();
+    EXPECT_FALSE(hud->ActiveSelf());
+    EXPECT_FALSE(hint->ActiveSelf());
+    EXPECT_TRUE(canvas->ActiveSelf());
+    // The share canvas is drawn only into the picture: the caption's place on the screen
+    // stays as plain as the hidden button left it.
+    PixelBuffer during = scene.Frame();
+    EXPECT_EQ(WhitePixels(during, 0, 40, 720, 240), 0);
+    ASSERT_TRUE(RunUntilShared(0));
+
+    ASSERT_NE(manager->mainTexture, nullptr);
+    ASSERT_EQ(manager->mainTexture->Width(), 720);
+    ASSERT_EQ(manager->mainTexture->Height(), 1280);
+    Vec2 hudPixel = scene.Screen({0, 500});
+    EXPECT_PIXEL(manager->mainTexture->Pixels(), static_cast<int>(hudPixel.x),
+                 static_cast<int>(hudPixel.y), kGrey);
+    EXPECT_EQ(manager->fieldTexture->gameObject().Size(), (Vec2{1080, 1920}));
+
+    // The hint was hidden before the share and is shown after it, like the rest.
+    EXPECT_TRUE(hud->ActiveSelf());
+    EXPECT_TRUE(hint->ActiveSelf());
+    EXPECT_FALSE(canvas->ActiveSelf());
+}
+
+TEST_F(ScreenshotTest, OnScreenshotHearsOfOneShareOnly) {
+    scene.Frame();
+    ASSERT_TRUE(ShareRuns());
+    EXPECT_EQ(screenshots, 1);
+    EXPECT_EQ(lastPictureWidth, 720);
+    ASSERT_TRUE(ShareRuns());
+    EXPECT_EQ(screenshots, 1);
+}
+
+TEST_F(ScreenshotTest, APictureThatCannotBeSavedBringsTheHiddenObjectsBackWithoutSharing) {
+    errorsExpected = true;
+    scene.platform.dataPath = dir / "no such folder";
+    scene.Frame();
+    manager->SetScreen();
+    EXPECT_FALSE(RunUntilShared(0));
+    EXPECT_TRUE(hud->ActiveSelf());
+    EXPECT_TRUE(hint->ActiveSelf());
+    EXPECT_FALSE(canvas->ActiveSelf());
+    EXPECT_EQ(screenshots, 0);
+    EXPECT_FALSE(errors.empty());
+}
+
+TEST_F(ScreenshotTest, WithoutARendererNothingIsHidden) {
+    manager->renderer = nullptr;
+    scene.Frame();
+    EXPECT_THROW(manager->SetScreen(), std::logic_error);
+    EXPECT_TRUE(hud->ActiveSelf());
+    EXPECT_FALSE(canvas->ActiveSelf());
+}
+
+}  // namespace
