@@ -390,7 +390,21 @@ void ScenarioRunner::Screenshot(const std::string& file) {
 
 bool ScenarioRunner::BoardBusy() const {
     const GameController* board = GameController::instance;
-    return board && (board->isSpawning || board->isCombining);
+    if (!board) return false;
+    if (board->isSpawning || board->isCombining) return true;
+    // The board changes as a move starts while the cell is still seen travelling, and a
+    // travelling cell takes the taps meant for the slots it passes over.
+    for (int i = 0; i < board->cells.Width(); ++i)
+        for (int j = 0; j < board->cells.Height(); ++j) {
+            const HexagonController* cell = board->cells.At(i, j);
+            const ButtonController* tile =
+                board->backField.InBounds(i, j) ? board->backField.At(i, j) : nullptr;
+            if (!cell || !tile) continue;
+            engine::Vec2 apart =
+                cell->gameObject().Position().xy() - tile->gameObject().Position().xy();
+            if (apart.Length() > kRestingDistance) return true;
+        }
+    return false;
 }
 
 void ScenarioRunner::Settle(int minFrames) {

@@ -91,6 +91,8 @@ public:
 
     // Longest the autoplay waits for the board to finish a move.
     static constexpr float kSettleLimitSeconds = 30;
+    // A cell this close to its slot (canvas units) has arrived.
+    static constexpr float kRestingDistance = 0.5f;
 
 private:
     void Execute(const Command& command);
@@ -103,6 +105,7 @@ private:
     void Screenshot(const std::string& file);
     // The number of moves made.
     int Autoplay(int moves);
+    // Spawning, merging, or a cell not yet standing on its slot.
     bool BoardBusy() const;
     // Runs frames until the board is idle (and at least `minFrames`); throws after the limit.
     void Settle(int minFrames);

@@ -27,10 +27,21 @@ std::shared_ptr<engine::Sprite> Disc() {
     // The face sits a little high; the darker lip below it reads as thickness.
     art::Canvas canvas(192, 192);
     canvas.Fill(art::Circle({96, 100}, 88), Color(0.52f, 0.52f, 0.52f, 1));
-    canvas.Fill(art::Circle({96, 92}, 88),
-                art::LinearGradient({96, 4}, {96, 180}, Color(1, 1, 1, 1), Color(0.86f, 0.86f, 0.86f, 1)));
+    canvas.Fill(
+        art::Circle({96, 92}, 88),
+        art::LinearGradient({96, 4}, {96, 180}, Color(1, 1, 1, 1), Color(0.86f, 0.86f, 0.86f, 1)));
     canvas.Fill(art::Outline(art::Circle({96, 92}, 80), 3), Color(1, 1, 1, 0.25f));
     return art::MakeSprite(canvas.Take(), "disc");
+}
+
+std::shared_ptr<engine::Sprite> FourTiles() {
+    art::Canvas canvas(kIconPixels, kIconPixels);
+    const float q = kIconPixels / 4.0f;
+    for (float x : {1.0f, 3.0f})
+        for (float y : {1.0f, 3.0f})
+            canvas.Fill(art::Box({x * q, y * q}, {q * 0.78f, q * 0.78f}, q * 0.3f),
+                        Color(1, 1, 1, 1));
+    return art::MakeSprite(canvas.Take(), "games");
 }
 
 std::shared_ptr<engine::Sprite> Chevron() {
@@ -87,16 +98,17 @@ Art MakeArt() {
     engine::PixelBuffer white(8, 8);
     std::fill(white.rgba.begin(), white.rgba.end(), std::uint8_t{255});
     a.fill = art::MakeSprite(std::move(white), "fill");
-    a.ground = art::MakeSprite(art::GradientPanel(8, 256, Color(1, 1, 1, 1),
-                                                  Color(0.55f, 0.55f, 0.6f, 1),
-                                                  art::GradientAxis::Vertical),
-                               "ground");
+    a.ground =
+        art::MakeSprite(art::GradientPanel(8, 256, Color(1, 1, 1, 1), Color(0.55f, 0.55f, 0.6f, 1),
+                                           art::GradientAxis::Vertical),
+                        "ground");
     a.arrow = Chevron();
     a.hexagon = art::MakeSprite(art::Hexagon(64, 74, art::HexStyle::Cell(64)), "hexagon");
+    a.games = FourTiles();
     for (int i = 0; i < art::kIconCount; ++i) {
         auto icon = static_cast<art::Icon>(i);
-        a.icons.push_back(art::MakeSprite(art::DrawIcon(icon, kIconPixels),
-                                          std::string(art::IconName(icon))));
+        a.icons.push_back(
+            art::MakeSprite(art::DrawIcon(icon, kIconPixels), std::string(art::IconName(icon))));
     }
     return a;
 }
@@ -171,11 +183,18 @@ engine::Button& Kit::MakeButton(GameObject& object, engine::Image& face) {
 engine::Button& Kit::RoundButton(const std::string& name, GameObject& parent, Vec2 at,
                                  float diameter, art::Icon icon, Color face,
                                  const std::string& caption) {
+    return RoundButton(name, parent, at, diameter, art_.Icon(icon), face, caption);
+}
+
+engine::Button& Kit::RoundButton(const std::string& name, GameObject& parent, Vec2 at,
+                                 float diameter, std::shared_ptr<engine::Sprite> icon, Color face,
+                                 const std::string& caption) {
     engine::Image& disc = Picture(name, parent, at, {diameter, diameter}, art_.disc, face);
     disc.SetHitShape(engine::Image::HitShape::Ellipse);
     GameObject& o = disc.gameObject();
     // Centred on the face, which sits a little above the middle of the picture.
-    IconImage("icon", o, {0, diameter * 0.02f}, diameter * 0.56f, icon, palette::kText);
+    Picture("icon", o, {0, diameter * 0.02f}, {diameter * 0.56f, diameter * 0.56f}, std::move(icon),
+            palette::kText);
     if (!caption.empty())
         Label("caption", o, {0, -diameter * 0.5f - 24}, {diameter + 70, 40}, caption, 26,
               palette::kText);
@@ -187,8 +206,8 @@ engine::Button& Kit::WideButton(const std::string& name, GameObject& parent, Vec
     engine::Image& pill = Picture(name, parent, at, size, art_.button, face);
     Slice(pill);
     GameObject& o = pill.gameObject();
-    Label("text", o, {0, 3}, {size.x - 40, size.y}, text, std::min(44, static_cast<int>(size.y * 0.4f)),
-          palette::kText);
+    Label("text", o, {0, 3}, {size.x - 40, size.y}, text,
+          std::min(44, static_cast<int>(size.y * 0.4f)), palette::kText);
     return MakeButton(o, pill);
 }
 
@@ -196,39 +215,52 @@ engine::Button& Kit::WideButton(const std::string& name, GameObject& parent, Vec
                                 const std::string& text, Color face, art::Icon icon) {
     engine::Button& button = WideButton(name, parent, at, size, text, face);
     GameObject& o = button.gameObject();
-    float iconSize = size.y * 0.56f;
-    IconImage("icon", o, {-size.x * 0.5f + size.y * 0.55f, 3}, iconSize, icon, palette::kText);
-    // The text moves over to leave the icon its room.
-    if (GameObject* label = o.FindDescendant("text")) {
-        label->SetAnchoredPosition({size.y * 0.3f, 3});
-        label->SetSize({size.x - size.y * 1.2f, size.y});
+    // The icon and the words are centred together.
+    const float iconSize = size.y * 0.5f, gap = size.y * 0.14f;
+    GameObject* label = o.FindDescendant("text");
+    const int fontSize = label ? label->RequireComponent<engine::Text>().fontSize() : 0;
+    const float width = TextWidth(text, fontSize);
+    const float left = -(iconSize + gap + width) * 0.5f;
+    IconImage("icon", o, {left + iconSize * 0.5f, 3}, iconSize, icon, palette::kText);
+    if (label) {
+        label->SetAnchoredPosition({left + iconSize + gap + width * 0.5f, 3});
+        label->SetSize({width + 4, size.y});
     }
     return button;
 }
 
-engine::Text& Kit::PriceTag(const std::string& name, GameObject& parent, Vec2 coinAt,
-                            int fontSize, Color color) {
-    // The coin mark is the label's last character, about half an em wide: the label's right
-    // edge sits just past the coin's centre so that the coin covers it.
+engine::Text& Kit::PriceTag(const std::string& name, GameObject& parent, Vec2 coinAt, int fontSize,
+                            Color color) {
+    // The coin mark is the label's last character: the label's right edge sits half its width
+    // past the coin's centre, so that the coin covers it.
     float width = fontSize * 5.0f;
-    float right = coinAt.x + fontSize * 0.27f;
-    engine::Text& price = Label(name, parent, {right - width * 0.5f, coinAt.y},
-                                {width, fontSize * 1.4f}, "", fontSize, color,
-                                engine::Text::Align::Right);
-    IconImage(name + "Coin", parent, coinAt, fontSize * 1.05f, art::Icon::Coin, Color(1, 1, 1, 1));
+    float right = coinAt.x + TextWidth("?", fontSize) * 0.5f;
+    engine::Text& price =
+        Label(name, parent, {right - width * 0.5f, coinAt.y}, {width, fontSize * 1.4f}, "",
+              fontSize, color, engine::Text::Align::Right);
+    IconImage(name + "Coin", parent, coinAt, fontSize * 1.05f, art::Icon::Coin, palette::kGold);
     return price;
 }
 
 engine::Text& Kit::CoinCount(const std::string& name, GameObject& parent, Vec2 at, int fontSize) {
+    // The row's origin sits between the coin and the number's first digit.
     GameObject& row = Object(name + "Row", &parent, at);
-    IconImage("coin", row, {-fontSize * 1.2f, 0}, fontSize * 1.1f, art::Icon::Coin,
-              Color(1, 1, 1, 1));
-    return Label(name, row, {fontSize * 1.6f, 0}, {fontSize * 5.0f, fontSize * 1.4f}, "0",
-                 fontSize, palette::kGold, engine::Text::Align::Left);
+    const float em = static_cast<float>(fontSize);
+    IconImage("coin", row, {-0.7f * em, 0}, 1.1f * em, art::Icon::Coin, palette::kGold);
+    return Label(name, row, {0.1f * em + 2.5f * em, 0}, {5 * em, 1.4f * em}, "0", fontSize,
+                 palette::kGold, engine::Text::Align::Left);
+}
+
+float Kit::TextWidth(const std::string& text, int fontSize) const {
+    if (text.empty() || fontSize <= 0) return 0;
+    // Drawn at one pixel per unit; the renderer scales the same picture.
+    return static_cast<float>(
+        backend_.RenderText(text, fontSize, true, engine::TextAlign::Center).width);
 }
 
 std::shared_ptr<engine::Sprite> Kit::TextSprite(const std::string& text, int pixelSize) const {
-    engine::PixelBuffer pixels = backend_.RenderText(text, pixelSize, true, engine::TextAlign::Center);
+    engine::PixelBuffer pixels =
+        backend_.RenderText(text, pixelSize, true, engine::TextAlign::Center);
     if (pixels.width == 0 || pixels.height == 0)
         throw std::runtime_error("scene: the lettering '" + text + "' could not be drawn");
     return art::MakeSprite(std::move(pixels), text);

@@ -60,6 +60,7 @@ struct Art {
     std::shared_ptr<engine::Sprite> ground;  // the background's vertical gradient
     std::shared_ptr<engine::Sprite> arrow;   // a chevron pointing down
     std::shared_ptr<engine::Sprite> hexagon;
+    std::shared_ptr<engine::Sprite> games;               // four tiles: the games page
     std::vector<std::shared_ptr<engine::Sprite>> icons;  // by engine::SpriteArt::Icon
 
     const std::shared_ptr<engine::Sprite>& Icon(engine::SpriteArt::Icon icon) const;
@@ -103,6 +104,10 @@ public:
     engine::Button& RoundButton(const std::string& name, engine::GameObject& parent,
                                 engine::Vec2 at, float diameter, engine::SpriteArt::Icon icon,
                                 engine::Color face, const std::string& caption = "");
+    engine::Button& RoundButton(const std::string& name, engine::GameObject& parent,
+                                engine::Vec2 at, float diameter,
+                                std::shared_ptr<engine::Sprite> icon, engine::Color face,
+                                const std::string& caption = "");
     // A wide pill with a text and, optionally, an icon at its left end.
     engine::Button& WideButton(const std::string& name, engine::GameObject& parent, engine::Vec2 at,
                                engine::Vec2 size, const std::string& text, engine::Color face);
@@ -120,6 +125,8 @@ public:
     engine::Text& CoinCount(const std::string& name, engine::GameObject& parent, engine::Vec2 at,
                             int fontSize);
 
+    // How wide a label of that text and size is drawn, in canvas units.
+    float TextWidth(const std::string& text, int fontSize) const;
     // The words as a white picture, `pixelSize` pixels to the em.
     std::shared_ptr<engine::Sprite> TextSprite(const std::string& text, int pixelSize) const;
     // An image showing `sprite` at `height`, as wide as its shape asks.

@@ -1,6 +1,6 @@
 // Vexalon's entry point: reads the command line, starts the SDL shell in a window or
 // headless, builds the scene and runs it, or plays a scenario script on it.
-#include "DemoScene.h"
+#include "app/GameScene.h"
 #include "app/ScenarioRunner.h"
 #include "app/StateDump.h"
 #include "engine/Files.h"
@@ -157,7 +157,7 @@ int RunGame(const Options& options, const std::vector<scenario::Command>* script
     app.GetWorld().Rng().Seed(seed);
     // Before the scene exists, so that every component's start-up reads them.
     for (const auto& [key, value] : options.prefs) app.Prefs().SetInt(key, value);
-    BuildDemoScene(app.GetWorld(), app.Renderer());
+    BuildGameScene(app.GetWorld(), app.Renderer(), {.backend = &app.Backend()});
 
     if (script) {
         // Ended like a closed window, so the game's quit handling saves, also after a failure.

@@ -166,6 +166,9 @@ struct WaitForFixedUpdate {
 };
 
 // Goes on at once when the condition is already false; otherwise looks again every frame.
+// GCC 12 destroys a temporary lambda written inside the co_await expression twice when its
+// captures own memory (a std::string by value): capture pointers or references there, or name
+// the lambda first (`auto ready = [s] {...}; co_await WaitUntil(ready);`).
 struct WaitWhile {
     std::function<bool()> condition;
     explicit WaitWhile(std::function<bool()> c) : condition(std::move(c)) {}

@@ -287,3 +287,20 @@ TEST_F(TaskTest, AThrowingDelayedCallIsLoggedAndOthersRun) {
 }
 
 }  // namespace
+
+namespace {
+
+Task WaitsOnANamedConditionOwningMemory(std::vector<std::string>& out) {
+    std::string label = "a label long enough to live on the heap, not in the string itself";
+    auto ready = [label] { return !label.empty(); };
+    co_await WaitUntil(ready);
+    out.push_back(label.substr(0, 7));
+}
+
+TEST_F(TaskTest, AConditionThatOwnsMemoryIsDestroyedOnce) {
+    rec.StartCoroutine(WaitsOnANamedConditionOwningMemory(rec.events));
+    Frames(1);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"a label"}));
+}
+
+}  // namespace

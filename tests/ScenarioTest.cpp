@@ -353,6 +353,18 @@ TEST_F(ScenarioTest, AGameLeftFromThePauseMenuContinuesInTheNextRun) {
     EXPECT_EQ(IntOf(continued, "cellsOnField"), IntOf(game, "cellsOnField"));
 }
 
+// --- Autoplay ---
+
+TEST_F(ScenarioTest, AutoplayWaitsForATravellingCellBeforeItsNextMove) {
+    Outcome o = Play("autoplay.vxs", {"--seed", "4", "--pref", "tutorialProgress=1"});
+    ASSERT_TRUE(Completed(o, 1));
+    const json& game = o.states[0];
+    EXPECT_EQ(StateOf(game), "IN_GAME");
+    EXPECT_EQ(IntOf(game, "undo"), 12);  // every move taken pushed its snapshot
+    EXPECT_NE(o.log.find("autoplay made 12 of 12 moves"), std::string::npos) << Tail(o.log);
+    EXPECT_GT(IntOf(game, "score"), 0);  // the seed's merges happened
+}
+
 // --- Scripts that fail ---
 
 TEST_F(ScenarioTest, AnUnknownCommandStopsTheScriptBeforeAnythingRuns) {

@@ -1,0 +1,1084 @@
+// The game's scene, one builder per screen. Reading order is drawing order: later objects lie
+// on top. The canvas holds, bottom to top: the background, the in-game screen (the board's
+// plate and the next-cell tray), the board's canvas, the HUD, the main screen, the game-over
+// screen, and the overlays (the blocker and the sliding panel area with every panel and
+// popup). The share canvas and the advert layer are roots of their own.
+#include "app/GameScene.h"
+
+#include "app/Assets.h"
+#include "app/BoardTemplates.h"
+#include "app/FieldList.h"
+#include "app/SceneKit.h"
+#include "board/ButtonController.h"
+#include "board/GameController.h"
+#include "board/GenerateField.h"
+#include "board/Pool.h"
+#include "engine/Audio.h"
+#include "engine/Curve.h"
+#include "engine/Particles.h"
+#include "engine/Platform.h"
+#include "engine/RenderBackend.h"
+#include "engine/SceneRenderer.h"
+#include "engine/World.h"
+#include "flow/CoinText.h"
+#include "flow/ComboText.h"
+#include "flow/GameManager.h"
+#include "flow/GameOverUI.h"
+#include "flow/HudLabels.h"
+#include "flow/ModeButton.h"
+#include "flow/ModeController.h"
+#include "flow/UIController.h"
+#include "presentation/AdManager.h"
+#include "presentation/DesktopJavaBridge.h"
+#include "presentation/HouseAdNetwork.h"
+#include "presentation/ScreenshotManager.h"
+#include "presentation/ShareManager.h"
+#include "presentation/SingleButton.h"
+#include "presentation/SoundManager.h"
+#include "presentation/UITweenColor.h"
+#include "presentation/UITweenPosition.h"
+#include "presentation/UITweenRectPosition.h"
+#include "presentation/UITweenScale.h"
+#include "presentation/WatchVideoButton.h"
+#include "progress/CommandHandler.h"
+#include "progress/GameConfig.h"
+#include "progress/GameData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+using Icon = engine::SpriteArt::Icon;
+using scene::Kit;
+namespace palette = scene::palette;
+
+// --- Layout (canvas units) ---
+
+// The board's holders are left unturned: the pooled copies are turned −90° and their faces
+// turned back, so each layout line stands as a column of the board, its first digit at the
+// bottom, and every hexagon stands on a point.
+constexpr float kBoardY = -40;
+// The fields' scales bring every board to about 340 x 390 board units and the board's own fit
+// to the screen takes 0.69 of that on a 9:16 screen: this fills the space between the tray
+// and the bonus buttons.
+constexpr float kBoardScale = 2.5f;
+constexpr float kTrayY = 420;
+// The previews are half-size cells.
+constexpr float kPreviewScale = 3;
+constexpr float kTopBarY = 562;
+// Above the advert banner, which takes the bottom 112 units of a 9:16 screen.
+constexpr float kBonusRowY = -447;
+constexpr Vec2 kPanelsOffScreen{0, -1500};
+
+// --- Timings (seconds) ---
+
+constexpr float kPanelSeconds = 0.3f;
+constexpr float kComboSeconds = 0.9f;
+constexpr float kCoinFlightSeconds = 0.8f;
+
+// --- The designers' numbers ---
+
+// Ladder positions that have been reached spawn with these weights; the high ones rarely.
+const std::vector<float> kSpawnWeights = {1.0f,  0.9f,  0.6f,  0.4f,  0.25f,  0.15f,
+                                          0.08f, 0.04f, 0.02f, 0.01f, 0.005f, 0.0025f};
+constexpr int kLadderLength = 12;
+constexpr float kCountSeconds = 1.0f;
+constexpr float kMusicVolume = 0.8f;
+
+// Fast off the mark, settling gently.
+engine::AnimationCurve EaseOut() { return engine::AnimationCurve({{0, 0, 0, 2.6f}, {1, 1, 0, 0}}); }
+// A little past the end and back: things that pop up.
+engine::AnimationCurve Pop() {
+    return engine::AnimationCurve({{0, 0, 0, 4}, {0.6f, 1.12f, 0, 0}, {1, 1, 0, 0}});
+}
+
+// Keeps the desktop stand-ins the app did not bring, for as long as the scene lives.
+class DesktopServices : public engine::Component {
+public:
+    std::unique_ptr<DesktopJavaBridge> bridge;
+
+protected:
+    void OnDestroy() override {
+        // The share must not reach a bridge that is gone.
+        if (bridge) ShareManager::UseBridge(nullptr);
+    }
+};
+
+// The scene's components that the screens wire to, filled in as they are built.
+struct Scene {
+    Kit& kit;
+    engine::SceneRenderer& renderer;
+    engine::RenderBackend& backend;
+    const SoundDesign::Sounds& sounds;
+    GameObject* game = nullptr;           // the managers' root
+    GameObject* canvas = nullptr;         // the screens' root
+    GameObject* gameOverLayer = nullptr;  // always up; holds the game-over screen
+    GameObject* overlays = nullptr;       // the blocker and the panel area
+    GameObject* panels = nullptr;         // the sliding panel area
+    GameManager* manager = nullptr;
+    GameController* board = nullptr;
+    UIController* ui = nullptr;
+    Pool* pool = nullptr;
+    ModeController* modes = nullptr;
+    CommandHandler* commands = nullptr;
+    ScreenshotManager* screenshots = nullptr;
+};
+
+template <class C>
+void On(engine::Button& button, C* target, void (C::*action)()) {
+    button.onClick.Add(target, action);
+}
+
+void Tween(UITweenBase& tween, float seconds, engine::AnimationCurve curve,
+           UITweenBase::PlayMode mode = UITweenBase::PlayMode::ONCE,
+           UITweenBase::BeginPlay begin = UITweenBase::BeginPlay::ON_ENABLE_FORWARD) {
+    tween.duration = seconds;
+    tween.curve = std::move(curve);
+    tween.playMode = mode;
+    tween.beginPlay = begin;
+}
+
+// A gentle endless pulse between two scales.
+void Pulse(GameObject& object, float to, float seconds) {
+    auto& pulse = object.AddComponent<UITweenScale>();
+    pulse.from = Vec3::One();
+    pulse.to = {to, to, to};
+    Tween(pulse, seconds, engine::AnimationCurve(), UITweenBase::PlayMode::PING_PONG);
+}
+
+// --- The managers ---
+
+void BuildSound(Scene& s) {
+    GameObject& object = s.kit.Object("Sound", s.game);
+    // First on the object: the sound manager's sources route through its groups.
+    auto& mixer = object.AddComponent<engine::AudioMixer>();
+    mixer.AddGroup("Sfx", 0);
+    mixer.AddGroup("Music", 0);
+    auto& sound = object.AddComponent<SoundManager>();
+    sound.sfxOutput = mixer.FindGroup("Sfx");
+    sound.sfxDefault = mixer.AddSnapshot("SfxDefault", {{"Sfx", 1}});
+    sound.sfxMuted = mixer.AddSnapshot("SfxMuted", {{"Sfx", 0}});
+    sound.musicDefault = mixer.AddSnapshot("MusicDefault", {{"Music", kMusicVolume}});
+    sound.musicMuted = mixer.AddSnapshot("MusicMuted", {{"Music", 0}});
+    auto& music = s.kit.Object("music", &object).AddComponent<engine::AudioSource>();
+    music.loop = true;
+    music.outputAudioMixerGroup = mixer.FindGroup("Music");
+    sound.musicSource = &music;
+    sound.music = s.sounds.music;
+}
+
+void BuildManagers(Scene& s) {
+    Kit& kit = s.kit;
+    s.game = &kit.Object("Game", nullptr);
+
+    s.manager = &kit.Object("GameManager", s.game).AddComponent<GameManager>();
+    s.manager->buttonSfx = s.sounds.button;
+    s.manager->gameOver = s.sounds.gameOver;
+    auto tutorial = AssetText("tutorial.json");
+    if (!tutorial) throw std::runtime_error("scene: the tutorial board asset is missing");
+    s.manager->tutorial = std::string(*tutorial);
+
+    BoardTemplates::Art boardArt = BoardTemplates::MakeArt();
+    BoardTemplates::CellPalette cellPalette = BoardTemplates::DefaultPalette();
+    s.board = &kit.Object("GameController", s.game).AddComponent<GameController>();
+    for (int v = 1; v <= kLadderLength; ++v) s.board->values.push_back(v);
+    s.board->probabilities = kSpawnWeights;
+    // The top of the ladder explodes.
+    s.board->maxValue = kLadderLength;
+    s.board->clearCells = s.sounds.clear;
+    s.board->undoTurn = s.sounds.undo;
+    s.board->explosion = BoardTemplates::Explosion(boardArt);
+    s.board->explosion_simple = BoardTemplates::ExplosionSimple(boardArt);
+
+    s.pool = &kit.Object("Pool", s.game).AddComponent<Pool>();
+    BoardTemplates::CellSounds cellSounds{s.sounds.appear, s.sounds.merge, s.sounds.move,
+                                          s.sounds.tap, s.sounds.blocked};
+    s.pool->cell = BoardTemplates::Cell(boardArt, cellPalette, cellSounds);
+    s.pool->ground = BoardTemplates::Ground(boardArt);
+    s.pool->cellsHolder = &kit.Object("pooledCells", s.game);
+
+    s.modes = &kit.Object("ModeController", s.game).AddComponent<ModeController>();
+    s.modes->fields = BuildFieldList();
+    s.commands = &kit.Object("CommandHandler", s.game).AddComponent<CommandHandler>();
+    s.ui = &kit.Object("UIController", s.game).AddComponent<UIController>();
+    s.board->uIController = s.ui;
+
+    s.screenshots = &kit.Object("ScreenshotManager", s.game).AddComponent<ScreenshotManager>();
+    s.screenshots->renderer = &s.renderer;
+    s.screenshots->backend = &s.backend;
+    s.screenshots->screenshotBackground = palette::kNight;
+    BuildSound(s);
+}
+
+// --- Screens ---
+
+void BuildBackground(Scene& s) {
+    s.kit.Picture("background", *s.canvas, {0, 0}, scene::kFullScreen, s.kit.Pictures().ground,
+                  palette::kNight);
+}
+
+// The in-game screen under the board: its plate and the tray of the next cells.
+void BuildInGameScreen(Scene& s) {
+    Kit& kit = s.kit;
+    GameObject& screen = kit.Object("inGame", s.canvas, {0, 0}, {720, 1280}, false);
+    s.ui->inGame = &screen;
+    kit.Picture("boardPlate", screen, {0, kBoardY + 30}, {704, 740}, kit.Pictures().panel,
+                palette::kInset.WithAlpha(0.75f))
+        .SetType(engine::Image::Type::Sliced);
+    kit.Picture("nextTray", screen, {40, kTrayY}, {330, 84}, kit.Pictures().panel, palette::kInset)
+        .SetType(engine::Image::Type::Sliced);
+    kit.Label("nextLabel", screen, {-195, kTrayY}, {130, 40}, "NEXT", 28, palette::kMuted);
+}
+
+// The blocked-way markers: a ring on the slot that cannot be reached and a line towards it.
+// Both live in board units under the holder, as the board measures and turns them there.
+void BuildBlockedMarkers(Scene& s, GameObject& holder) {
+    Kit& kit = s.kit;
+    // Drawn along its own vertical axis from its pivot: the board stretches it to the distance
+    // and turns it to the slot.
+    engine::Image& line = kit.Picture("blockedLine", holder, {0, 0}, {4, 10}, kit.Pictures().fill,
+                                      palette::kDanger.WithAlpha(0.85f));
+    line.gameObject().SetPivot({0.5f, 0});
+    line.gameObject().SetActive(false);
+    s.board->blockedLine = &line.gameObject();
+
+    engine::Image& ring =
+        kit.Picture("blockedCell", holder, {0, 0}, {46, 46}, kit.Pictures().ring, palette::kDanger);
+    ring.gameObject().SetActive(false);
+    s.board->blockedCell = &ring.gameObject();
+}
+
+// One tutorial hint in board units: a pulsing ring around its target, an arrow bobbing above
+// it and the instruction.
+GameObject& BuildHint(Scene& s, GameObject& holder, const char* name, const std::string& text,
+                      Color color) {
+    Kit& kit = s.kit;
+    GameObject& hint = kit.Object(name, &holder, {0, 0}, {40, 40}, false);
+    GameObject& ring =
+        kit.Picture("ring", hint, {0, 0}, {50, 50}, kit.Pictures().ring, color).gameObject();
+    Pulse(ring, 1.18f, 0.55f);
+    engine::Image& arrow =
+        kit.Picture("arrow", hint, {0, 38}, {20, 15}, kit.Pictures().arrow, color);
+    auto& bob = arrow.gameObject().AddComponent<UITweenRectPosition>();
+    bob.local = false;
+    bob.from = {0, 36, 0};
+    bob.to = {0, 44, 0};
+    Tween(bob, 0.45f, engine::AnimationCurve(), UITweenBase::PlayMode::PING_PONG);
+    kit.Label("text", hint, {0, 62}, {150, 20}, text, 14, palette::kText);
+    return hint;
+}
+
+void BuildBoard(Scene& s) {
+    Kit& kit = s.kit;
+    GameObject& canvas = kit.Object("BoardCanvas", s.canvas, {0, 0}, {720, 1280}, false);
+    s.ui->gameCanvas = &canvas.AddComponent<engine::CanvasGroup>();
+
+    GameObject& board = kit.Object("Board", &canvas, {0, kBoardY});
+    board.SetLocalScale({kBoardScale, kBoardScale, kBoardScale});
+    GameObject& fieldHolders = kit.Object("OnFieldHolders", &board);
+    s.manager->OnFieldHolders = &fieldHolders;
+    GameObject& holder = kit.Object("holder", &fieldHolders);
+    s.board->holder = &holder;
+
+    s.pool->fielHolder = &kit.Object("fielHolder", &holder);
+    // Under the cells: the glow on the tutorial's target slot.
+    engine::Image& target = kit.Picture("tutorialCell", holder, {0, 0}, {64, 64},
+                                        kit.Pictures().glow, palette::kGold.WithAlpha(0.9f));
+    Pulse(target.gameObject(), 1.15f, 0.55f);
+    target.gameObject().SetActive(false);
+    s.board->tutorialCell = &target.gameObject();
+    s.board->cellHolder = &kit.Object("cellHolder", &holder);
+    BuildBlockedMarkers(s, holder);
+    // Placed at the local positions of the tutorial's cell and slot, so they share the
+    // holder's frame.
+    s.ui->tutorial_1 = &BuildHint(s, holder, "tutorial_1", "Tap this cell", palette::kGold);
+    s.ui->tutorial_2 = &BuildHint(s, holder, "tutorial_2", "Now tap here", palette::kHelp);
+
+    GameObject& next = kit.Object("nextFieldHolder", &canvas, {40, kTrayY});
+    next.SetLocalScale({kPreviewScale, kPreviewScale, kPreviewScale});
+    s.board->nextFieldHolder = &next;
+
+    // A flash over the board while the hammer strikes; it takes the taps meanwhile.
+    engine::Image& flash = kit.Picture("lockedImage", canvas, {0, kBoardY}, {720, 780},
+                                       kit.Pictures().fill, Color(1, 1, 1, 0.16f));
+    flash.SetRaycastTarget(true);
+    flash.gameObject().SetActive(false);
+    s.board->lockedImage = &flash.gameObject();
+
+    engine::Image& toast =
+        kit.Panel("blockedImage", canvas, {0, -330}, {340, 66}, palette::kDanger.WithAlpha(0.92f));
+    toast.SetRaycastTarget(false);
+    kit.IconImage("icon", toast.gameObject(), {-130, 0}, 40, Icon::Lock);
+    kit.Label("text", toast.gameObject(), {24, 0}, {260, 50}, "No way through", 30);
+    toast.gameObject().SetActive(false);
+    s.board->blockedImage = &toast.gameObject();
+}
+
+// A rounded pill with an icon at its left and a label filling the rest.
+engine::Text& StatPill(Scene& s, const char* name, GameObject& parent, Vec2 at, Vec2 size,
+                       Icon icon, Color iconColor, int fontSize) {
+    engine::Image& pill = s.kit.Panel(name, parent, at, size, palette::kInset);
+    pill.SetRaycastTarget(false);
+    s.kit.IconImage("icon", pill.gameObject(), {-size.x * 0.5f + size.y * 0.55f, 0}, size.y * 0.66f,
+                    icon, iconColor);
+    return s.kit.Label("value", pill.gameObject(), {size.y * 0.3f, 0},
+                       {size.x - size.y * 1.2f, size.y}, "0", fontSize, palette::kText);
+}
+
+void BuildTopBar(Scene& s, GameObject& hud) {
+    Kit& kit = s.kit;
+    engine::Image& card = kit.Panel("scoreCard", hud, {0, kTopBarY - 4}, {300, 132});
+    card.SetRaycastTarget(false);
+    kit.Label("caption", card.gameObject(), {0, 38}, {260, 36}, "SCORE", 26, palette::kMuted);
+    kit.Label("score", card.gameObject(), {0, -14}, {280, 80}, "0", 64)
+        .gameObject()
+        .AddComponent<Score>();
+    StatPill(s, "coins", hud, {246, kTopBarY + 28}, {196, 64}, Icon::Coin, palette::kGold, 34)
+        .gameObject()
+        .AddComponent<Coins>();
+    StatPill(s, "best", hud, {246, kTopBarY - 46}, {196, 58}, Icon::Crown, palette::kGold, 30)
+        .gameObject()
+        .AddComponent<TopScore>();
+}
+
+// The bonus hint: a bubble over the two bonus buttons, with a dimmed board behind it that
+// dismisses it when tapped.
+void BuildBonusTip(Scene& s, GameObject& hud) {
+    Kit& kit = s.kit;
+    engine::Image& blocker = kit.Blocker("lockedButton", hud, palette::kDim.WithAlpha(0.45f));
+    GameObject& dismiss = blocker.gameObject();
+    engine::Button& button = kit.MakeButton(dismiss, blocker);
+    dismiss.SetActive(false);
+    s.ui->lockedButton = &dismiss;
+
+    engine::Image& bubble =
+        kit.Panel("bonusTip", hud, {0, kBonusRowY + 128}, {560, 118}, palette::kAccent);
+    bubble.SetRaycastTarget(false);
+    GameObject& tip = bubble.gameObject();
+    kit.Label("text", tip, {0, 2}, {520, 100}, "Stuck? Take back a move\nor smash a few cells!",
+              30);
+    for (float x : {-165.0f, 165.0f}) {
+        GameObject& arrow =
+            kit.Picture("arrow", tip, {x, -72}, {34, 26}, kit.Pictures().arrow, palette::kAccent)
+                .gameObject();
+        auto& bob = arrow.AddComponent<UITweenRectPosition>();
+        bob.local = false;
+        bob.from = {x, -70, 0};
+        bob.to = {x, -80, 0};
+        Tween(bob, 0.4f, engine::AnimationCurve(), UITweenBase::PlayMode::PING_PONG);
+    }
+    tip.SetActive(false);
+    s.ui->bonusTip = &tip;
+    button.onClick.Add([&tip, &dismiss] {
+        tip.SetActive(false);
+        dismiss.SetActive(false);
+    });
+}
+
+void BuildInGameButtons(Scene& s, GameObject& hud) {
+    Kit& kit = s.kit;
+    GameObject& buttons = kit.Object("inGameButtons", &hud, {0, 0}, {720, 1280});
+    s.ui->inGameButtons = &buttons;
+    s.board->inGameButtons = &buttons.AddComponent<engine::CanvasGroup>();
+
+    On(kit.RoundButton("PauseButton", buttons, {-292, kTopBarY + 4}, 92, Icon::Pause,
+                       palette::kRaised),
+       s.ui, &UIController::Pause);
+    engine::Button& undo = kit.WideButton("UndoButton", buttons, {-168, kBonusRowY}, {280, 102},
+                                          "Undo", palette::kRaised, Icon::Undo);
+    On(undo, s.ui, &UIController::ShowUndoBonus);
+    engine::Button& hammer = kit.WideButton("HammerButton", buttons, {168, kBonusRowY}, {280, 102},
+                                            "Hammer", palette::kRaised, Icon::Hammer);
+    On(hammer, s.ui, &UIController::ShowHammerBonus);
+    // Reaching for a bonus answers the hint that points at them.
+    for (engine::Button* bonus : {&undo, &hammer})
+        bonus->onClick.Add([ui = s.ui] {
+            ui->bonusTip->SetActive(false);
+            ui->lockedButton->SetActive(false);
+        });
+}
+
+// The combo banner: one of a few words, rising and fading over the board.
+void BuildCombo(Scene& s, GameObject& hud) {
+    Kit& kit = s.kit;
+    GameObject& banner = kit.Object("comboText", &hud, {0, 250}, {460, 110}, false);
+    auto& image = banner.AddComponent<engine::Image>();
+    image.SetColor(palette::kGold);
+    image.SetPreserveAspect(true);
+    image.SetRaycastTarget(false);
+    auto& shadow = banner.AddComponent<engine::Shadow>();
+    shadow.SetEffectColor(Color(0.55f, 0.2f, 0, 0.8f));
+    shadow.SetEffectDistance({0, -6});
+    auto& rise = banner.AddComponent<UITweenRectPosition>();
+    rise.local = false;
+    rise.from = {0, 210, 0};
+    rise.to = {0, 300, 0};
+    Tween(rise, kComboSeconds, EaseOut());
+    auto& pop = banner.AddComponent<UITweenScale>();
+    pop.from = {0.5f, 0.5f, 0.5f};
+    pop.to = Vec3::One();
+    Tween(pop, 0.3f, Pop());
+    auto& combo = banner.AddComponent<ComboText>();
+    for (const char* word : {"COMBO!", "GREAT!", "SUPER!", "AWESOME!"})
+        combo.sprites.push_back(kit.TextSprite(word, 120));
+    combo.textImage = &image;
+    combo.tweenPosition = &rise;
+    s.ui->comboText = &banner;
+}
+
+// The coin-gain notice the screen controller copies three times: it flies up off the merged
+// cell and fades.
+engine::Template CoinGainText() {
+    return [](engine::World& world) -> GameObject& {
+        GameObject& o = world.CreateObject("coinsUpText");
+        o.SetSize({200, 60});
+        auto& text = o.AddComponent<engine::Text>();
+        text.SetFontSize(44);
+        text.SetBold(true);
+        text.SetColor(palette::kGold);
+        auto& shadow = o.AddComponent<engine::Shadow>();
+        shadow.SetEffectColor(Color(0, 0, 0, 0.6f));
+        shadow.SetEffectDistance({0, -3});
+        auto& flight = o.AddComponent<UITweenPosition>();
+        flight.local = true;
+        flight.from = {0, 0, 0};
+        flight.to = {0, 110, 0};
+        Tween(flight, kCoinFlightSeconds, EaseOut());
+        auto& fade = o.AddComponent<UITweenColor>();
+        fade.from = palette::kGold;
+        fade.to = palette::kGold.WithAlpha(0);
+        fade.delay = kCoinFlightSeconds * 0.4f;
+        Tween(fade, kCoinFlightSeconds * 0.6f, engine::AnimationCurve());
+        auto& coin = o.AddComponent<CoinText>();
+        coin.coinsText = &text;
+        coin.positionTween = &flight;
+        return o;
+    };
+}
+
+void BuildHud(Scene& s) {
+    Kit& kit = s.kit;
+    GameObject& hud = kit.Object("inGameUI", s.canvas, {0, 0}, {720, 1280}, false);
+    s.ui->inGameUI = &hud;
+    BuildTopBar(s, hud);
+    BuildBonusTip(s, hud);
+    // Above the bonus hint's dimming, so the buttons it points at stay in reach.
+    BuildInGameButtons(s, hud);
+    hud.FindDescendant("bonusTip")->SetAsLastSibling();
+    BuildCombo(s, hud);
+
+    engine::Image& blocked =
+        kit.Panel("blocked", hud, {0, -330}, {340, 66}, palette::kDanger.WithAlpha(0.92f));
+    blocked.SetRaycastTarget(false);
+    kit.Label("text", blocked.gameObject(), {0, 0}, {320, 50}, "Path blocked", 30);
+    blocked.gameObject().SetActive(false);
+    s.ui->blocked = &blocked.gameObject();
+    s.ui->coinsUpText = CoinGainText();
+}
+
+// The picture of a field: a tiny hexagon at each slot of its layout, placed as the board
+// places its slots, fitted into `box` pixels. One hexagon is drawn and stamped at every slot.
+std::shared_ptr<engine::Sprite> FieldPicture(const FieldType& field, Vec2 box) {
+    namespace art = engine::SpriteArt;
+    Grid<int> layout = GenerateField::Parse(field.field);
+    std::vector<Vec2> slots;
+    for (int i = 0; i < layout.Width(); ++i)
+        for (int j = 0; j < layout.Height(); ++j)
+            if (layout.At(i, j) != 0)
+                slots.push_back({static_cast<float>(GenerateField::sizeW * i +
+                                                    (j % 2 == 0 ? GenerateField::sizeW / 2 : 0)),
+                                 static_cast<float>(GenerateField::sizeH * j)});
+    if (slots.empty()) throw std::runtime_error("scene: the field " + field.name + " has no slot");
+    const Vec2 half = BoardTemplates::kSlotSize * 0.5f;
+    float minX = slots[0].x, maxX = minX, minY = slots[0].y, maxY = minY;
+    for (Vec2 p : slots) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    const float scale =
+        std::min(box.x / (maxX - minX + 2 * half.x), box.y / (maxY - minY + 2 * half.y));
+
+    const Vec2 face = BoardTemplates::kCellSize * scale;
+    art::Canvas stamp(static_cast<int>(std::ceil(face.x)), static_cast<int>(std::ceil(face.y)));
+    stamp.Fill(art::RoundedPolygon(
+                   art::HexagonPoints(0, 0, face.x, face.y, art::HexOrientation::PointyTop),
+                   face.x * 0.12f),
+               Color(1, 1, 1, 1));
+    const engine::PixelBuffer hexagon = stamp.Take();
+
+    engine::PixelBuffer picture(
+        static_cast<int>(std::ceil((maxX - minX + 2 * half.x) * scale)) + 2,
+        static_cast<int>(std::ceil((maxY - minY + 2 * half.y) * scale)) + 2);
+    for (Vec2 p : slots) {
+        // Texture rows run downwards, the board's y upwards.
+        int left = static_cast<int>(std::lround((p.x - minX + half.x) * scale - face.x * 0.5f));
+        int top = static_cast<int>(std::lround((maxY - p.y + half.y) * scale - face.y * 0.5f));
+        for (int y = 0; y < hexagon.height; ++y)
+            for (int x = 0; x < hexagon.width; ++x) {
+                if (left + x < 0 || left + x >= picture.width || top + y < 0 ||
+                    top + y >= picture.height)
+                    continue;
+                const std::uint8_t* from = hexagon.At(x, y);
+                std::uint8_t* to = picture.At(left + x, top + y);
+                // Neighbours do not overlap; only their soft edges meet.
+                if (from[3] > to[3]) std::copy(from, from + 4, to);
+            }
+    }
+    return art::MakeSprite(std::move(picture), field.name);
+}
+
+// A mode card: the picture of its field over the field's name.
+void BuildModeButton(Scene& s, GameObject& grid, const FieldType& field, Vec2 at, Color tint) {
+    Kit& kit = s.kit;
+    constexpr Vec2 kCard{212, 164};
+    engine::Image& card = kit.Picture(std::string("Mode_") + ToString(field.shape), grid, at, kCard,
+                                      kit.Pictures().card, palette::kRaised);
+    card.SetType(engine::Image::Type::Sliced);
+    GameObject& o = card.gameObject();
+    // Drawn at two pixels per unit, so it stays sharp on large windows.
+    auto picture = FieldPicture(field, {2 * 176, 2 * 94});
+    Vec2 size{picture->texture->Width() * 0.5f, picture->texture->Height() * 0.5f};
+    kit.Picture("picture", o, {0, 18}, size, std::move(picture), tint);
+    kit.Label("name", o, {0, -56}, {200, 40}, field.name, 28, palette::kText);
+    kit.MakeButton(o, card);
+    o.AddComponent<ModeButton>().thisShape = field.shape;
+}
+
+void BuildModeGrid(Scene& s, GameObject& screen) {
+    GameObject& grid = s.kit.Object("buttonsGrid", &screen);
+    s.ui->buttonsGrid = &grid;
+    // Where the grid is moved at start: under the title, clear of the banner.
+    s.ui->buttonsGridPositionOnline =
+        &s.kit.Object("buttonsGridPositionOnline", &screen, {0, -132});
+
+    const std::vector<FieldType>& fields = s.modes->fields.fields;
+    const auto& tints = BoardTemplates::DefaultPalette().colors;
+    constexpr int kColumns = 3;
+    constexpr Vec2 kPitch{226, 178};
+    const int rows = (static_cast<int>(fields.size()) + kColumns - 1) / kColumns;
+    for (int k = 0; k < static_cast<int>(fields.size()); ++k) {
+        int row = k / kColumns, column = k % kColumns;
+        // A short last row is centred.
+        int inRow = std::min(kColumns, static_cast<int>(fields.size()) - row * kColumns);
+        Vec2 at{(column - (inRow - 1) * 0.5f) * kPitch.x, ((rows - 1) * 0.5f - row) * kPitch.y};
+        BuildModeButton(s, grid, fields[static_cast<std::size_t>(k)], at,
+                        tints[static_cast<std::size_t>(k) % tints.size()]);
+    }
+}
+
+void BuildMainScreen(Scene& s) {
+    Kit& kit = s.kit;
+    GameObject& screen = kit.Object("mainScreen", s.canvas, {0, 0}, {720, 1280}, false);
+    s.ui->mainScreen = &screen;
+    // Opaque, so a board left behind after a game does not show through.
+    kit.Picture("background", screen, {0, 0}, scene::kFullScreen, kit.Pictures().ground,
+                palette::kNight)
+        .SetRaycastTarget(true);
+    kit.Picture("rays", screen, {0, 400}, {1100, 1100}, kit.Pictures().rays,
+                palette::kGold.WithAlpha(0.05f));
+
+    On(kit.RoundButton("SettingsButton", screen, {-286, kTopBarY + 10}, 88, Icon::Gear,
+                       palette::kRaised, "Settings"),
+       s.ui, &UIController::ShowSettings);
+    On(kit.RoundButton("ShopButton", screen, {286, kTopBarY + 10}, 88, Icon::Shop, palette::kAccent,
+                       "Shop"),
+       s.ui, &UIController::ShowShop);
+    StatPill(s, "coins", screen, {0, kTopBarY + 10}, {220, 68}, Icon::Coin, palette::kGold, 36)
+        .gameObject()
+        .AddComponent<Coins>();
+
+    // The title over a flower of the game's cells.
+    const auto& cellColors = BoardTemplates::DefaultPalette().colors;
+    const Vec2 flower[] = {{0, 0}, {-98, 0}, {98, 0}, {-49, 85}, {49, 85}, {-49, -85}, {49, -85}};
+    for (std::size_t k = 0; k < std::size(flower); ++k)
+        kit.Picture("titleCell", screen, flower[k] + Vec2{0, 392}, {94, 108},
+                    kit.Pictures().hexagon, cellColors[k % cellColors.size()].WithAlpha(0.3f));
+    kit.Label("title", screen, {0, 380}, {700, 150}, "Vexalon", 132, palette::kText);
+    kit.Label("subtitle", screen, {0, 286}, {600, 44}, "Choose a field", 34, palette::kMuted);
+    engine::Text& firstRun = kit.Label("firstRun", screen, {0, 245}, {640, 36},
+                                       "Your first game starts with a lesson", 27, palette::kGold);
+    s.ui->lockedInTutorial = {&firstRun.gameObject()};
+    BuildModeGrid(s, screen);
+}
+
+// Buttons that sit in a row, centred on the parent.
+std::vector<Vec2> Row(int count, float pitch, float y) {
+    std::vector<Vec2> at;
+    for (int k = 0; k < count; ++k) at.push_back({(k - (count - 1) * 0.5f) * pitch, y});
+    return at;
+}
+
+// Falling confetti in one colour over the whole width.
+void Confetti(Scene& s, GameObject& parent, Color color, float delay) {
+    GameObject& o = s.kit.Object("confetti", &parent, {0, 680}, {720, 20});
+    auto& p = o.AddComponent<engine::ParticleSystem>();
+    p.startColor = color;
+    p.looping = true;
+    p.duration = 2 + delay;
+    p.emissionRate = 9;
+    p.startLifetime = 3.2f;
+    p.startSpeed = 90;
+    p.speedSpread = 0.6f;
+    p.startSize = 16;
+    p.sizeSpread = 0.5f;
+    p.gravity = 60;
+    p.coneDegrees = 50;
+    p.directionDegrees = 270;
+    p.emitterRadius = 360;
+    p.fadeOut = true;
+}
+
+// "Continue" with its price: 500 and a coin.
+engine::Button& ContinueButton(Scene& s, const char* name, GameObject& parent, Vec2 at) {
+    Kit& kit = s.kit;
+    constexpr Vec2 kSize{460, 112};
+    engine::Button& button = kit.WideButton(name, parent, at, kSize, "Continue", palette::kHelp);
+    GameObject& o = button.gameObject();
+    if (GameObject* text = o.FindDescendant("text")) {
+        text->SetAnchoredPosition({-70, 3});
+        text->SetSize({240, kSize.y});
+    }
+    kit.Label("price", o, {88, 3}, {120, kSize.y},
+              std::to_string(GameConfig::continueForCoinsPrice), 40, palette::kText,
+              engine::Text::Align::Right);
+    kit.IconImage("coin", o, {184, 3}, 48, Icon::Coin, palette::kGold);
+    return button;
+}
+
+// Continues a lost game once a rewarded video has been watched to its end.
+void ContinueForVideo(engine::Button& button, engine::World& world, UIController* ui, bool popup) {
+    button.onClick.Add([&world, ui, popup] {
+        AdManager::ins(world).showAutoAd(
+            [ui, popup] {
+                if (popup) ui->Hide();
+                if (GameManager::instance) GameManager::instance->SecondChance();
+            },
+            {});
+    });
+}
+
+void BuildGameOverButtons(Scene& s, GameObject& screen, GameOverUI& widget) {
+    Kit& kit = s.kit;
+    // The offer; the widget shows it while continues are left and moves the buttons below it.
+    GameObject& offer = kit.Object("continueOffer", &screen, {0, -128}, {460, 112}, false);
+    widget.continueForAds = &offer;
+    engine::Button& coins = ContinueButton(s, "ContinueForCoins", offer, {0, 0});
+    On(coins, s.ui, &UIController::ContunueForCoins);
+    widget.coinsButton = &coins.gameObject();
+    engine::Button& video = kit.WideButton("ContinueForAds", offer, {0, 0}, {460, 112},
+                                           "Watch a video", palette::kAccent, Icon::Play);
+    ContinueForVideo(video, kit.World(), s.ui, false);
+    video.gameObject().SetActive(false);
+    widget.adsButton = &video.gameObject();
+
+    widget.adsOn = &kit.Object("adsOn", &screen, {0, -318});
+    widget.adsOff = &kit.Object("adsOff", &screen, {0, -190});
+    GameObject& group = kit.Object("movableGroup", &screen, {0, -318}, {720, 160}, false);
+    widget.movableGroup = &group;
+    const std::vector<Vec2> at = Row(4, 152, 0);
+    On(kit.RoundButton("RestartButton", group, at[0], 104, Icon::Restart, palette::kAccent,
+                       "Restart"),
+       s.ui, &UIController::Restart);
+    On(kit.RoundButton("HomeButton", group, at[1], 104, Icon::Home, palette::kRaised, "Home"), s.ui,
+       &UIController::Home);
+    On(kit.RoundButton("ShopButton", group, at[2], 104, Icon::Shop, palette::kRaised, "Shop"), s.ui,
+       &UIController::ShowShop);
+    engine::Button& share =
+        kit.RoundButton("ShareButton", group, at[3], 104, Icon::Share, palette::kRaised, "Share");
+    share.gameObject().AddComponent<ShareButton>();
+    On(share, s.screenshots, &ScreenshotManager::SetScreen);
+}
+
+void BuildGameOver(Scene& s) {
+    Kit& kit = s.kit;
+    // The layer lets the share hide the screen without knowing whether it is up.
+    s.gameOverLayer = &kit.Object("gameOverLayer", s.canvas);
+    GameObject& screen = kit.Object("gameOverScreen", s.gameOverLayer, {0, 0}, {720, 1280}, false);
+    s.ui->gameOverScreen = &screen;
+    auto& widget = screen.AddComponent<GameOverUI>();
+    widget.animTime = kCountSeconds;
+    kit.Blocker("shade", screen, palette::kNightDeep.WithAlpha(0.9f));
+
+    GameObject& celebration = kit.Object("particles", &screen, {0, 0}, {720, 1280}, false);
+    kit.Picture("rays", celebration, {0, 424}, {900, 900}, kit.Pictures().rays,
+                palette::kGold.WithAlpha(0.08f));
+    Confetti(s, celebration, palette::kGold, 0);
+    Confetti(s, celebration, palette::kAccent, 0.4f);
+    Confetti(s, celebration, palette::kHelp, 0.8f);
+    widget.particles = &celebration;
+
+    kit.Label("title", screen, {0, 512}, {680, 100}, "Game Over", 76, palette::kText);
+    GameObject& crown =
+        kit.IconImage("crown", screen, {0, 424}, 110, Icon::Crown, palette::kGold).gameObject();
+    auto& crownPop = crown.AddComponent<UITweenScale>();
+    crownPop.from = {0.3f, 0.3f, 0.3f};
+    Tween(crownPop, 0.5f, Pop());
+    crown.SetActive(false);
+    widget.crown = &crown;
+
+    GameObject& card = kit.Panel("card", screen, {0, 150}, {560, 400}).gameObject();
+    kit.Label("caption", card, {0, 146}, {400, 40}, "SCORE", 30, palette::kMuted);
+    widget.scoreText = &kit.Label("scoreText", card, {0, 76}, {520, 120}, "0", 104);
+    widget.topText = &kit.Picture("topText", card, {0, -24}, {360, 46}, nullptr, palette::kGold);
+    widget.topText->SetPreserveAspect(true);
+    widget.bestScoreText = kit.TextSprite("NEW BEST!", 92);
+    widget.simpleText = kit.TextSprite("BEST", 92);
+    widget.topScoreText = &kit.Label("topScoreText", card, {0, -78}, {400, 60}, "0", 48);
+    widget.coinsText = &kit.CoinCount("coinsText", card, {-40, -150}, 40);
+    BuildGameOverButtons(s, screen, widget);
+}
+
+// --- The panels: everything that slides in on the shared panel tween ---
+
+// A panel in the sliding area with its frame and title, hidden until the screen controller
+// opens it. Centred a little high, clear of the advert banner.
+GameObject& PanelFrame(Scene& s, const char* name, Vec2 size, const std::string& title) {
+    GameObject& panel = s.kit.Object(name, s.panels, {0, 30}, size, false);
+    s.kit.Panel("frame", panel, {0, 0}, size);
+    s.kit.Title(panel, {0, size.y * 0.5f - 72}, title);
+    return panel;
+}
+
+engine::Button& CloseButton(Scene& s, const char* name, GameObject& panel) {
+    Vec2 size = panel.Size();
+    return s.kit.RoundButton(name, panel, {size.x * 0.5f - 54, size.y * 0.5f - 54}, 72, Icon::Close,
+                             palette::kDanger);
+}
+
+void BuildPauseMenu(Scene& s) {
+    Kit& kit = s.kit;
+    GameObject& menu = PanelFrame(s, "pauseMenu", {560, 580}, "Paused");
+    s.ui->pauseMenu = &menu;
+    On(kit.WideButton("ResumeButton", menu, {0, 84}, {400, 112}, "Resume", palette::kAccent,
+                      Icon::Play),
+       s.ui, &UIController::ExitPauseMenu);
+    const std::vector<Vec2> at = Row(3, 160, -104);
+    On(kit.RoundButton("ResetButton", menu, at[0], 104, Icon::Restart, palette::kRaised, "Restart"),
+       s.ui, &UIController::Reset);
+    On(kit.RoundButton("HomeButton", menu, at[1], 104, Icon::Home, palette::kRaised, "Home"), s.ui,
+       &UIController::Home);
+    On(kit.RoundButton("SettingsButton", menu, at[2], 104, Icon::Gear, palette::kRaised,
+                       "Settings"),
+       s.ui, &UIController::ShowSettings);
+}
+
+// A mute switch: its face tints and its icon changes with the switch.
+void MuteSwitch(Scene& s, const char* name, GameObject& menu, Vec2 at, AudioType type, Icon on,
+                Icon off, const std::string& caption) {
+    engine::Button& button = s.kit.RoundButton(name, menu, at, 112, on, palette::kAccent, caption);
+    GameObject& o = button.gameObject();
+    auto& mute = o.AddComponent<MuteButton>();
+    mute.type = type;
+    mute.colorTarget = o.GetComponent<engine::Image>();
+    mute.onColor = palette::kAccent;
+    mute.offColor = palette::kLine;
+    mute.imageTarget = o.FindDescendant("icon")->GetComponent<engine::Image>();
+    mute.onSprite = s.kit.Pictures().Icon(on);
+    mute.offSprite = s.kit.Pictures().Icon(off);
+}
+
+void BuildSettings(Scene& s) {
+    Kit& kit = s.kit;
+    GameObject& menu = PanelFrame(s, "settingsMenu", {640, 800}, "Settings");
+    s.ui->settingsMenu = &menu;
+    On(CloseButton(s, "SettingsClose", menu), s.ui, &UIController::HideSettings);
+
+    kit.Label("sound", menu, {0, 248}, {500, 34}, "SOUND", 24, palette::kMuted);
+    MuteSwitch(s, "SfxSwitch", menu, {-110, 165}, AudioType::SOUNDS, Icon::SpeakerOn,
+               Icon::SpeakerOff, "Effects");
+    MuteSwitch(s, "MusicSwitch", menu, {110, 165}, AudioType::MUSIC, Icon::MusicOn, Icon::MusicOff,
+               "Music");
+
+    kit.Label("learn", menu, {0, 30}, {500, 34}, "LEARN", 24, palette::kMuted);
+    On(kit.RoundButton("TutorialMenuButton", menu, {-110, -52}, 104, Icon::Play, palette::kHelp,
+                       "How to play"),
+       s.ui, &UIController::ShowTutorialMenu);
+    On(kit.RoundButton("HelpButton", menu, {110, -52}, 104, Icon::Help, palette::kHelp, "Help"),
+       s.ui, &UIController::ShowHelp);
+
+    kit.Label("more", menu, {0, -178}, {500, 34}, "MORE", 24, palette::kMuted);
+    const std::vector<Vec2> at = Row(4, 150, -256);
+    kit.RoundButton("MailButton", menu, at[0], 100, Icon::Mail, palette::kRaised, "Feedback")
+        .gameObject()
+        .AddComponent<MailButton>();
+    engine::Button& games = kit.RoundButton("GamesButton", menu, at[1], 100, kit.Pictures().games,
+                                            palette::kRaised, "Games");
+    engine::Image& badge = kit.Picture("notification", games.gameObject(), {36, 36}, {34, 34},
+                                       kit.Pictures().circle, palette::kDanger);
+    kit.Label("mark", badge.gameObject(), {0, 0}, {34, 34}, "!", 24);
+    badge.gameObject().SetActive(false);
+    games.gameObject().AddComponent<GamesButton>().notification = &badge.gameObject();
+    kit.RoundButton("StoreButton", menu, at[2], 100, Icon::Star, palette::kRaised, "Rate us")
+        .gameObject()
+        .AddComponent<AppLinkButton>();
+    engine::Button& share =
+        kit.RoundButton("ShareButton", menu, at[3], 100, Icon::Share, palette::kRaised, "Share");
+    share.gameObject().AddComponent<ShareButton>();
+    On(share, s.screenshots, &ScreenshotManager::SetScreen);
+}
+
+void BuildShop(Scene& s) {
+    Kit& kit = s.kit;
+    GameObject& shop = PanelFrame(s, "shop", {600, 700}, "Shop");
+    s.ui->shop = &shop;
+    On(CloseButton(s, "ShopClose", shop), s.ui, &UIController::HideShop);
+    StatPill(s, "balance", shop, {0, 172}, {260, 76}, Icon::Coin, palette::kGold, 40)
+        .gameObject()
+        .AddComponent<Coins>();
+
+    engine::Image& offer = kit.Panel("offer", shop, {0, -22}, {520, 244}, palette::kRaised);
+    offer.SetRaycastTarget(false);
+    GameObject& card = offer.gameObject();
+    kit.Picture("glow", card, {-160, 6}, {210, 210}, kit.Pictures().glow,
+                palette::kGold.WithAlpha(0.55f));
+    kit.IconImage("coin", card, {-160, 6}, 124, Icon::Coin, palette::kGold);
+    auto& video = kit.WideButton("WatchVideo", shop, {0, -246}, {420, 112}, "Watch video",
+                                 palette::kHelp, Icon::Play)
+                      .gameObject()
+                      .AddComponent<WatchVideoButton>();
+    kit.Label("reward", card, {70, 44}, {300, 80}, "+" + std::to_string(video.reward), 66,
+              palette::kGold);
+    kit.Label("line", card, {70, -46}, {320, 80}, "Watch a short video\nfor free coins", 28,
+              palette::kMuted);
+}
+
+// A popup with its close button (unless it has buttons of its own to close it).
+GameObject& Popup(Scene& s, const char* name, Vec2 size, const std::string& title,
+                  void (UIController::*close)()) {
+    GameObject& popup = PanelFrame(s, name, size, title);
+    if (close) On(CloseButton(s, "PopupClose", popup), s.ui, close);
+    return popup;
+}
+
+template <class PriceLabel>
+GameObject& BonusPopup(Scene& s, const char* name, const std::string& title, Icon icon,
+                       const std::string& text, const char* confirmName,
+                       void (CommandHandler::*buy)()) {
+    Kit& kit = s.kit;
+    GameObject& popup = Popup(s, name, {560, 600}, title, &UIController::Hide);
+    kit.Picture("badge", popup, {0, 112}, {150, 150}, kit.Pictures().circle, palette::kRaised);
+    kit.IconImage("icon", popup, {0, 112}, 96, icon, palette::kText);
+    kit.Label("text", popup, {0, -26}, {500, 90}, text, 30, palette::kMuted);
+    engine::Button& confirm =
+        kit.WideButton(confirmName, popup, {0, -178}, {320, 112}, "", palette::kHelp);
+    kit.PriceTag("price", confirm.gameObject(), {56, 3}, 44, palette::kText)
+        .gameObject()
+        .AddComponent<PriceLabel>();
+    // Paid first: too few coins open the shop, and the popup comes back when it closes.
+    confirm.onClick.Add([commands = s.commands, ui = s.ui, buy] {
+        (commands->*buy)();
+        ui->Hide();
+    });
+    return popup;
+}
+
+// One line of an explanation: a picture on the left, the words on the right.
+void ExplainRow(Scene& s, GameObject& popup, float y,
+                const std::shared_ptr<engine::Sprite>& picture, Color tint,
+                const std::string& text) {
+    s.kit.Picture("badge", popup, {-215, y}, {112, 112}, s.kit.Pictures().circle, palette::kRaised);
+    s.kit.Picture("picture", popup, {-215, y}, {72, 72}, picture, tint);
+    s.kit.Label("text", popup, {75, y}, {440, 120}, text, 28, palette::kText,
+                engine::Text::Align::Left);
+}
+
+void BuildTutorialMenu(Scene& s) {
+    GameObject& popup = Popup(s, "tutorial_menu", {640, 820}, "How to play", &UIController::Hide);
+    s.ui->tutorial_menu = &popup;
+    const auto& colors = BoardTemplates::DefaultPalette().colors;
+    const auto& hexagon = s.kit.Pictures().hexagon;
+    ExplainRow(s, popup, 200, s.kit.Pictures().Icon(Icon::Play), palette::kText,
+               "Tap a cell, then a free slot:\nit travels there along\na free path.");
+    ExplainRow(s, popup, 20, hexagon, colors[2],
+               "Four or more equal cells\nin a group merge into\none of double value.");
+    ExplainRow(s, popup, -160, hexagon, colors[5],
+               "New cells arrive after\nevery move. A full board\nends the game.");
+    s.kit.Label("goal", popup, {0, -312}, {560, 40}, "Merge big, earn coins, beat your best!", 26,
+                palette::kGold);
+}
+
+void BuildHelp(Scene& s) {
+    GameObject& popup = Popup(s, "help", {640, 820}, "Help", &UIController::Hide);
+    s.ui->help = &popup;
+    const scene::Art& art = s.kit.Pictures();
+    ExplainRow(s, popup, 200, art.Icon(Icon::Coin), palette::kGold,
+               "Every merge earns coins;\nbigger groups earn more.");
+    ExplainRow(s, popup, 40, art.Icon(Icon::Undo), palette::kText,
+               "Undo takes back your\nlast move.");
+    ExplainRow(s, popup, -120, art.Icon(Icon::Hammer), palette::kText,
+               "The hammer smashes a\nfew random cells.");
+    ExplainRow(s, popup, -280, art.Icon(Icon::Restart), palette::kText,
+               "A full board? 500 coins buy\na second chance, twice\na game.");
+}
+
+// The screen controller's own continue offer.
+void BuildContinuePopup(Scene& s) {
+    Kit& kit = s.kit;
+    GameObject& popup =
+        Popup(s, "continueForAds", {560, 600}, "Second chance?", &UIController::HideContinueForAds);
+    s.ui->continueForAds = &popup;
+    kit.Label("text", popup, {0, 120}, {500, 90}, "Clear some room on the board\nand keep playing.",
+              30, palette::kMuted);
+    s.ui->coinsButton = &ContinueButton(s, "coinsButton", popup, {0, -20}).gameObject();
+    On(*s.ui->coinsButton->GetComponent<engine::Button>(), s.ui, &UIController::ContunueForCoins);
+    engine::Button& video = kit.WideButton("adsButton", popup, {0, -170}, {460, 112},
+                                           "Watch a video", palette::kAccent, Icon::Play);
+    ContinueForVideo(video, kit.World(), s.ui, true);
+    s.ui->adsButton = &video.gameObject();
+}
+
+void BuildQuitDialog(Scene& s) {
+    Kit& kit = s.kit;
+    GameObject& popup = Popup(s, "quitRequest", {560, 460}, "Quit Vexalon?", nullptr);
+    s.ui->quitRequest = &popup;
+    kit.Label("text", popup, {0, 40}, {500, 50}, "Your games are saved.", 30, palette::kMuted);
+    On(kit.WideButton("QuitNo", popup, {-124, -110}, {224, 104}, "Stay", palette::kAccent), s.ui,
+       &UIController::Hide);
+    On(kit.WideButton("QuitYes", popup, {124, -110}, {224, 104}, "Quit", palette::kRaised), s.ui,
+       &UIController::QuitGame);
+}
+
+void BuildPopups(Scene& s) {
+    s.ui->hammerBonus = &BonusPopup<HummerPriceText>(s, "hammerBonus", "Hammer", Icon::Hammer,
+                                                     "Smash a few random cells\noff the board.",
+                                                     "HammerConfirm", &CommandHandler::Clear);
+    s.ui->undoBonus =
+        &BonusPopup<UndoPriceText>(s, "undoBonus", "Undo", Icon::Undo, "Take back your last move.",
+                                   "UndoConfirm", &CommandHandler::UndoTurn);
+    BuildTutorialMenu(s);
+    BuildHelp(s);
+    BuildContinuePopup(s);
+    BuildQuitDialog(s);
+}
+
+// The blocker and the sliding panel area, over every screen.
+void BuildOverlays(Scene& s) {
+    Kit& kit = s.kit;
+    GameObject& overlays = kit.Object("overlays", s.canvas);
+    s.overlays = &overlays;
+    GameObject& lock = kit.Blocker("lockImage", overlays).gameObject();
+    lock.SetActive(false);
+    s.ui->lockImage = &lock;
+
+    GameObject& panels = kit.Object("panels", &overlays, kPanelsOffScreen);
+    auto& slide = panels.AddComponent<UITweenRectPosition>();
+    slide.local = false;
+    slide.from = Vec3(kPanelsOffScreen);
+    slide.to = {0, 0, 0};
+    Tween(slide, kPanelSeconds, EaseOut(), UITweenBase::PlayMode::ONCE,
+          UITweenBase::BeginPlay::ON_CALL);
+    s.ui->tweenPos = &slide;
+    s.panels = &panels;
+    BuildPauseMenu(s);
+    BuildSettings(s);
+    BuildShop(s);
+    BuildPopups(s);
+}
+
+// --- Off the screen ---
+
+// What the share picture shows: the board as it was, the caption and the best score.
+void BuildShareCanvas(Scene& s) {
+    Kit& kit = s.kit;
+    // The 720 x 720 picture shows 1280 x 1280 canvas units.
+    GameObject& canvas = kit.Object("ShareCanvas", nullptr, {0, 0}, {1280, 1280}, false);
+    s.renderer.KeepOffScreen(canvas);
+    kit.Picture("background", canvas, {0, 0}, {1400, 1400}, kit.Pictures().ground, palette::kNight);
+    GameObject& board = kit.Object("fieldTexture", &canvas, {0, -40}, {1080, 1920});
+    auto& frozen = board.AddComponent<engine::RawImage>();
+    frozen.SetColor(Color(1, 1, 1, 1));
+    frozen.SetRaycastTarget(false);
+
+    GameObject& band = kit.Panel("band", canvas, {0, 500}, {1220, 250}).gameObject();
+    engine::Text& caption = kit.Label("shareText", band, {-250, 0}, {640, 200}, "", 66,
+                                      palette::kText, engine::Text::Align::Left);
+    kit.IconImage("crown", band, {330, 70}, 80, Icon::Crown, palette::kGold);
+    engine::Text& score =
+        kit.Label("scoreText", band, {330, -30}, {520, 130}, "", 110, palette::kGold);
+    GameObject& foot = kit.Panel("foot", canvas, {0, -565}, {1220, 130}).gameObject();
+    kit.Label("name", foot, {-300, 0}, {500, 100}, "Vexalon", 72, palette::kGold);
+    kit.Label("dare", foot, {250, 0}, {600, 100}, "Can you beat it?", 48, palette::kText);
+
+    ScreenshotManager& shots = *s.screenshots;
+    shots.canvas = &canvas;
+    shots.shareText = &caption;
+    shots.scoreText = &score;
+    shots.fieldTexture = &frozen;
+    // Layers that are always up, so showing them again afterwards restores what they hold;
+    // the picture shows the board and the HUD.
+    shots.inactive = {s.overlays, s.gameOverLayer};
+}
+
+void BuildAdverts(Scene& s, AdvertisingSdk* network) {
+    Kit& kit = s.kit;
+    if (!network) {
+        // Drawn over everything else, at the canvas origin and unscaled.
+        GameObject& layer = kit.Object("AdvertLayer", nullptr, {0, 0}, {720, 1280});
+        auto& house = layer.AddComponent<HouseAdNetwork>();
+        house.root = &layer;
+        network = &house;
+        s.screenshots->inactive.push_back(&layer);
+    }
+    auto& ads = kit.Object("AdManager", nullptr).AddComponent<AdManager>();
+    ads.sdk = network;
+    s.manager->OnInterstitialWanted.Add([&ads] { ads.ShowInterstitialAutoAd(); });
+}
+
+}  // namespace
+
+void InstallServices(engine::World& world, JavaBridge* bridge) {
+    GameData::UsePreferences(&world.Prefs());
+    GameConfig::SetDataFolder(world.GetPlatform().PersistentDataPath());
+    ShareManager::UseBridge(bridge);
+}
+
+void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
+                    const SceneServices& services) {
+    if (!services.backend) throw std::invalid_argument("BuildGameScene: no render back-end");
+    const SoundDesign::Sounds sounds = services.sounds ? *services.sounds : SoundDesign::MakeAll();
+    renderer.SetBackgroundColor(palette::kNight);
+
+    engine::World::BuildScope scope(world);
+    Kit kit(world, *services.backend);
+    Scene s{kit, renderer, *services.backend, sounds};
+    BuildManagers(s);
+    JavaBridge* bridge = services.javaBridge;
+    if (!bridge) {
+        auto& desktop = s.game->AddComponent<DesktopServices>();
+        desktop.bridge = std::make_unique<DesktopJavaBridge>(world.GetPlatform());
+        bridge = desktop.bridge.get();
+    }
+    InstallServices(world, bridge);
+
+    s.canvas = &kit.Object("Canvas", nullptr, {0, 0}, world.ReferenceSize());
+    BuildBackground(s);
+    BuildInGameScreen(s);
+    BuildBoard(s);
+    BuildHud(s);
+    BuildMainScreen(s);
+    BuildGameOver(s);
+    BuildOverlays(s);
+    BuildShareCanvas(s);
+    BuildAdverts(s, services.adverts);
+}
+
+engine::Vec2 TileScreenPosition(const engine::World& world, int i, int j) {
+    const GameController* board = GameController::instance;
+    if (!board || &board->world() != &world)
+        throw std::out_of_range("TileScreenPosition: no board in this world");
+    if (!board->backField.InBounds(i, j) || !board->backField.At(i, j))
+        throw std::out_of_range("TileScreenPosition: no slot at (" + std::to_string(i) + ", " +
+                                std::to_string(j) + ")");
+    return world.CanvasToScreen(board->backField.At(i, j)->gameObject().Position().xy());
+}

@@ -1,0 +1,47 @@
+// The game's one scene, laid out as a designer would in an editor: the managers, the board,
+// the HUD, the main screen, the game-over screen, the panels and popups, the share canvas and
+// the adverts, with every scene input wired before any component wakes. Portrait, on the
+// 720 x 1280 reference canvas.
+#pragma once
+
+#include "app/SoundDesign.h"
+#include "engine/Math.h"
+
+#include <optional>
+
+namespace engine {
+class RenderBackend;
+class SceneRenderer;
+class World;
+}  // namespace engine
+
+class AdvertisingSdk;
+class JavaBridge;
+
+// What the scene needs from the app. Pointers are not owned and must outlive the world.
+struct SceneServices {
+    // Required: the back-end the renderer draws with. It writes the share picture and turns
+    // the words of headings and banners into pictures.
+    engine::RenderBackend* backend = nullptr;
+    // The advertising network; without one the scene brings the desktop's house adverts.
+    AdvertisingSdk* adverts = nullptr;
+    // The phone's Java side, for the share sheet; without one the scene keeps a desktop bridge
+    // on the world's platform.
+    JavaBridge* javaBridge = nullptr;
+    // Made by SoundDesign::MakeAll() when left empty, which takes a moment.
+    std::optional<SoundDesign::Sounds> sounds;
+};
+
+// Points the game's static holders at this app: the player data at the world's preference
+// store, the saved games at the platform's data folder, the share at `bridge`. Runs before the
+// scene wakes, whose start-up reads all three.
+void InstallServices(engine::World& world, JavaBridge* bridge);
+
+// Builds the whole scene into `world` and sets the renderer's background. Throws
+// std::invalid_argument without a back-end.
+void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
+                    const SceneServices& services);
+
+// The screen pixel at the centre of the slot (i, j) of the board being played, for taps.
+// Throws std::out_of_range when there is no board or no slot there.
+engine::Vec2 TileScreenPosition(const engine::World& world, int i, int j);

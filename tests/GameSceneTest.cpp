@@ -1,0 +1,507 @@
+// The game's whole scene, built headless on the SDL shell exactly as the app builds it: every
+// input of the screens, the board and the widgets is wired; each screen shows its buttons once
+// each and within reach of a tap; a first run goes from the mode button into the tutorial and
+// through its move by taps alone; the board stands upright; the main screen is drawn.
+#include "app/GameScene.h"
+
+#include "app/SceneKit.h"
+#include "board/ButtonController.h"
+#include "board/GameController.h"
+#include "board/HexagonController.h"
+#include "board/Pool.h"
+#include "engine/Audio.h"
+#include "engine/Prefs.h"
+#include "engine/SceneRenderer.h"
+#include "engine/Ui.h"
+#include "engine/World.h"
+#include "engine/sdl/SdlApp.h"
+#include "engine/sdl/SdlRenderBackend.h"
+#include "flow/CoinText.h"
+#include "flow/ComboText.h"
+#include "flow/GameManager.h"
+#include "flow/GameOverUI.h"
+#include "flow/ModeController.h"
+#include "flow/UIController.h"
+#include "presentation/AdManager.h"
+#include "presentation/HouseAdNetwork.h"
+#include "presentation/ScreenshotManager.h"
+#include "presentation/SingleButton.h"
+#include "presentation/SoundManager.h"
+#include "progress/GameData.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+
+// Every shape's mode button.
+std::vector<std::string> ModeButtonNames() {
+    std::vector<std::string> names;
+    for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s)
+        names.push_back(std::string("Mode_") + ToString(static_cast<Shape>(s)));
+    return names;
+}
+
+void CollectShown(const GameObject& o, std::vector<const GameObject*>& out) {
+    if (!o.ActiveInHierarchy()) return;
+    out.push_back(&o);
+    for (std::size_t i = 0; i < o.ChildCount(); ++i) CollectShown(o.Child(i), out);
+}
+
+class GameSceneTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sounds_ = std::make_unique<SoundDesign::Sounds>(SoundDesign::MakeAll());
+    }
+    static void TearDownTestSuite() { sounds_.reset(); }
+
+    // Starts the app on a fresh data folder; `tutorialDone` as a player who finished it.
+    void Start(bool tutorialDone) {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("vexalon-scene-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        // Statics a previous scene leaves behind, as a new process would not have them.
+        GameData::score = GameData::topScore = GameData::maxCellValue = 0;
+        GameData::coinsUp = GameData::comboCounter = 0;
+        GameData::gameProperties.clear();
+        HexagonController::currentI = HexagonController::currentJ = -1;
+        HexagonController::selectedCell = {};
+        ModeController::currentModefields.clear();
+
+        engine::sdl::SdlAppOptions options;
+        options.headless = true;
+        options.dataDir = dir_.string();
+        app_ = std::make_unique<engine::sdl::SdlApp>(options);
+        app_->GetWorld().Rng().Seed(5);
+        if (tutorialDone) app_->Prefs().SetInt(GameData::tutorialProgressKey, 1);
+        SceneServices services;
+        services.backend = &app_->Backend();
+        services.sounds = *sounds_;
+        BuildGameScene(app_->GetWorld(), app_->Renderer(), services);
+        Frames(2);
+        ASSERT_NE(GameManager::instance, nullptr);
+        ASSERT_NE(GameController::instance, nullptr);
+    }
+
+    void TearDown() override {
+        app_.reset();
+        GameData::UsePreferences(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    engine::World& World() const { return app_->GetWorld(); }
+    GameManager& Manager() const { return *GameManager::instance; }
+    GameController& Board() const { return *GameController::instance; }
+    UIController& Ui() const { return *World().FindObjectOfType<UIController>(true); }
+    State CurrentState() const { return Manager().stateMachine.CurrentState(); }
+
+    void Frames(int n) { app_->StepFrames(n, false); }
+    // Long enough for a panel to slide and a cell to travel a few slots.
+    void Settle() { Frames(45); }
+
+    std::vector<const GameObject*> Shown() const {
+        std::vector<const GameObject*> out;
+        for (std::size_t r = 0; r < World().RootCount(); ++r) CollectShown(World().Root(r), out);
+        return out;
+    }
+    // The shown objects of that name that are buttons.
+    std::vector<const GameObject*> ShownButtons(const std::string& name) const {
+        std::vector<const GameObject*> found;
+        for (const GameObject* o : Shown())
+            if (o->Name() == name && o->GetComponent<engine::Button>()) found.push_back(o);
+        return found;
+    }
+    static Vec2 CanvasCentre(const GameObject& o) {
+        Vec2 local{(0.5f - o.Pivot().x) * o.Size().x, (0.5f - o.Pivot().y) * o.Size().y};
+        return o.WorldMatrix().Apply(local);
+    }
+    // The button that a tap at the object's centre reaches, as the world routes taps.
+    const engine::Button* ButtonUnderTap(const GameObject& o) const {
+        engine::Graphic* hit = World().HitTest(World().CanvasToScreen(CanvasCentre(o)));
+        for (const GameObject* p = hit ? &hit->gameObject() : nullptr; p; p = p->Parent())
+            if (auto* button = p->GetComponent<engine::Button>(); button && button->Enabled())
+                return button;
+        return nullptr;
+    }
+    // Taps the one shown button of that name, as a player does, and lets it settle.
+    void Press(const std::string& name) {
+        auto found = ShownButtons(name);
+        ASSERT_EQ(found.size(), 1u) << name;
+        app_->Tap(World().CanvasToScreen(CanvasCentre(*found[0])));
+        Settle();
+    }
+    void TapCell(int i, int j) {
+        ASSERT_NE(Board().cells.At(i, j), nullptr);
+        app_->Tap(World().CanvasToScreen(Board().cells.At(i, j)->gameObject().Position().xy()));
+        Frames(1);
+    }
+    void TapSlot(int i, int j) {
+        app_->Tap(TileScreenPosition(World(), i, j));
+        Frames(1);
+    }
+    // A cell and a free slot it can reach, the first found in scan order.
+    bool FindMove(int& fi, int& fj, int& ti, int& tj) const {
+        const GameController& b = Board();
+        for (fi = 0; fi < b.width; ++fi)
+            for (fj = 0; fj < b.height; ++fj) {
+                if (!b.cells.At(fi, fj)) continue;
+                for (ti = 0; ti < b.width; ++ti)
+                    for (tj = 0; tj < b.height; ++tj)
+                        if (b.backField.At(ti, tj) && !b.cells.At(ti, tj) &&
+                            !b.FindShortcut(fi, fj, ti, tj).empty())
+                            return true;
+            }
+        return false;
+    }
+
+    // Every required button shown exactly once and reached by a tap at its centre; no two
+    // shown buttons share a name (the board's cells and slots aside).
+    void ExpectButtons(const char* screen, const std::vector<std::string>& required) const {
+        SCOPED_TRACE(screen);
+        std::map<std::string, int> count;
+        for (const GameObject* o : Shown())
+            if (o->GetComponent<engine::Button>() && o->Name() != "Cell" && o->Name() != "Ground")
+                ++count[o->Name()];
+        for (const auto& [name, n] : count) EXPECT_EQ(n, 1) << "buttons named " << name;
+        for (const std::string& name : required) {
+            auto found = ShownButtons(name);
+            ASSERT_EQ(found.size(), 1u) << name << " is not shown once";
+            EXPECT_EQ(ButtonUnderTap(*found[0]), found[0]->GetComponent<engine::Button>())
+                << name << " is covered where it is tapped";
+            EXPECT_NE(found[0]->GetComponent<SingleButtonSfx>(), nullptr) << name << " is silent";
+        }
+    }
+
+    std::unique_ptr<engine::sdl::SdlApp> app_;
+    std::filesystem::path dir_;
+    static inline std::unique_ptr<SoundDesign::Sounds> sounds_;
+};
+
+TEST_F(GameSceneTest, EveryInputOfTheScreensTheBoardAndTheWidgetsIsSet) {
+    Start(true);
+    UIController& ui = Ui();
+    const std::vector<std::pair<const char*, const void*>> screens = {
+        {"gameCanvas", ui.gameCanvas},
+        {"mainScreen", ui.mainScreen},
+        {"buttonsGrid", ui.buttonsGrid},
+        {"inGameUI", ui.inGameUI},
+        {"inGame", ui.inGame},
+        {"inGameButtons", ui.inGameButtons},
+        {"gameOverScreen", ui.gameOverScreen},
+        {"pauseMenu", ui.pauseMenu},
+        {"settingsMenu", ui.settingsMenu},
+        {"hammerBonus", ui.hammerBonus},
+        {"undoBonus", ui.undoBonus},
+        {"tutorial_menu", ui.tutorial_menu},
+        {"help", ui.help},
+        {"bonusTip", ui.bonusTip},
+        {"lockedButton", ui.lockedButton},
+        {"comboText", ui.comboText},
+        {"blocked", ui.blocked},
+        {"lockImage", ui.lockImage},
+        {"shop", ui.shop},
+        {"tutorial_1", ui.tutorial_1},
+        {"tutorial_2", ui.tutorial_2},
+        {"continueForAds", ui.continueForAds},
+        {"adsButton", ui.adsButton},
+        {"coinsButton", ui.coinsButton},
+        {"quitRequest", ui.quitRequest},
+        {"buttonsGridPositionOnline", ui.buttonsGridPositionOnline},
+        {"tweenPos", ui.tweenPos},
+    };
+    for (const auto& [name, input] : screens) {
+        EXPECT_NE(input, nullptr) << name;
+        // Named after the input, so scripts and logs find it by that name.
+        if (input && std::string(name) != "gameCanvas" && std::string(name) != "tweenPos") {
+            EXPECT_EQ(static_cast<const GameObject*>(input)->Name(), name);
+        }
+    }
+    EXPECT_FALSE(ui.lockedInTutorial.empty());
+    for (GameObject* o : ui.lockedInTutorial) EXPECT_NE(o, nullptr);
+    // The three pooled coin texts, each a working notice.
+    for (std::size_t k = 0; k + 1 < ui.coinsUp.size(); ++k) {
+        ASSERT_NE(ui.coinsUp[k], nullptr);
+        auto* coin = ui.coinsUp[k]->GetComponent<CoinText>();
+        ASSERT_NE(coin, nullptr);
+        EXPECT_NE(coin->coinsText, nullptr);
+        EXPECT_NE(coin->positionTween, nullptr);
+    }
+    auto* combo = ui.comboText->GetComponent<ComboText>();
+    ASSERT_NE(combo, nullptr);
+    EXPECT_FALSE(combo->sprites.empty());
+    EXPECT_NE(combo->textImage, nullptr);
+    EXPECT_NE(combo->tweenPosition, nullptr);
+
+    GameManager& manager = Manager();
+    EXPECT_TRUE(manager.buttonSfx && manager.gameOver && manager.OnFieldHolders);
+    EXPECT_FALSE(manager.tutorial.empty());
+
+    GameController& board = Board();
+    const std::vector<std::pair<const char*, const void*>> boardInputs = {
+        {"nextFieldHolder", board.nextFieldHolder}, {"cellHolder", board.cellHolder},
+        {"inGameButtons", board.inGameButtons},     {"blockedCell", board.blockedCell},
+        {"blockedLine", board.blockedLine},         {"blockedImage", board.blockedImage},
+        {"tutorialCell", board.tutorialCell},       {"lockedImage", board.lockedImage},
+        {"uIController", board.uIController},       {"holder", board.holder},
+        {"clearCells", board.clearCells.get()},     {"undoTurn", board.undoTurn.get()},
+    };
+    for (const auto& [name, input] : boardInputs) EXPECT_NE(input, nullptr) << name;
+    EXPECT_TRUE(board.explosion && board.explosion_simple);
+    EXPECT_EQ(board.values, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(board.probabilities.size(), board.values.size());
+    // The board's buttons go quiet while cells spawn: the group must hold them.
+    EXPECT_EQ(&board.inGameButtons->gameObject(), ui.inGameButtons);
+    // Hiding the board's canvas hides the board.
+    EXPECT_TRUE(board.holder->IsDescendantOf(ui.gameCanvas->gameObject()));
+
+    auto* pool = World().FindObjectOfType<Pool>(true);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_TRUE(pool->cell && pool->ground && pool->fielHolder && pool->cellsHolder);
+    ASSERT_FALSE(Pool::cells.empty());
+    auto& cell = Pool::cells.front()->RequireComponent<HexagonController>();
+    EXPECT_GE(cell.colors.size(), board.values.size());
+    EXPECT_TRUE(cell.onAppearSfx && cell.onConnectionSfx && cell.movingSfx && cell.onClickSfx &&
+                cell.blockedPathSfx);
+
+    auto* widget = ui.gameOverScreen->GetComponent<GameOverUI>();
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE(widget->topText && widget->bestScoreText && widget->simpleText && widget->crown &&
+                widget->particles && widget->continueForAds && widget->adsButton &&
+                widget->coinsButton && widget->movableGroup && widget->adsOn && widget->adsOff &&
+                widget->scoreText && widget->topScoreText && widget->coinsText);
+    EXPECT_GT(widget->animTime, 0);
+
+    auto* sound = SoundManager::Instance();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->sfxOutput && sound->sfxDefault && sound->sfxMuted && sound->musicDefault &&
+                sound->musicMuted && sound->musicSource && sound->music);
+    EXPECT_TRUE(sound->musicSource->loop);
+    EXPECT_EQ(sound->musicSource->outputAudioMixerGroup->name(), "Music");
+    EXPECT_NE(dynamic_cast<engine::AudioMixer*>(&sound->gameObject().ComponentAt(0)), nullptr)
+        << "the mixer comes first on the sound object";
+
+    auto* shots = World().FindObjectOfType<ScreenshotManager>(true);
+    ASSERT_NE(shots, nullptr);
+    EXPECT_TRUE(shots->renderer && shots->backend && shots->canvas && shots->shareText &&
+                shots->scoreText && shots->fieldTexture);
+    EXPECT_FALSE(shots->inactive.empty());
+    EXPECT_EQ(AdManager::ins(World()).sdk, World().FindObjectOfType<HouseAdNetwork>());
+    EXPECT_EQ(World().FindObjectOfType<ModeController>(true)->fields.fields.size(),
+              static_cast<std::size_t>(Shape::enumLength));
+}
+
+TEST_F(GameSceneTest, EachScreenShowsItsButtonsOnceAndWithinReach) {
+    Start(true);
+    std::vector<std::string> main = ModeButtonNames();
+    main.insert(main.end(), {"SettingsButton", "ShopButton"});
+    const std::vector<std::string> settings = {
+        "SettingsClose", "SfxSwitch",   "MusicSwitch", "MailButton",        "GamesButton",
+        "StoreButton",   "ShareButton", "HelpButton",  "TutorialMenuButton"};
+    ExpectButtons("main screen", main);
+
+    Press("SettingsButton");
+    ExpectButtons("settings over the main screen", settings);
+    Press("SettingsClose");
+    Press("ShopButton");
+    ASSERT_EQ(CurrentState(), State::SHOP);
+    ExpectButtons("shop over the main screen", {"WatchVideo", "ShopClose"});
+    Press("ShopClose");
+    ASSERT_EQ(CurrentState(), State::MAIN_MENU);
+    app_->Back();
+    Settle();
+    ExpectButtons("quit dialog", {"QuitYes", "QuitNo"});
+    Press("QuitNo");
+
+    Press("Mode_Hexagon");
+    ASSERT_EQ(CurrentState(), State::IN_GAME);
+    ExpectButtons("game", {"PauseButton", "UndoButton", "HammerButton"});
+    int fi, fj, ti, tj;
+    ASSERT_TRUE(FindMove(fi, fj, ti, tj));
+    TapCell(fi, fj);
+    TapSlot(ti, tj);
+    Frames(120);
+    ASSERT_FALSE(Board().commands.empty()) << "the move was not taken";
+    Press("UndoButton");
+    ExpectButtons("undo popup", {"UndoConfirm", "PopupClose"});
+    Press("PopupClose");
+    Press("HammerButton");
+    ExpectButtons("hammer popup", {"HammerConfirm", "PopupClose"});
+    Press("PopupClose");
+
+    Press("PauseButton");
+    ASSERT_EQ(CurrentState(), State::PAUSED);
+    ExpectButtons("pause", {"ResumeButton", "ResetButton", "HomeButton", "SettingsButton"});
+    Press("SettingsButton");
+    ExpectButtons("settings over the pause", settings);
+    Press("HelpButton");
+    ExpectButtons("help", {"PopupClose"});
+    Press("PopupClose");
+    Press("TutorialMenuButton");
+    ExpectButtons("how to play", {"PopupClose"});
+    Press("PopupClose");
+    ExpectButtons("settings again", settings);
+    Press("SettingsClose");
+    ASSERT_EQ(CurrentState(), State::IN_GAME);
+
+    Manager().GameOver();
+    Frames(150);
+    ASSERT_EQ(CurrentState(), State::GAME_OVER);
+    // The interstitial advert of the game over is the network's; the player closes it.
+    if (auto* network = World().FindObjectOfType<HouseAdNetwork>()) network->CloseCard();
+    Settle();
+    ExpectButtons("game over",
+                  {"ContinueForCoins", "RestartButton", "HomeButton", "ShopButton", "ShareButton"});
+    Press("ShopButton");
+    ExpectButtons("shop over the game over", {"WatchVideo", "ShopClose"});
+}
+
+TEST_F(GameSceneTest, FirstRunModeButtonLeadsThroughTheTutorialByTaps) {
+    Start(false);
+    Press("Mode_Hexagon");
+    ASSERT_EQ(CurrentState(), State::TUTORIAL);
+    UIController& ui = Ui();
+    GameController& board = Board();
+    // The hints share the board's frame, so they stand over the cell and the slot.
+    ASSERT_TRUE(ui.tutorial_1->ActiveInHierarchy());
+    Vec2 cell = board.cells.At(1, 1)->gameObject().Position().xy();
+    Vec2 slot = board.backField.At(1, 4)->gameObject().Position().xy();
+    EXPECT_NEAR(ui.tutorial_1->Position().x, cell.x, 0.5f);
+    EXPECT_NEAR(ui.tutorial_1->Position().y, cell.y, 0.5f);
+
+    TapCell(1, 1);
+    EXPECT_FALSE(ui.tutorial_1->ActiveInHierarchy());
+    ASSERT_TRUE(ui.tutorial_2->ActiveInHierarchy());
+    EXPECT_NEAR(ui.tutorial_2->Position().x, slot.x, 0.5f);
+    EXPECT_NEAR(ui.tutorial_2->Position().y, slot.y, 0.5f);
+
+    TapSlot(1, 4);
+    Frames(240);
+    EXPECT_EQ(CurrentState(), State::IN_GAME);
+    EXPECT_EQ(GameData::tutorialProgress(), 1);
+    EXPECT_FALSE(board.tutorialCell->ActiveInHierarchy());
+    EXPECT_TRUE(ui.inGameButtons->ActiveInHierarchy());
+}
+
+// Layout lines are the board's columns, left to right, each read from the bottom up; every
+// slot takes the tap at its own centre.
+TEST_F(GameSceneTest, TheBoardStandsUprightAndEverySlotTakesItsTap) {
+    Start(true);
+    for (const char* shape : {"Mode_Triangle", "Mode_CustomField_6"}) {
+        SCOPED_TRACE(shape);
+        Press(shape);
+        ASSERT_EQ(CurrentState(), State::IN_GAME);
+        // The first cells have grown to their size.
+        Frames(90);
+        const GameController& board = Board();
+        int slots = 0;
+        for (int i = 0; i < board.width; ++i)
+            for (int j = 0; j < board.height; ++j) {
+                const ButtonController* tile = board.backField.At(i, j);
+                if (!tile) continue;
+                ++slots;
+                Vec2 at = tile->gameObject().Position().xy();
+                if (i + 1 < board.width && board.backField.At(i + 1, j)) {
+                    EXPECT_GT(board.backField.At(i + 1, j)->gameObject().Position().x, at.x);
+                }
+                if (j + 1 < board.height && board.backField.At(i, j + 1)) {
+                    EXPECT_GT(board.backField.At(i, j + 1)->gameObject().Position().y, at.y);
+                }
+                engine::Graphic* hit = World().HitTest(TileScreenPosition(World(), i, j));
+                ASSERT_NE(hit, nullptr) << i << ", " << j;
+                const HexagonController* standing = board.cells.At(i, j);
+                const GameObject& target = standing ? standing->gameObject() : tile->gameObject();
+                EXPECT_TRUE(hit->gameObject().IsDescendantOf(target) ||
+                            &hit->gameObject() == &target)
+                    << "the tap at (" << i << ", " << j << ") lands on "
+                    << hit->gameObject().Name();
+            }
+        EXPECT_EQ(slots, board.fieldCells);
+        Press("PauseButton");
+        Press("HomeButton");
+        ASSERT_EQ(CurrentState(), State::MAIN_MENU);
+    }
+    EXPECT_THROW(TileScreenPosition(World(), 0, 0), std::out_of_range);
+}
+
+TEST_F(GameSceneTest, MuteSwitchesShowTheirSwitch) {
+    Start(true);
+    Press("SettingsButton");
+    for (const char* name : {"SfxSwitch", "MusicSwitch"}) {
+        SCOPED_TRACE(name);
+        const GameObject& button = *ShownButtons(name).at(0);
+        const auto& icon = button.FindDescendant("icon")->RequireComponent<engine::Image>();
+        auto onSprite = icon.sprite();
+        Color onColor = button.RequireComponent<engine::Image>().color();
+        Press(name);
+        EXPECT_NE(icon.sprite(), onSprite);
+        EXPECT_NE(button.RequireComponent<engine::Image>().color(), onColor);
+        Press(name);
+        EXPECT_EQ(icon.sprite(), onSprite);
+    }
+    EXPECT_TRUE(SoundManager::Instance()->SfxOn());
+    EXPECT_TRUE(SoundManager::Instance()->MusicOn());
+}
+
+// The drawn main screen: the title's letters in its rect, and each mode card with its
+// field's picture in the card's colour.
+TEST_F(GameSceneTest, MainScreenDrawsTheTitleAndElevenModeCards) {
+    Start(false);
+    app_->StepFrames(1, true);
+    const engine::PixelBuffer frame = app_->ReadFrame();
+    const engine::World& world = World();
+    ASSERT_EQ(frame.width, 720);
+
+    // The share of pixels in the object's rect within `tolerance` of `color`.
+    auto share = [&](const GameObject& o, engine::Color color, int tolerance) {
+        Vec2 half = o.Size() * 0.5f;
+        Vec2 a = world.CanvasToScreen(CanvasCentre(o) - half);
+        Vec2 b = world.CanvasToScreen(CanvasCentre(o) + half);
+        int x0 = static_cast<int>(std::min(a.x, b.x)), x1 = static_cast<int>(std::max(a.x, b.x));
+        int y0 = static_cast<int>(std::min(a.y, b.y)), y1 = static_cast<int>(std::max(a.y, b.y));
+        int inside = 0, total = 0;
+        for (int y = std::max(0, y0); y < std::min(frame.height, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(frame.width, x1); ++x) {
+                const std::uint8_t* p = frame.At(x, y);
+                ++total;
+                if (std::abs(p[0] - color.r * 255) <= tolerance &&
+                    std::abs(p[1] - color.g * 255) <= tolerance &&
+                    std::abs(p[2] - color.b * 255) <= tolerance)
+                    ++inside;
+            }
+        return total ? static_cast<float>(inside) / total : 0.0f;
+    };
+
+    const GameObject* title = Ui().mainScreen->FindDescendant("title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_GT(share(*title, scene::palette::kText, 24), 0.08f) << "no title letters drawn";
+
+    for (const std::string& name : ModeButtonNames()) {
+        SCOPED_TRACE(name);
+        const GameObject* card = world.FindObject(name);
+        ASSERT_NE(card, nullptr);
+        const GameObject* picture = card->FindDescendant("picture");
+        ASSERT_NE(picture, nullptr);
+        engine::Color tint = picture->RequireComponent<engine::Image>().color();
+        EXPECT_GT(share(*card, scene::palette::kRaised, 20), 0.25f) << "no card drawn";
+        EXPECT_GT(share(*picture, tint, 30), 0.2f) << "no field picture drawn";
+        EXPECT_GT(share(*card->FindDescendant("name"), scene::palette::kText, 30), 0.03f)
+            << "no field name drawn";
+    }
+}
+
+}  // namespace
