@@ -91,7 +91,7 @@ GameObject& BuildExplosion(engine::World& world, const Art& look, const char* na
     particles.startColor = Color::Hex(0xffd166);
     particles.fadeOut = true;
     particles.shrink = true;
-    particles.SetSortingOrder(1);
+    particles.SetSortingOrder(0);
 
     explosion.particles = &particles;
     explosion.trembling = &trembling;
@@ -203,7 +203,9 @@ engine::Template Cell(Art look, CellPalette palette, CellSounds sounds) {
 
         GameObject& sparks = Child(world, "particles", body, kCellSize);
         auto& particles = sparks.AddComponent<engine::ParticleSystem>();
-        particles.looping = true;
+        // One slide's worth: the merge switches this object on and nothing switches it off,
+        // so a looping system would go on emitting on every reused cell.
+        particles.looping = false;
         particles.duration = kSlideSeconds;
         particles.emissionRate = 60;
         particles.startLifetime = 0.3f;
@@ -212,7 +214,7 @@ engine::Template Cell(Art look, CellPalette palette, CellSounds sounds) {
         particles.fadeOut = true;
         particles.shrink = true;
         particles.simulateInWorld = true;
-        particles.SetSortingOrder(1);
+        particles.SetSortingOrder(0);
         sparks.SetActive(false);
 
         GameObject& moveTrail = Child(world, "particlesOnMove", body, kCellSize);
@@ -226,7 +228,7 @@ engine::Template Cell(Art look, CellPalette palette, CellSounds sounds) {
         onMove.fadeOut = true;
         onMove.shrink = true;
         onMove.simulateInWorld = true;
-        onMove.SetSortingOrder(1);
+        onMove.SetSortingOrder(0);  // in hierarchy order, under any panel
         moveTrail.SetActive(false);
 
         cell.colors = palette.colors;

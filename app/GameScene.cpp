@@ -45,6 +45,7 @@
 #include "progress/GameData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -90,9 +91,9 @@ constexpr float kCoinFlightSeconds = 0.8f;
 // --- The designers' numbers ---
 
 // Ladder positions that have been reached spawn with these weights; the high ones rarely.
-const std::vector<float> kSpawnWeights = {1.0f,  0.9f,  0.6f,  0.4f,  0.25f,  0.15f,
-                                          0.08f, 0.04f, 0.02f, 0.01f, 0.005f, 0.0025f};
-constexpr int kLadderLength = 12;
+constexpr std::array<float, 12> kSpawnWeights = {1.0f,  0.9f,  0.6f,  0.4f,  0.25f,  0.15f,
+                                                 0.08f, 0.04f, 0.02f, 0.01f, 0.005f, 0.0025f};
+constexpr int kLadderLength = static_cast<int>(kSpawnWeights.size());
 constexpr float kCountSeconds = 1.0f;
 constexpr float kMusicVolume = 0.8f;
 
@@ -193,7 +194,7 @@ void BuildManagers(Scene& s) {
     BoardTemplates::CellPalette cellPalette = BoardTemplates::DefaultPalette();
     s.board = &kit.Object("GameController", s.game).AddComponent<GameController>();
     for (int v = 1; v <= kLadderLength; ++v) s.board->values.push_back(v);
-    s.board->probabilities = kSpawnWeights;
+    s.board->probabilities.assign(kSpawnWeights.begin(), kSpawnWeights.end());
     // The top of the ladder explodes.
     s.board->maxValue = kLadderLength;
     s.board->clearCells = s.sounds.clear;
@@ -279,6 +280,24 @@ GameObject& BuildHint(Scene& s, GameObject& holder, const char* name, const std:
     return hint;
 }
 
+// A short notice low over the board, hidden until something shows it.
+GameObject& Toast(Scene& s, const char* name, GameObject& parent, Icon icon,
+                  const std::string& text) {
+    Kit& kit = s.kit;
+    constexpr int kFont = 30;
+    constexpr float kIcon = 40, kGap = 12;
+    const float width = kit.TextWidth(text, kFont);
+    engine::Image& toast = kit.Panel(name, parent, {0, -330}, {width + kIcon + kGap + 64, 66},
+                                     palette::kDanger.WithAlpha(0.92f));
+    toast.SetRaycastTarget(false);
+    const float left = -(kIcon + kGap + width) * 0.5f;
+    kit.IconImage("icon", toast.gameObject(), {left + kIcon * 0.5f, 0}, kIcon, icon);
+    kit.Label("text", toast.gameObject(), {left + kIcon + kGap + width * 0.5f, 0}, {width + 4, 50},
+              text, kFont);
+    toast.gameObject().SetActive(false);
+    return toast.gameObject();
+}
+
 void BuildBoard(Scene& s) {
     Kit& kit = s.kit;
     GameObject& canvas = kit.Object("BoardCanvas", s.canvas, {0, 0}, {720, 1280}, false);
@@ -316,13 +335,7 @@ void BuildBoard(Scene& s) {
     flash.gameObject().SetActive(false);
     s.board->lockedImage = &flash.gameObject();
 
-    engine::Image& toast =
-        kit.Panel("blockedImage", canvas, {0, -330}, {340, 66}, palette::kDanger.WithAlpha(0.92f));
-    toast.SetRaycastTarget(false);
-    kit.IconImage("icon", toast.gameObject(), {-130, 0}, 40, Icon::Lock);
-    kit.Label("text", toast.gameObject(), {24, 0}, {260, 50}, "No way through", 30);
-    toast.gameObject().SetActive(false);
-    s.board->blockedImage = &toast.gameObject();
+    s.board->blockedImage = &Toast(s, "blockedImage", canvas, Icon::Lock, "No way through");
 }
 
 // A rounded pill with an icon at its left and a label filling the rest.
@@ -409,7 +422,7 @@ void BuildInGameButtons(Scene& s, GameObject& hud) {
         });
 }
 
-// The combo banner: one of a few words, rising and fading over the board.
+// The combo banner: one of a few words, popping up and rising over the board.
 void BuildCombo(Scene& s, GameObject& hud) {
     Kit& kit = s.kit;
     GameObject& banner = kit.Object("comboText", &hud, {0, 250}, {460, 110}, false);
@@ -475,15 +488,10 @@ void BuildHud(Scene& s) {
     BuildBonusTip(s, hud);
     // Above the bonus hint's dimming, so the buttons it points at stay in reach.
     BuildInGameButtons(s, hud);
-    hud.FindDescendant("bonusTip")->SetAsLastSibling();
+    s.ui->bonusTip->SetAsLastSibling();
     BuildCombo(s, hud);
 
-    engine::Image& blocked =
-        kit.Panel("blocked", hud, {0, -330}, {340, 66}, palette::kDanger.WithAlpha(0.92f));
-    blocked.SetRaycastTarget(false);
-    kit.Label("text", blocked.gameObject(), {0, 0}, {320, 50}, "Path blocked", 30);
-    blocked.gameObject().SetActive(false);
-    s.ui->blocked = &blocked.gameObject();
+    s.ui->blocked = &Toast(s, "blocked", hud, Icon::Lock, "Path blocked");
     s.ui->coinsUpText = CoinGainText();
 }
 

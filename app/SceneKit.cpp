@@ -6,6 +6,7 @@
 #include "presentation/SingleButton.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 #include <utility>
 

@@ -44,14 +44,15 @@ const std::vector<std::string>& WatchedObjectNames() {
             "bonusTip",       "lockedButton",   "comboText",    "blocked",     "lockImage"};
         for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s)
             n.push_back(std::string("Mode_") + ToString(static_cast<Shape>(s)));
-        for (const char* button :
-             {"PauseButton",   "ResumeButton", "ResetButton",      "HomeButton",
-              "RestartButton", "UndoButton",   "HammerButton",     "UndoConfirm",
-              "HammerConfirm", "PopupClose",   "ContinueForCoins", "ShopButton",
-              "ShopClose",     "WatchVideo",   "SettingsButton",   "SettingsClose",
-              "SfxSwitch",     "MusicSwitch",  "MailButton",       "GamesButton",
-              "StoreButton",   "ShareButton",  "HelpButton",       "TutorialMenuButton",
-              "QuitYes",       "QuitNo"})
+        for (const char* button : {"PauseButton",        "ResumeButton",     "ResetButton",
+                                   "HomeButton",         "RestartButton",    "UndoButton",
+                                   "HammerButton",       "UndoConfirm",      "HammerConfirm",
+                                   "PopupClose",         "ContinueForCoins", "ContinueForAds",
+                                   "ShopButton",         "ShopClose",        "WatchVideo",
+                                   "SettingsButton",     "SettingsClose",    "SfxSwitch",
+                                   "MusicSwitch",        "MailButton",       "GamesButton",
+                                   "StoreButton",        "ShareButton",      "HelpButton",
+                                   "TutorialMenuButton", "QuitYes",          "QuitNo"})
             n.emplace_back(button);
         return n;
     }();

@@ -9,6 +9,8 @@
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/SdlRenderBackend.h"
 
+#include <SDL.h>
+
 #include <charconv>
 #include <cstdint>
 #include <iostream>
@@ -152,6 +154,9 @@ std::string ReadScript(const std::string& source) {
 }
 
 int RunGame(const Options& options, const std::vector<scenario::Command>* script) {
+    // The runner steps the world itself and reads no SDL events, where SDL's own handler would
+    // park an interrupt as a quit event: Ctrl-C ends a script run as it ends any other tool.
+    if (script) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     engine::sdl::SdlApp app(options.app);
     std::uint64_t seed = options.seed.value_or(options.app.headless ? 1 : std::random_device{}());
     app.GetWorld().Rng().Seed(seed);

@@ -129,7 +129,9 @@ void GameManager::OnApplicationPause(bool pauseStatus) {
     if (pauseStatus) SaveGameProgress();
 }
 
-void GameManager::OnApplicationQuit() { saveManager.Save(); }
+// A desktop window can close without a pause or a focus loss first: capture the board too,
+// or the moves since the last capture would be lost.
+void GameManager::OnApplicationQuit() { SaveGameProgress(); }
 
 void GameManager::SetUpField(const FieldType& current) {
     if (!OnFieldHolders) throw std::logic_error("GameManager: OnFieldHolders is not set");

@@ -38,6 +38,10 @@ void CellMergeAnimation::OnDisable() {
     mergeToCell = nullptr;
     OnMergeFinished.Clear();
     tails = 0;
+    // The slide switches these on and nothing else switches them off; a reused cell would
+    // otherwise start its next life trailing sparks.
+    if (particles) particles->gameObject().SetActive(false);
+    if (trail) trail->SetActive(false);
 }
 
 void CellMergeAnimation::EnsureStarted() {

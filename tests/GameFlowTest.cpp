@@ -425,7 +425,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LifecycleCase{"Resumed", &engine::World::NotifyPause, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GameRunTest, QuittingWritesTheTableWithoutCapturingTheBoard) {
+// A window closed without a pause or focus loss first must not lose the moves since then.
+TEST_F(GameRunTest, QuittingWithoutAPauseFirstKeepsTheMovesSinceTheLastCapture) {
     GameRun& run = Start();
     run.Choose(Shape::Hexagon);
     run.Settle();
@@ -435,8 +436,10 @@ TEST_F(GameRunTest, QuittingWritesTheTableWithoutCapturingTheBoard) {
     run.Settle();
     engine::RemoveFile(GameConfig::path());
     run.world->NotifyQuit();
-    EXPECT_EQ(GameData::gameProperties.at("Hexagon"), captured);
-    EXPECT_EQ(ReadSavedFile(GameConfig::path()).at("Hexagon"), captured);
+    const SaveProgress& record = GameData::gameProperties.at("Hexagon");
+    EXPECT_NE(record, captured);
+    EXPECT_EQ(static_cast<int>(record.cells.size()), run.board->cellsOnField);
+    EXPECT_EQ(ReadSavedFile(GameConfig::path()).at("Hexagon"), record);
 }
 
 // After a game was left the board is empty; capturing it then would wipe the saved game.

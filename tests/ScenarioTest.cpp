@@ -353,6 +353,20 @@ TEST_F(ScenarioTest, AGameLeftFromThePauseMenuContinuesInTheNextRun) {
     EXPECT_EQ(IntOf(continued, "cellsOnField"), IntOf(game, "cellsOnField"));
 }
 
+TEST_F(ScenarioTest, AGameSavedByThePauseOfTheAppContinuesAfterItQuits) {
+    Outcome quit = Play("pause-quit.vxs", {"--seed", "9", "--pref", "tutorialProgress=1"});
+    ASSERT_TRUE(Completed(quit, 1));
+    const json& game = quit.states[0];
+    EXPECT_EQ(StateOf(game), "IN_GAME");
+
+    Outcome again = Play("continue.vxs", {"--seed", "10"});
+    ASSERT_TRUE(Completed(again, 1));
+    const json& continued = again.states[0];
+    EXPECT_EQ(Field(continued, "cells"), Field(game, "cells"));
+    EXPECT_EQ(Field(continued, "next"), Field(game, "next"));
+    EXPECT_EQ(IntOf(continued, "score"), IntOf(game, "score"));
+}
+
 // --- Autoplay ---
 
 TEST_F(ScenarioTest, AutoplayWaitsForATravellingCellBeforeItsNextMove) {

@@ -80,7 +80,8 @@ TEST(ToolsTest, JsonEncodeRoundTripsATree) {
     EXPECT_EQ(*back, tree);
 
     JsonValue copy = tree;  // a deep copy: changing it leaves the original alone
-    copy.AsTable().at("tags").AsList().push_back(7);
+    JsonValue seven = 7.0;
+    copy.AsTable().at("tags").AsList().push_back(seven);
     EXPECT_NE(copy, tree);
     EXPECT_EQ(tree.Find("tags")->AsList().size(), 4u);
 }
