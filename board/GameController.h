@@ -191,6 +191,9 @@ private:
     // The seven slots of a second chance, centre first; a smaller patch only on a layout that
     // has no slot with six neighbouring slots.
     std::vector<Coords> FindPatch();
+    // Gives the previews and the cells waiting to spawn back to the pool and forgets the undo
+    // history: what a second chance and leaving the board share.
+    void ReturnQueuedCells();
     // The centre with its six neighbours, or nothing when a neighbour is not a slot.
     std::vector<Coords> PatchAround(int i, int j) const;
     // Throws when a scene reference is missing.

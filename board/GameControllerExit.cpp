@@ -53,6 +53,12 @@ void GameController::SecondChance() {
         }
     }
 
+    ReturnQueuedCells();
+    EnsureSpawnableValues();
+    nextCells = GenerateNextField(availableValues, availableProbabilities);
+}
+
+void GameController::ReturnQueuedCells() {
     for (HexagonController* preview : nextCells)
         if (preview) PasteToPool(*preview);
     for (HexagonController* waiting : cellsToSpawn)
@@ -60,8 +66,6 @@ void GameController::SecondChance() {
     cellsToSpawn.clear();
     nextCells.clear();
     commands = {};
-    EnsureSpawnableValues();
-    nextCells = GenerateNextField(availableValues, availableProbabilities);
 }
 
 void GameController::Exit() {
@@ -89,13 +93,7 @@ void GameController::Exit() {
             }
         }
     }
-    for (HexagonController* preview : nextCells)
-        if (preview) PasteToPool(*preview);
-    for (HexagonController* waiting : cellsToSpawn)
-        if (waiting) PasteToPool(*waiting);
-    cellsToSpawn.clear();
-    nextCells.clear();
-    commands = {};
+    ReturnQueuedCells();
     cellsOnField = 0;
 }
 

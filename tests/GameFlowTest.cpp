@@ -4,6 +4,7 @@
 // game-over screen, restart and reset, the saves on the app's lifecycle events, and a game that
 // survives the end of the program.
 #include "GameFixture.h"
+#include "TransitionTable.h"
 
 #include <gtest/gtest.h>
 
@@ -16,31 +17,13 @@ namespace {
 using namespace game_test;
 
 const std::map<State, std::map<Trigger, State>>& Table() {
-    static const std::map<State, std::map<Trigger, State>> table = {
-        {State::MAIN_MENU,
-         {{Trigger::PlayButtonPressed, State::PLAY},
-          {Trigger::Tutorial, State::TUTORIAL},
-          {Trigger::Shop, State::SHOP}}},
-        {State::TUTORIAL, {{Trigger::PlayButtonPressed, State::PLAY}}},
-        {State::PLAY, {{Trigger::InGame, State::IN_GAME}}},
-        {State::IN_GAME,
-         {{Trigger::PauseButtonPressed, State::PAUSED},
-          {Trigger::Lose, State::GAME_OVER},
-          {Trigger::Shop, State::SHOP}}},
-        {State::PAUSED,
-         {{Trigger::GoHome, State::MAIN_MENU},
-          {Trigger::Resume, State::IN_GAME},
-          {Trigger::Reset, State::PLAY}}},
-        {State::GAME_OVER,
-         {{Trigger::GoHome, State::MAIN_MENU},
-          {Trigger::Restart, State::PLAY},
-          {Trigger::InGame, State::IN_GAME},
-          {Trigger::Shop, State::SHOP}}},
-        {State::SHOP,
-         {{Trigger::InGame, State::IN_GAME},
-          {Trigger::BackToMainMenu, State::MAIN_MENU},
-          {Trigger::Lose, State::GAME_OVER}}},
-    };
+    static const std::map<State, std::map<Trigger, State>> table = [] {
+        std::map<State, std::map<Trigger, State>> byState;
+        for (const TransitionRow& row : ExpectedTransitions())
+            for (auto [trigger, target] : row.transitions)
+                byState[row.from].emplace(trigger, target);
+        return byState;
+    }();
     return table;
 }
 

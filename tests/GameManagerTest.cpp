@@ -1,6 +1,7 @@
 // The game manager's creation step (the transition table in its order, the refusals) and the
 // lose sequence's sounds; and the board's sounds reaching the sound manager.
 #include "BoardFixture.h"
+#include "TransitionTable.h"
 #include "engine/Audio.h"
 #include "presentation/SoundManager.h"
 
@@ -16,36 +17,7 @@ namespace {
 using Transition = StateMachine<State, Trigger>::Transition;
 
 TEST_F(BoardFixture, TheGameManagerBuildsTheWholeTransitionTableInItsSearchOrder) {
-    struct Row {
-        State from;
-        std::vector<std::pair<Trigger, State>> transitions;
-    };
-    const std::vector<Row> table = {
-        {State::MAIN_MENU,
-         {{Trigger::PlayButtonPressed, State::PLAY},
-          {Trigger::Tutorial, State::TUTORIAL},
-          {Trigger::Shop, State::SHOP}}},
-        {State::TUTORIAL, {{Trigger::PlayButtonPressed, State::PLAY}}},
-        {State::PLAY, {{Trigger::InGame, State::IN_GAME}}},
-        {State::IN_GAME,
-         {{Trigger::PauseButtonPressed, State::PAUSED},
-          {Trigger::Lose, State::GAME_OVER},
-          {Trigger::Shop, State::SHOP}}},
-        {State::PAUSED,
-         {{Trigger::GoHome, State::MAIN_MENU},
-          {Trigger::Resume, State::IN_GAME},
-          {Trigger::Reset, State::PLAY}}},
-        {State::GAME_OVER,
-         {{Trigger::GoHome, State::MAIN_MENU},
-          {Trigger::Restart, State::PLAY},
-          {Trigger::InGame, State::IN_GAME},
-          {Trigger::Shop, State::SHOP}}},
-        {State::SHOP,
-         {{Trigger::InGame, State::IN_GAME},
-          {Trigger::BackToMainMenu, State::MAIN_MENU},
-          {Trigger::Lose, State::GAME_OVER}}},
-    };
-    for (const Row& row : table) {
+    for (const TransitionRow& row : ExpectedTransitions()) {
         const auto& actual = manager->stateMachine.Configure(row.from).transitions();
         ASSERT_EQ(actual.size(), row.transitions.size()) << ToString(row.from);
         for (std::size_t k = 0; k < actual.size(); ++k) {
