@@ -367,6 +367,18 @@ TEST_F(ScenarioTest, AGameSavedByThePauseOfTheAppContinuesAfterItQuits) {
     EXPECT_EQ(IntOf(continued, "score"), IntOf(game, "score"));
 }
 
+TEST_F(ScenarioTest, TheMuteSwitchesSurviveARestartOfTheGame) {
+    Outcome muted = Play("mute.vxs", {"--pref", "tutorialProgress=1"});
+    ASSERT_TRUE(Completed(muted, 1));
+    EXPECT_EQ(muted.states[0].at("prefs").at("SfxOn"), 0);
+    EXPECT_EQ(muted.states[0].at("prefs").at("MusicOn"), 0);
+
+    Outcome again = Play("mute-again.vxs", {});
+    ASSERT_TRUE(Completed(again, 1));
+    EXPECT_EQ(again.states[0].at("prefs").at("SfxOn"), 0);
+    EXPECT_EQ(again.states[0].at("prefs").at("MusicOn"), 0);
+}
+
 // --- Autoplay ---
 
 TEST_F(ScenarioTest, AutoplayWaitsForATravellingCellBeforeItsNextMove) {
