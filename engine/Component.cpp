@@ -35,7 +35,8 @@ void Component::RefreshLive() {
 
 TaskHandle Component::StartCoroutine(Task task, std::string name) {
     if (!gameObject_->ActiveInHierarchy())
-        throw std::logic_error("cannot start task '" + name + "' on inactive object '" + gameObject_->Name() + "'");
+        throw std::logic_error("cannot start task '" + name + "' on inactive object '" +
+                               gameObject_->Name() + "'");
     return world().StartTask(this, std::move(task), std::move(name));
 }
 
@@ -66,8 +67,8 @@ Random& Component::Rng() const { return world().Rng(); }
 std::string Component::DebugName() const {
     const char* mangled = typeid(*this).name();
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                    std::free);
+    std::unique_ptr<char, void (*)(void*)> readable(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
     return gameObject_->Name() + "/" + (status == 0 && readable ? readable.get() : mangled);
 }
 

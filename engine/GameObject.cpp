@@ -21,8 +21,10 @@ GameObject& GameObject::Child(std::size_t index) const {
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     for (GameObject* p = parent; p; p = p->parent_)
-        if (p == this) throw std::invalid_argument("cannot parent '" + name_ + "' under its own descendant");
-    if (parent && &parent->GetWorld() != world_) throw std::invalid_argument("objects of different worlds");
+        if (p == this)
+            throw std::invalid_argument("cannot parent '" + name_ + "' under its own descendant");
+    if (parent && &parent->GetWorld() != world_)
+        throw std::invalid_argument("objects of different worlds");
 
     Vec3 worldPos = Position();
     Vec3 worldEuler = EulerAngles();
@@ -41,7 +43,8 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         SetEulerAngles(worldEuler);
         Vec3 parentScale = parent_ ? parent_->LossyScale() : Vec3::One();
         auto div = [](float a, float b) { return std::fabs(b) < 1e-12f ? a : a / b; };
-        localScale_ = {div(lossy.x, parentScale.x), div(lossy.y, parentScale.y), div(lossy.z, parentScale.z)};
+        localScale_ = {div(lossy.x, parentScale.x), div(lossy.y, parentScale.y),
+                       div(lossy.z, parentScale.z)};
     }
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
@@ -94,9 +97,11 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     // Parents go live before their children and stop after them, as a scene expects.
     if (now) {
         for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->RefreshLive();
-        for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->UpdateActiveInHierarchy(true);
+        for (std::size_t i = 0; i < children_.size(); ++i)
+            children_[i]->UpdateActiveInHierarchy(true);
     } else {
-        for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->UpdateActiveInHierarchy(false);
+        for (std::size_t i = 0; i < children_.size(); ++i)
+            children_[i]->UpdateActiveInHierarchy(false);
         for (std::size_t i = 0; i < components_.size(); ++i) {
             components_[i]->RefreshLive();
             world_->StopTasksOf(components_[i].get());

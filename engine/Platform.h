@@ -7,9 +7,19 @@
 
 namespace engine {
 
-enum class ScreenOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+enum class ScreenOrientation {
+    Unknown,
+    Portrait,
+    PortraitUpsideDown,
+    LandscapeLeft,
+    LandscapeRight
+};
 enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, Headless };
-enum class NetworkReachability { NotReachable, ReachableViaCarrierDataNetwork, ReachableViaLocalAreaNetwork };
+enum class NetworkReachability {
+    NotReachable,
+    ReachableViaCarrierDataNetwork,
+    ReachableViaLocalAreaNetwork
+};
 
 const char* ToString(RuntimePlatform platform);
 const char* ToString(ScreenOrientation orientation);
@@ -21,7 +31,8 @@ public:
     virtual int ScreenWidth() const = 0;
     virtual int ScreenHeight() const = 0;
     virtual ScreenOrientation Orientation() const {
-        return ScreenWidth() > ScreenHeight() ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
+        return ScreenWidth() > ScreenHeight() ? ScreenOrientation::LandscapeLeft
+                                              : ScreenOrientation::Portrait;
     }
     virtual RuntimePlatform Kind() const = 0;
     virtual NetworkReachability InternetReachability() const = 0;

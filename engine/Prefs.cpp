@@ -23,7 +23,8 @@ void PreferenceStore::Load() {
         if (ok) {
             for (auto it = json.begin(); it != json.end(); ++it) {
                 const auto& v = it.value();
-                if (v.is_number_integer() && v.get<long long>() >= std::numeric_limits<int>::min() &&
+                if (v.is_number_integer() &&
+                    v.get<long long>() >= std::numeric_limits<int>::min() &&
                     v.get<long long>() <= std::numeric_limits<int>::max()) {
                     staged[it.key()] = static_cast<int>(v.get<long long>());
                 } else {
@@ -35,7 +36,8 @@ void PreferenceStore::Load() {
     if (!ok) {
         std::string aside = path_ + ".corrupt";
         RenameFile(path_, aside);
-        LogError("preferences: " + path_ + " is unreadable or corrupt; kept as " + aside + ", using defaults");
+        LogError("preferences: " + path_ + " is unreadable or corrupt; kept as " + aside +
+                 ", using defaults");
         return;
     }
     values_ = std::move(staged);

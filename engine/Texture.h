@@ -21,7 +21,9 @@ struct PixelBuffer {
     PixelBuffer() = default;
     PixelBuffer(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
     std::uint8_t* At(int x, int y) { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
-    const std::uint8_t* At(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+    const std::uint8_t* At(int x, int y) const {
+        return &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    }
 };
 
 // A texture: its pixels, plus whatever the back-end keeps for it. `version` tells the back-end
@@ -64,7 +66,8 @@ struct Sprite {
     float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
     std::string name;
 
-    static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> texture, std::string name = {}) {
+    static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture> texture,
+                                               std::string name = {}) {
         auto s = std::make_shared<Sprite>();
         s->texture = std::move(texture);
         s->name = std::move(name);

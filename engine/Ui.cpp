@@ -57,13 +57,15 @@ float GroupAlpha(const GameObject& object) {
 
 bool GroupsInteractable(const GameObject& object) {
     for (const GameObject* o = &object; o; o = o->Parent())
-        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->Enabled() && !g->interactable()) return false;
+        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->Enabled() && !g->interactable())
+            return false;
     return true;
 }
 
 bool GroupsBlockRaycasts(const GameObject& object) {
     for (const GameObject* o = &object; o; o = o->Parent())
-        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->Enabled() && !g->blocksRaycasts()) return false;
+        if (auto* g = o->GetComponent<CanvasGroup>(); g && g->Enabled() && !g->blocksRaycasts())
+            return false;
     return true;
 }
 

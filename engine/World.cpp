@@ -15,22 +15,32 @@ namespace engine {
 
 const char* ToString(RuntimePlatform platform) {
     switch (platform) {
-        case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-        case RuntimePlatform::WindowsPlayer: return "WindowsPlayer";
-        case RuntimePlatform::OSXPlayer: return "OSXPlayer";
-        case RuntimePlatform::Android: return "Android";
-        case RuntimePlatform::Headless: return "Headless";
+        case RuntimePlatform::LinuxPlayer:
+            return "LinuxPlayer";
+        case RuntimePlatform::WindowsPlayer:
+            return "WindowsPlayer";
+        case RuntimePlatform::OSXPlayer:
+            return "OSXPlayer";
+        case RuntimePlatform::Android:
+            return "Android";
+        case RuntimePlatform::Headless:
+            return "Headless";
     }
     return "Unknown";
 }
 
 const char* ToString(ScreenOrientation orientation) {
     switch (orientation) {
-        case ScreenOrientation::Portrait: return "Portrait";
-        case ScreenOrientation::PortraitUpsideDown: return "PortraitUpsideDown";
-        case ScreenOrientation::LandscapeLeft: return "LandscapeLeft";
-        case ScreenOrientation::LandscapeRight: return "LandscapeRight";
-        case ScreenOrientation::Unknown: break;
+        case ScreenOrientation::Portrait:
+            return "Portrait";
+        case ScreenOrientation::PortraitUpsideDown:
+            return "PortraitUpsideDown";
+        case ScreenOrientation::LandscapeLeft:
+            return "LandscapeLeft";
+        case ScreenOrientation::LandscapeRight:
+            return "LandscapeRight";
+        case ScreenOrientation::Unknown:
+            break;
     }
     return "Unknown";
 }
@@ -83,9 +93,11 @@ void World::Guard(const Component* c, const char* what, const std::function<void
     try {
         f();
     } catch (const std::exception& e) {
-        LogError(std::string("exception in ") + what + " of " + (c ? c->DebugName() : "world") + ": " + e.what());
+        LogError(std::string("exception in ") + what + " of " + (c ? c->DebugName() : "world") +
+                 ": " + e.what());
     } catch (...) {
-        LogError(std::string("unknown exception in ") + what + " of " + (c ? c->DebugName() : "world"));
+        LogError(std::string("unknown exception in ") + what + " of " +
+                 (c ? c->DebugName() : "world"));
     }
 }
 
@@ -291,8 +303,8 @@ void World::StopTasksOf(const Component* owner) {
 }
 
 std::size_t World::RunningTaskCount() const {
-    return static_cast<std::size_t>(std::count_if(tasks_.begin(), tasks_.end(),
-                                                  [](auto& t) { return !t->finished && !t->killed; }));
+    return static_cast<std::size_t>(std::count_if(
+        tasks_.begin(), tasks_.end(), [](auto& t) { return !t->finished && !t->killed; }));
 }
 
 void World::ResumeTask(TaskState& t) {
@@ -306,8 +318,8 @@ void World::ResumeTask(TaskState& t) {
             try {
                 std::rethrow_exception(error);
             } catch (const std::exception& e) {
-                LogError("exception in frame task '" + t.name + "' of " + (t.owner ? t.owner->DebugName() : "world") +
-                         ": " + e.what());
+                LogError("exception in frame task '" + t.name + "' of " +
+                         (t.owner ? t.owner->DebugName() : "world") + ": " + e.what());
             } catch (...) {
                 LogError("unknown exception in frame task '" + t.name + "'");
             }
@@ -329,24 +341,33 @@ void World::RunTasks(WaitKind kind) {
         if (kind == WaitKind::FixedUpdate) {
             due = t.wait == WaitKind::FixedUpdate && fixedSteps_ > t.suspendFixedStep;
         } else if (kind == WaitKind::EndOfFrame) {
-            due = t.wait == WaitKind::EndOfFrame && (frame_ > t.suspendFrame || t.suspendPhase < kEndOfFrame);
+            due = t.wait == WaitKind::EndOfFrame &&
+                  (frame_ > t.suspendFrame || t.suspendPhase < kEndOfFrame);
         } else {
             bool later = frame_ > t.suspendFrame;
             switch (t.wait) {
-                case WaitKind::NextFrame: due = later; break;
-                case WaitKind::Seconds: due = later && Time() >= t.wakeTime; break;
-                case WaitKind::OtherTask: due = !IsTaskRunning(t.waitFor); break;
+                case WaitKind::NextFrame:
+                    due = later;
+                    break;
+                case WaitKind::Seconds:
+                    due = later && Time() >= t.wakeTime;
+                    break;
+                case WaitKind::OtherTask:
+                    due = !IsTaskRunning(t.waitFor);
+                    break;
                 case WaitKind::While:
                     if (later) {
                         try {
                             due = !t.keepWaiting();
                         } catch (const std::exception& e) {
-                            LogError("exception in wait of frame task '" + t.name + "': " + e.what());
+                            LogError("exception in wait of frame task '" + t.name +
+                                     "': " + e.what());
                             StopTask(t.id);
                         }
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         if (due) ResumeTask(t);
@@ -361,9 +382,10 @@ void World::CompactTasks() {
     });
 }
 
-void World::Invoke(Component* owner, std::string name, float delaySeconds, std::function<void()> call) {
-    delayed_.push_back(
-        {++nextCallId_, owner, std::move(name), time_ + std::max(0.0f, delaySeconds), std::move(call), frame_});
+void World::Invoke(Component* owner, std::string name, float delaySeconds,
+                   std::function<void()> call) {
+    delayed_.push_back({++nextCallId_, owner, std::move(name), time_ + std::max(0.0f, delaySeconds),
+                        std::move(call), frame_});
 }
 
 void World::CancelInvoke(const Component* owner, std::string_view name) {
@@ -389,8 +411,8 @@ void World::RunDelayedCalls() {
         try {
             call();
         } catch (const std::exception& e) {
-            LogError("exception in delayed call '" + name + "' of " + (owner ? owner->DebugName() : "world") + ": " +
-                     e.what());
+            LogError("exception in delayed call '" + name + "' of " +
+                     (owner ? owner->DebugName() : "world") + ": " + e.what());
         }
     }
     std::erase_if(delayed_, [](const DelayedCall& d) { return d.cancelled; });
@@ -398,7 +420,8 @@ void World::RunDelayedCalls() {
     for (auto& td : timedDestroy_)
         if (time_ >= td.due)
             if (GameObject* o = td.object.Get()) Destroy(*o);
-    std::erase_if(timedDestroy_, [this](const TimedDestroy& td) { return time_ >= td.due || !td.object; });
+    std::erase_if(timedDestroy_,
+                  [this](const TimedDestroy& td) { return time_ >= td.due || !td.object; });
 }
 
 // --- Input ---
@@ -419,18 +442,21 @@ Vec2 World::CanvasToScreen(Vec2 c) const {
 
 Vec2 World::ScreenToCanvas(Vec2 p) const {
     float s = CanvasScale();
-    return {(p.x - platform_->ScreenWidth() * 0.5f) / s, (platform_->ScreenHeight() * 0.5f - p.y) / s};
+    return {(p.x - platform_->ScreenWidth() * 0.5f) / s,
+            (platform_->ScreenHeight() * 0.5f - p.y) / s};
 }
 
 namespace {
 void HitVisit(const GameObject& o, Vec2 point, bool blocks, Graphic*& hit) {
     if (!o.ActiveInHierarchy()) return;
-    if (auto* g = o.GetComponent<CanvasGroup>(); g && g->Enabled() && !g->blocksRaycasts()) blocks = false;
+    if (auto* g = o.GetComponent<CanvasGroup>(); g && g->Enabled() && !g->blocksRaycasts())
+        blocks = false;
     if (blocks) {
         Vec2 local = o.WorldMatrix().Inverse().Apply(point);
         for (std::size_t i = 0; i < o.ComponentCount(); ++i) {
             auto* graphic = dynamic_cast<Graphic*>(&o.ComponentAt(i));
-            if (graphic && graphic->IsActiveAndEnabled() && graphic->raycastTarget() && graphic->Raycast(local))
+            if (graphic && graphic->IsActiveAndEnabled() && graphic->raycastTarget() &&
+                graphic->Raycast(local))
                 hit = graphic;
         }
     }
@@ -466,17 +492,22 @@ void World::DispatchTaps() {
 // --- App lifecycle ---
 
 void World::NotifyPause(bool paused) {
-    ForEachLive([&](Component& c) { Guard(&c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); }); });
+    ForEachLive([&](Component& c) {
+        Guard(&c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); });
+    });
     if (paused) prefs_->Save();
 }
 
 void World::NotifyFocus(bool focused) {
-    ForEachLive([&](Component& c) { Guard(&c, "OnApplicationFocus", [&] { c.OnApplicationFocus(focused); }); });
+    ForEachLive([&](Component& c) {
+        Guard(&c, "OnApplicationFocus", [&] { c.OnApplicationFocus(focused); });
+    });
     if (!focused) prefs_->Save();
 }
 
 void World::NotifyQuit() {
-    ForEachLive([&](Component& c) { Guard(&c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
+    ForEachLive(
+        [&](Component& c) { Guard(&c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
     prefs_->Save();
 }
 

@@ -120,7 +120,17 @@ private:
     friend class Component;
     friend void SuspendOn(TaskState*, std::coroutine_handle<>, WaitKind);
 
-    enum Phase { kInput = 0, kStart, kFixed, kUpdate, kTasks, kInvokes, kDraw, kEndOfFrame, kCleanup };
+    enum Phase {
+        kInput = 0,
+        kStart,
+        kFixed,
+        kUpdate,
+        kTasks,
+        kInvokes,
+        kDraw,
+        kEndOfFrame,
+        kCleanup
+    };
 
     struct DelayedCall {
         std::uint64_t id;

@@ -33,11 +33,13 @@ std::optional<int> ReadInt(const nlohmann::json& v) {
     if (v.is_number_integer()) {
         if (v.is_number_unsigned()) {
             auto u = v.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return std::nullopt;
+            if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+                return std::nullopt;
             return static_cast<int>(u);
         }
         auto n = v.get<std::int64_t>();
-        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return std::nullopt;
+        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            return std::nullopt;
         return static_cast<int>(n);
     }
     if (v.is_number_float()) {
@@ -64,11 +66,13 @@ nlohmann::json SaveProgressManager::Encode() {
         if (it == GameData::gameProperties.end()) continue;
         const SaveProgress& record = it->second;
         nlohmann::json cells = nlohmann::json::array();
-        for (const CellProperties& c : record.cells) cells.push_back({{"i", c.i}, {"j", c.j}, {"v", c.value}});
+        for (const CellProperties& c : record.cells)
+            cells.push_back({{"i", c.i}, {"j", c.j}, {"v", c.value}});
         nlohmann::json next = nlohmann::json::array();
         for (int v : record.nextCells) next.push_back(v);
-        top[key] = {{"score", record.score}, {"topScore", record.topScore}, {"undo", record.undoLevel},
-                    {"hummer", record.hummerLevel}, {"cells", std::move(cells)}, {"next", std::move(next)}};
+        top[key] = {{"score", record.score},     {"topScore", record.topScore},
+                    {"undo", record.undoLevel},  {"hummer", record.hummerLevel},
+                    {"cells", std::move(cells)}, {"next", std::move(next)}};
     }
     return top;
 }
@@ -143,8 +147,8 @@ std::vector<CellProperties> SaveProgressManager::ParseCell(const nlohmann::json&
             if (it.key() == "v") value = *n;
         }
         if (i < 0 || j < 0) {
-            engine::LogWarning("saved game: skipped a cell at a negative index (" + std::to_string(i) + ", " +
-                               std::to_string(j) + ")");
+            engine::LogWarning("saved game: skipped a cell at a negative index (" +
+                               std::to_string(i) + ", " + std::to_string(j) + ")");
             continue;
         }
         list.emplace_back(i, j, value);

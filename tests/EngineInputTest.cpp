@@ -14,7 +14,8 @@ protected:
     NullPlatform platform;  // 720 x 1280: one pixel per canvas unit
     World world{&platform};
 
-    Button& MakeButton(const std::string& name, Vec2 at, Vec2 size, GameObject* parent, int& clicks) {
+    Button& MakeButton(const std::string& name, Vec2 at, Vec2 size, GameObject* parent,
+                       int& clicks) {
         auto& o = world.CreateObject(name, parent);
         o.SetAnchoredPosition(at);
         o.SetSize(size);

@@ -19,9 +19,10 @@ protected:
     fs::path dir;
     std::string path;
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("vexalon-prefs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            fs::temp_directory_path() /
+            ("vexalon-prefs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         path = (dir / "prefs.json").string();
@@ -82,7 +83,8 @@ TEST_F(PrefsTest, ACorruptFileGivesDefaultsIsKeptAsideAndLogged) {
 }
 
 TEST_F(PrefsTest, ValuesOfTheWrongKindAreSkippedOneByOne) {
-    ASSERT_TRUE(WriteFileAtomic(path, R"({"coins": 40, "MusicOn": "yes", "big": 99999999999, "SfxOn": 0})"));
+    ASSERT_TRUE(WriteFileAtomic(
+        path, R"({"coins": 40, "MusicOn": "yes", "big": 99999999999, "SfxOn": 0})"));
     std::vector<std::string> lines;
     auto previous = SetLogSink([&](LogLevel, const std::string& l) { lines.push_back(l); });
     PreferenceStore prefs(path);

@@ -145,7 +145,8 @@ TEST_F(TaskTest, AwaitingATaskRunsItNestedAndResumesAfterIt) {
     rec.StartCoroutine(Parent(rec.events));
     EXPECT_EQ(rec.events, (std::vector<std::string>{"parent-start", "child-start"}));
     Frames(1);
-    EXPECT_EQ(rec.events, (std::vector<std::string>{"parent-start", "child-start", "child-end", "parent-end"}));
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"parent-start", "child-start", "child-end", "parent-end"}));
 }
 
 Task ChildThrows() {

@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(VEXALON_SOURCE_DIR) + "/tests/data/saves/" + name; }
+std::string Fixture(const std::string& name) {
+    return std::string(VEXALON_SOURCE_DIR) + "/tests/data/saves/" + name;
+}
 
 class SaveFileTest : public ::testing::Test {
 protected:
@@ -41,7 +43,8 @@ protected:
         fs::create_directories(dir);
         GameConfig::SetDataFolder(dir.string());
         GameData::gameProperties.clear();
-        previousSink = engine::SetLogSink([this](engine::LogLevel, const std::string& l) { logLines.push_back(l); });
+        previousSink = engine::SetLogSink(
+            [this](engine::LogLevel, const std::string& l) { logLines.push_back(l); });
     }
     void TearDown() override {
         engine::SetLogSink(std::move(previousSink));
@@ -101,11 +104,11 @@ TEST_F(SaveFileTest, MembersOfTheWrongKindAreSkippedOneByOneAndTheRestLoads) {
     EXPECT_TRUE(Logged("Hexagon"));
 
     const SaveProgress& rect = GameData::gameProperties.at("Rectangle");
-    EXPECT_EQ(rect.score, 12);       // a number written as a string reads as the number
-    EXPECT_EQ(rect.topScore, 0);     // a fraction does not
-    EXPECT_EQ(rect.undoLevel, 0);    // nor a word
-    EXPECT_EQ(rect.hummerLevel, 10); // 1e1 prints as 10
-    EXPECT_TRUE(rect.cells.empty()); // "cells" that is not an array
+    EXPECT_EQ(rect.score, 12);        // a number written as a string reads as the number
+    EXPECT_EQ(rect.topScore, 0);      // a fraction does not
+    EXPECT_EQ(rect.undoLevel, 0);     // nor a word
+    EXPECT_EQ(rect.hummerLevel, 10);  // 1e1 prints as 10
+    EXPECT_TRUE(rect.cells.empty());  // "cells" that is not an array
     EXPECT_EQ(rect.nextCells, (std::vector<int>{1, 3, 5}));
 
     const SaveProgress& square = GameData::gameProperties.at("Square");
@@ -130,7 +133,8 @@ TEST_F(SaveFileTest, TextThatIsNotAJsonObjectLoadsNothing) {
 }
 
 TEST_F(SaveFileTest, AHugeFileIsNotLoaded) {
-    std::string big = R"({"Hexagon": {"score": 5, "pad": ")" + std::string(SaveProgressManager::kMaxFileBytes, 'x') + "\"}}";
+    std::string big = R"({"Hexagon": {"score": 5, "pad": ")" +
+                      std::string(SaveProgressManager::kMaxFileBytes, 'x') + "\"}}";
     ASSERT_TRUE(engine::WriteFileAtomic(GameConfig::path(), big));
     manager.Decode(GameConfig::path());
     EXPECT_TRUE(GameData::gameProperties.empty());
@@ -146,11 +150,14 @@ TEST_F(SaveFileTest, AMissingFileLoadsNothingQuietly) {
 // Two complete saves that differ everywhere, so a mix of both could not pass for either.
 nlohmann::json BigSave(int seed) {
     nlohmann::json top = nlohmann::json::object();
-    for (const char* key : {"Hexagon", "Rectangle", "Square", "Triangle", "Cross", "CustomField_1"}) {
+    for (const char* key :
+         {"Hexagon", "Rectangle", "Square", "Triangle", "Cross", "CustomField_1"}) {
         nlohmann::json cells = nlohmann::json::array();
-        for (int k = 0; k < 100; ++k) cells.push_back({{"i", k % 9}, {"j", k / 9}, {"v", (k + seed) % 9 + 1}});
-        top[key] = {{"score", seed * 1000}, {"topScore", seed * 2000}, {"undo", seed}, {"hummer", seed},
-                    {"cells", cells}, {"next", {seed, seed, seed}}};
+        for (int k = 0; k < 100; ++k)
+            cells.push_back({{"i", k % 9}, {"j", k / 9}, {"v", (k + seed) % 9 + 1}});
+        top[key] = {{"score", seed * 1000}, {"topScore", seed * 2000},
+                    {"undo", seed},         {"hummer", seed},
+                    {"cells", cells},       {"next", {seed, seed, seed}}};
     }
     return top;
 }
@@ -158,7 +165,8 @@ nlohmann::json BigSave(int seed) {
 TEST_F(SaveFileTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewCompleteSave) {
     const nlohmann::json older = BigSave(1), newer = BigSave(2);
     ASSERT_TRUE(manager.Write(older));
-    unsigned seed = static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()) ^ 0x5eed;
+    unsigned seed =
+        static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()) ^ 0x5eed;
     std::mt19937 rng(seed);
     int sawOlder = 0, sawNewer = 0;
     for (int round = 0; round < 60; ++round) {
