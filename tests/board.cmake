@@ -10,4 +10,5 @@ vexalon_test(board_tests
     CellTest.cpp
     GameManagerTest.cpp
     ${CMAKE_SOURCE_DIR}/app/BoardTemplates.cpp
+    LIBS vexalon_game
 )

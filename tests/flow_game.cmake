@@ -2,8 +2,6 @@
 # and leaving a board, the game manager on whole runs of the program, and the tutorial board on
 # every shipped field. The cell and slot templates are scene data of the app, listed here as the
 # board tests list them.
-set(flow_game_saved_libs ${VEXALON_TEST_LIBS})
-set(VEXALON_TEST_LIBS vexalon_game vexalon_assets)
 vexalon_test(flow_game_tests
     GameSaveTest.cpp
     GameBonusTest.cpp
@@ -11,5 +9,5 @@ vexalon_test(flow_game_tests
     GameFlowTest.cpp
     GameTutorialTest.cpp
     ${CMAKE_SOURCE_DIR}/app/BoardTemplates.cpp
+    LIBS vexalon_game vexalon_assets
 )
-set(VEXALON_TEST_LIBS ${flow_game_saved_libs})

@@ -1,13 +1,11 @@
 # The game's whole scene, built headless as the app builds it: every scene input wired, the
 # buttons of each screen, a first run into the tutorial and the main screen as drawn. The
 # scene's sources are the app's; they are compiled in here as the app has no library.
-set(scene_saved_libs ${VEXALON_TEST_LIBS})
-set(VEXALON_TEST_LIBS vexalon_game vexalon_sdl vexalon_assets)
 vexalon_test(scene_tests
     GameSceneTest.cpp
     ${CMAKE_SOURCE_DIR}/app/GameScene.cpp
     ${CMAKE_SOURCE_DIR}/app/SceneKit.cpp
     ${CMAKE_SOURCE_DIR}/app/BoardTemplates.cpp
     ${CMAKE_SOURCE_DIR}/app/SoundDesign.cpp
+    LIBS vexalon_game vexalon_sdl vexalon_assets
 )
-set(VEXALON_TEST_LIBS ${scene_saved_libs})
