@@ -1,7 +1,8 @@
 // The SDL shell: device events reach the world as taps, the back key and app notifications;
-// the loop ends on quit from either side; the platform's data folder and links; a window
-// where a display exists.
+// the loop ends on quit from either side; the platform's data folder and links; a window on an
+// X display of the test's own.
 #include "RenderTestScene.h"
+#include "VirtualDisplay.h"
 #include "engine/Prefs.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/SdlPlatform.h"
@@ -251,8 +252,8 @@ TEST(SdlWindowTest, WithoutADisplayAWindowIsRefusedWithNoDisplayError) {
 }
 
 TEST(SdlWindowTest, AWindowDrawsReadsBackAndClosesOnQuit) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
+    if (!test_display::VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is missing";
+    test_display::VirtualDisplay screen;
     TempDir dir;
     SdlApp app{SdlAppOptions{.width = 240, .height = 320, .dataDir = dir.Path()}};
     World& world = app.GetWorld();

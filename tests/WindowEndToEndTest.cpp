@@ -1,6 +1,10 @@
-// The windowed game end to end: xdotool clicks at screen coordinates on an X display, and
-// screenshots of the window read back with XGetImage show that each step reached the screen.
+// The windowed game end to end: xdotool clicks at screen coordinates on an X display of the
+// test's own, and screenshots of the window read back with XGetImage show that each step
+// reached the screen.
+#include "VirtualDisplay.h"
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 // After gtest: Xlib's macros (None, Bool, Status...) break its templates.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -29,6 +33,11 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// The game's seed: one whose first run merges the tutorial's cells once, and whose three new
+// cells after it merge nothing, so the board stands as the steps below expect it. The
+// first-run test below replays the same taps headless and says when this seed no longer does.
+constexpr const char* kSeed = "2";
 
 // The window is 450 x 800: the 720 x 1280 reference canvas at a scale of 0.625. The points
 // below are window pixels, the centres the headless runner taps for these objects at the
@@ -132,8 +141,8 @@ public:
         path_ = pattern;
     }
     ~TempFolder() {
-        // Kept on failure: the screenshots there show what the window showed.
-        if (!::testing::Test::HasFailure()) fs::remove_all(path_);
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -155,7 +164,8 @@ public:
         if (pid_ == 0) {
             setenv("PATH", path.c_str(), 1);
             execl(VEXALON_EXECUTABLE, VEXALON_EXECUTABLE, "--width", width.c_str(), "--height",
-                  height.c_str(), "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+                  height.c_str(), "--data-dir", data.c_str(), "--seed", kSeed,
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -175,6 +185,7 @@ public:
         return pid_ > 0;
     }
     void Terminate() const { kill(pid_, SIGTERM); }
+    pid_t Id() const { return pid_; }
     // The exit status once the process has ended within the time, or nothing.
     std::optional<int> WaitExit(std::chrono::seconds limit) {
         const auto end = Clock::now() + limit;
@@ -200,10 +211,14 @@ struct DisplayCloser {
 class WindowEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+        if (!test_display::VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is missing";
         if (RunCommand("command -v xdotool").status != 0) GTEST_SKIP() << "xdotool is missing";
-        display_.reset(XOpenDisplay(nullptr));
-        ASSERT_TRUE(display_) << "cannot open the display";
+        // The game, xdotool and Xlib below all find the display through DISPLAY.
+        screen_.emplace();
+        display_.reset(XOpenDisplay(screen_->Name().c_str()));
+        ASSERT_TRUE(display_) << "cannot open the display " << screen_->Name();
+        fs::remove_all(shotsDir_);
+        fs::create_directories(shotsDir_);
         // Share opens the picture it saved; a stand-in records the link instead.
         fs::create_directories(bin_);
         std::ofstream stub(bin_ / "xdg-open");
@@ -248,8 +263,9 @@ protected:
                 (!previous.rgb.empty() && frame.Differing(previous, {0, 0, kWidth, kHeight}) < 20);
             held = condition(frame) && still ? held + 1 : 0;
         }
-        frame.SavePpm(dir_.Path() / (std::to_string(++shots_) + "-" + step + ".ppm"));
-        EXPECT_EQ(held, 3) << "the window never showed: " << step << " (see " << dir_.Path() << ")";
+        frame.SavePpm(shotsDir_ / (std::to_string(++shots_) + "-" + step + ".ppm"));
+        EXPECT_EQ(held, 3) << "the window never showed: " << step << " (see " << shotsDir_
+                           << ")";
         return frame;
     }
 
@@ -259,10 +275,11 @@ protected:
         ASSERT_EQ(RunCommand(command).status, 0) << command;
     }
 
-    // Finds the game's window and where it sits on the screen.
-    void FindWindow() {
-        CommandResult search = RunCommand("timeout 20 xdotool search --sync --name Vexalon");
-        ASSERT_EQ(search.status, 0) << "no Vexalon window appeared";
+    // Finds the game's window, by its process and title, and where it sits on the screen.
+    void FindWindow(pid_t game) {
+        CommandResult search = RunCommand("timeout 20 xdotool search --sync --all --pid " +
+                                          std::to_string(game) + " --name '^Vexalon$'");
+        ASSERT_EQ(search.status, 0) << "no Vexalon window of process " << game << " appeared";
         std::istringstream ids(search.out);
         std::string id;
         ASSERT_TRUE(ids >> id);
@@ -294,14 +311,45 @@ protected:
     TempFolder dir_;
     fs::path bin_ = dir_.Path() / "bin";
     fs::path data_ = dir_.Path() / "data";
+    // In the build folder, not the temporary one: what the window showed at each step, kept
+    // until the next run.
+    fs::path shotsDir_ = VEXALON_E2E_SCREENS;
+    std::optional<test_display::VirtualDisplay> screen_;
     std::unique_ptr<Display, DisplayCloser> display_;
     int originX_ = 0, originY_ = 0;
     int shots_ = 0;
 };
 
+// The window test's taps, played headless on its seed: the tutorial's merge scores its one
+// point, and the three cells that come after it merge nothing. Until the spawns draw from a
+// stream of their own, the window's effects draw from the same one, at their frames' pace; the
+// seed was also tried with up to a hundred extra draws before the spawn, and the tutorial's cell
+// stayed on its slot each time.
+TEST(WindowEndToEndSeed, TheFirstRunMergesOnceAndItsNewCellsMergeNothing) {
+    TempFolder dir;
+    const fs::path script = dir.Path() / "first-run.vxs";
+    std::ofstream(script) << "wait 0.5\nchoose Hexagon\nwait 1\ntap-cell 1 1\nwait 0.5\n"
+                             "tap-slot 1 4\nwait 3\nstate\n";
+    const CommandResult run =
+        RunCommand(std::string("'") + VEXALON_EXECUTABLE + "' --headless --seed " + kSeed +
+                   " --data-dir '" + (dir.Path() / "data").string() + "' --script '" +
+                   script.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const nlohmann::json state = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(state.is_object()) << run.out;
+    const std::string seedNote = std::string("seed ") + kSeed + " no longer plays the first run "
+                                 "the window test expects; choose another: " + run.out;
+    EXPECT_EQ(state.value("score", -1), 1) << seedNote;
+    const nlohmann::json cells = state.value("cells", nlohmann::json::array());
+    EXPECT_NE(std::find(cells.begin(), cells.end(), nlohmann::json{1, 4, 2}), cells.end())
+        << seedNote;
+    // The tutorial's nine cells, less the four merged into one, and three new ones.
+    EXPECT_EQ(cells.size(), 9u) << seedNote;
+}
+
 TEST_F(WindowEndToEndTest, FirstRunTutorialPauseSettingsShareAndHome) {
     GameProcess game(data_, bin_);
-    ASSERT_NO_FATAL_FAILURE(FindWindow());
+    ASSERT_NO_FATAL_FAILURE(FindWindow(game.Id()));
 
     auto mainScreen = [](const Frame& f) {
         return f.Count(kTitle, IsLight) > 2000 && f.Count(kHexagonIcon, IsBlue) > 500;
