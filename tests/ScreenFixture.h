@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -80,9 +81,12 @@ public:
             lines_.push_back(l);
             if (level == engine::LogLevel::Error) errors_.push_back(l);
         });
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        // A parameterised test's name holds a '/', which would make the folder a nested one
+        // and leave its parent behind.
+        std::replace(name.begin(), name.end(), '/', '_');
         dir = std::filesystem::temp_directory_path() /
-              ("vexalon-screens-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("vexalon-screens-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         GameConfig::SetDataFolder(dir.string());
