@@ -1,10 +1,16 @@
 // The SDL_mixer device on SDL's dummy driver: it opens without a sound card, plays without
-// blocking, adds channels as sounds overlap and converts each clip once.
+// blocking, adds channels as sounds overlap and converts each clip once; opening gives the
+// standard error back.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Audio.h"
@@ -89,6 +95,38 @@ TEST_F(SdlAudioTest, SourcesOfTheWorldPlayThroughIt) {
     EXPECT_TRUE(source.isPlaying());
     source.Stop();
     EXPECT_FALSE(source.isPlaying());
+}
+
+}  // namespace
+
+namespace {
+
+// Where a file descriptor leads, to tell the standard error before and after apart.
+std::pair<dev_t, ino_t> Target(int fd) {
+    struct stat info {};
+    EXPECT_EQ(fstat(fd, &info), 0);
+    return {info.st_dev, info.st_ino};
+}
+
+// The device's start-up holds the sound libraries' chatter back; standard error must come back
+// however the opening ends, or every later log line would vanish.
+TEST(SdlAudioErrors, StandardErrorIsGivenBackWhetherTheDeviceOpensOrNot) {
+    const char* saved = std::getenv("SDL_AUDIODRIVER");
+    const std::string previous = saved ? saved : "";
+    const auto before = Target(STDERR_FILENO);
+
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_THROW(SdlAudio(), std::runtime_error);
+    EXPECT_EQ(Target(STDERR_FILENO), before);
+
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    { SdlAudio audio; }
+    EXPECT_EQ(Target(STDERR_FILENO), before);
+
+    if (saved)
+        setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace

@@ -2,24 +2,76 @@
 // around each call, and no callback of ours runs on that thread.
 #include "SdlAudio.h"
 
-#include <algorithm>
-#include <cmath>
-#include <stdexcept>
-#include <string>
-
 #include "engine/Log.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
 
 namespace engine::sdl {
 
 namespace {
 bool openDevice = false;  // SDL_mixer has one output; a second device would share and close it
-}
+
+// While SDL looks for a device, the sound libraries under it write their own errors to
+// standard error (ALSA prints eight lines on a machine without a sound card). They are held
+// here and shown only when a device opened after all; a failure is told once, by SDL's message.
+class HeldErrorOutput {
+public:
+    HeldErrorOutput() {
+#if defined(__linux__)
+        std::fflush(stderr);
+        held_ = std::tmpfile();
+        saved_ = held_ ? dup(STDERR_FILENO) : -1;
+        if (saved_ >= 0) dup2(fileno(held_), STDERR_FILENO);
+#endif
+    }
+    ~HeldErrorOutput() { Release(false); }
+    HeldErrorOutput(const HeldErrorOutput&) = delete;
+    HeldErrorOutput& operator=(const HeldErrorOutput&) = delete;
+
+    // Puts standard error back, writing out what was held when `show` is set.
+    void Release(bool show) {
+#if defined(__linux__)
+        if (saved_ < 0) {
+            if (held_) std::fclose(held_);
+            held_ = nullptr;
+            return;
+        }
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+        if (show) {
+            std::rewind(held_);
+            char buffer[512];
+            std::size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, held_)) > 0)
+                std::fwrite(buffer, 1, n, stderr);
+        }
+        std::fclose(held_);
+        held_ = nullptr;
+#else
+        (void)show;
+#endif
+    }
+
+private:
+    std::FILE* held_ = nullptr;
+    int saved_ = -1;
+};
+
+}  // namespace
 
 SdlAudio::SdlAudio() {
     if (openDevice) throw std::runtime_error("audio: an SdlAudio is open already");
+    HeldErrorOutput held;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         throw std::runtime_error(std::string("audio: ") + SDL_GetError());
     if (Mix_OpenAudio(AudioClip::kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
@@ -27,6 +79,7 @@ SdlAudio::SdlAudio() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         throw std::runtime_error("audio: " + error);
     }
+    held.Release(true);
     int channels = 0;
     Mix_QuerySpec(&frequency_, &format_, &channels);
     channels_ = channels;
