@@ -1,7 +1,7 @@
 // What the game asks of an advertising network: start with the app's id and key, keep
 // interstitials and rewarded videos loaded for their placements, show them when ready, report a
 // closed rewarded video, and load, place, hide and remove a banner. The app picks the network
-// (the house network on a desktop); tests use RecordingAdvertisingSdk.
+// (the house network on a desktop); tests use RecordingAdvertisingSdk (tests/).
 #pragma once
 
 #include "engine/Event.h"

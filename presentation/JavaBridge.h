@@ -1,7 +1,7 @@
 // The few calls the share makes into the phone's Java side, typed for exactly those: make an
 // object of a class, call a method (with no result, a boolean one, or a static one giving an
 // object), read a static string field, and get the current activity. The app sets the bridge:
-// DesktopJavaBridge on a desktop; tests use RecordingJavaBridge.
+// DesktopJavaBridge on a desktop; tests use RecordingJavaBridge (tests/).
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Adverts: the advertising manager's start-up, banner cycle and calls against a recording
 // network; the house network's readiness, cards and banner; and the shop's video button.
+#include "RecordingAdvertisingSdk.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -8,7 +9,6 @@
 #include "engine/World.h"
 #include "presentation/AdManager.h"
 #include "presentation/HouseAdNetwork.h"
-#include "presentation/RecordingAdvertisingSdk.h"
 #include "presentation/WatchVideoButton.h"
 #include "progress/GameData.h"
 

@@ -1,10 +1,10 @@
 // Sharing: the share intent call by call through the recording bridge, the desktop bridge's
 // clipboard and viewer, and the whole share picture made on the headless renderer.
+#include "RecordingJavaBridge.h"
 #include "RenderTestScene.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "presentation/DesktopJavaBridge.h"
-#include "presentation/RecordingJavaBridge.h"
 #include "presentation/ScreenshotManager.h"
 #include "presentation/ShareManager.h"
 #include "progress/GameData.h"
