@@ -1,11 +1,12 @@
 .PHONY: play test clean
 
-# Extra arguments for the game: make play ARGS="..."
+# Options for the game: make play ARGS="--data-dir DIR --seed N" (see README.md).
+# make test VERBOSE=1 shows the whole log as it runs; JOBS=N sets the build jobs.
 play:
 	./scripts/play.sh $(ARGS)
 
 test:
-	./scripts/test.sh
+	VERBOSE=$(VERBOSE) JOBS=$(JOBS) ./scripts/test.sh
 
 clean:
 	rm -rf build

@@ -192,6 +192,64 @@ TEST_F(ScenarioTest, FirstRunPlaysTheTutorialMergeAndHandsOverToTheGame) {
     EXPECT_GT(IntOf(game, "cellsOnField"), 0);
 }
 
+// The README's example: its script, played with the options of its command line, prints
+// exactly the state line shown below it.
+TEST_F(ScenarioTest, TheReadmesExamplePrintsTheStateLineTheReadmeShows) {
+    std::istringstream readme(ReadAll(fs::path(VEXALON_SOURCE_DIR) / "README.md"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(readme, line);) lines.push_back(line);
+    // The example's script is the first code block after the line naming it; the next block
+    // holds the command and the state line it prints.
+    auto named = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("`first-run.vxs`:") != std::string::npos;
+    });
+    ASSERT_NE(named, lines.end()) << "the README no longer names first-run.vxs";
+    auto open = std::find(named, lines.end(), "```");
+    ASSERT_NE(open, lines.end());
+    auto close = std::find(open + 1, lines.end(), "```");
+    ASSERT_NE(close, lines.end());
+    std::string script;
+    for (auto l = open + 1; l != close; ++l) script += *l + "\n";
+    auto shell = std::find(close + 1, lines.end(), "```sh");
+    ASSERT_TRUE(shell != lines.end() && shell + 2 < lines.end());
+    const std::string command = *(shell + 1);
+    const std::string shown = *(shell + 2);
+
+    // $ build/default/app/vexalon OPTIONS --script first-run.vxs 2>/dev/null; the data folder
+    // is the test's own.
+    std::istringstream words(command);
+    std::vector<std::string> options;
+    std::string word;
+    ASSERT_TRUE(words >> word && word == "$") << command;
+    ASSERT_TRUE(words >> word && word == "build/default/app/vexalon") << command;
+    bool scriptNamed = false;
+    while (words >> word) {
+        if (word == "--headless") continue;
+        if (word == "--data-dir") {
+            words >> word;
+            continue;
+        }
+        if (word == "--script") {
+            scriptNamed = words >> word && word == "first-run.vxs";
+            continue;
+        }
+        if (word == "2>/dev/null") continue;
+        options.push_back(word);
+    }
+    ASSERT_TRUE(scriptNamed) << command;
+    {
+        std::ofstream file(dir / "first-run.vxs");
+        file << script;
+    }
+    const std::string path = (dir / "first-run.vxs").string();
+    Outcome o = Play(path, options);
+    ASSERT_TRUE(Completed(o, 1));
+    const json expected = json::parse(shown, nullptr, false);
+    ASSERT_FALSE(expected.is_discarded()) << "not a state line: " << shown;
+    EXPECT_EQ(o.states[0], expected) << "the README's example now prints (update it):\n"
+                                     << ReadAll(path + ".out");
+}
+
 // --- Losing, continuing, restarting ---
 
 TEST_F(ScenarioTest, AGameIsLostContinuedForCoinsRestartedAndLeft) {
