@@ -47,9 +47,10 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
+    // Removed also after a failure: the failure's message carries the run's output.
     ~ScenarioTest() override {
         std::error_code ignored;
-        if (!HasFailure()) fs::remove_all(dir, ignored);
+        fs::remove_all(dir, ignored);
     }
 
     // Plays tests/scenarios/<script> with the given options on the data folder `data` (a
