@@ -6,7 +6,7 @@ play:
 	./scripts/play.sh $(ARGS)
 
 test:
-	VERBOSE=$(VERBOSE) JOBS=$(JOBS) ./scripts/test.sh
+	@VERBOSE=$(VERBOSE) JOBS=$(JOBS) ./scripts/test.sh
 
 clean:
 	rm -rf build
