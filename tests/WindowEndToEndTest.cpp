@@ -264,8 +264,7 @@ protected:
             held = condition(frame) && still ? held + 1 : 0;
         }
         frame.SavePpm(shotsDir_ / (std::to_string(++shots_) + "-" + step + ".ppm"));
-        EXPECT_EQ(held, 3) << "the window never showed: " << step << " (see " << shotsDir_
-                           << ")";
+        EXPECT_EQ(held, 3) << "the window never showed: " << step << " (see " << shotsDir_ << ")";
         return frame;
     }
 
@@ -330,15 +329,16 @@ TEST(WindowEndToEndSeed, TheFirstRunMergesOnceAndItsNewCellsMergeNothing) {
     const fs::path script = dir.Path() / "first-run.vxs";
     std::ofstream(script) << "wait 0.5\nchoose Hexagon\nwait 1\ntap-cell 1 1\nwait 0.5\n"
                              "tap-slot 1 4\nwait 3\nstate\n";
-    const CommandResult run =
-        RunCommand(std::string("'") + VEXALON_EXECUTABLE + "' --headless --seed " + kSeed +
-                   " --data-dir '" + (dir.Path() / "data").string() + "' --script '" +
-                   script.string() + "'");
+    const CommandResult run = RunCommand(
+        std::string("'") + VEXALON_EXECUTABLE + "' --headless --seed " + kSeed + " --data-dir '" +
+        (dir.Path() / "data").string() + "' --script '" + script.string() + "'");
     ASSERT_EQ(run.status, 0) << run.out;
     const nlohmann::json state = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_TRUE(state.is_object()) << run.out;
-    const std::string seedNote = std::string("seed ") + kSeed + " no longer plays the first run "
-                                 "the window test expects; choose another: " + run.out;
+    const std::string seedNote = std::string("seed ") + kSeed +
+                                 " no longer plays the first run "
+                                 "the window test expects; choose another: " +
+                                 run.out;
     EXPECT_EQ(state.value("score", -1), 1) << seedNote;
     const nlohmann::json cells = state.value("cells", nlohmann::json::array());
     EXPECT_NE(std::find(cells.begin(), cells.end(), nlohmann::json{1, 4, 2}), cells.end())
