@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
+#include "engine/Ui.h"
 #include "engine/SceneRenderer.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlApp.h"
@@ -407,6 +408,19 @@ bool ScenarioRunner::BoardBusy() const {
     return false;
 }
 
+bool ScenarioRunner::SlotTakesTap(int i, int j) const {
+    const ButtonController* tile = Board().backField.At(i, j);
+    if (!tile) return false;
+    engine::Graphic* hit =
+        World().HitTest(World().CanvasToScreen(tile->gameObject().Position().xy()));
+    // As the world routes a tap: to the nearest enabled button at or above what was hit.
+    for (engine::GameObject* o = hit ? &hit->gameObject() : nullptr; o; o = o->Parent()) {
+        auto* button = o->GetComponent<engine::Button>();
+        if (button && button->Enabled()) return o == &tile->gameObject();
+    }
+    return false;
+}
+
 void ScenarioRunner::Settle(int minFrames) {
     const int limit = FramesFor(kSettleLimitSeconds);
     int k = 0;
@@ -454,6 +468,14 @@ int ScenarioRunner::Autoplay(int moves) {
         std::size_t undoBefore = board.commands.size();
         TapCell(fi, fj);
         Advance(1);
+        // The selected cell swells for a moment (its tap pulse) and may then cover the centre
+        // of a neighbouring slot, where a tap selects the cell again and the move is lost.
+        for (int k = 0; !SlotTakesTap(ti, tj) && !app_.Ended(); ++k) {
+            if (k >= FramesFor(kCoveredLimitSeconds))
+                throw std::runtime_error("autoplay move " + std::to_string(made + 1) +
+                                         ": the slot " + Where(ti, tj) + " stayed covered");
+            Advance(1);
+        }
         TapSlot(ti, tj);
         Advance(1);
         // Every move that is taken pushes its undo snapshot.

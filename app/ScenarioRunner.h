@@ -93,6 +93,9 @@ public:
     static constexpr float kSettleLimitSeconds = 30;
     // A cell this close to its slot (canvas units) has arrived.
     static constexpr float kRestingDistance = 0.5f;
+    // Longest the autoplay waits for a slot it means to tap to come out from under the
+    // selected cell's tap pulse.
+    static constexpr float kCoveredLimitSeconds = 1;
 
 private:
     void Execute(const Command& command);
@@ -107,6 +110,8 @@ private:
     int Autoplay(int moves);
     // Spawning, merging, or a cell not yet standing on its slot.
     bool BoardBusy() const;
+    // Whether a tap on the centre of that slot reaches the slot's own tile now.
+    bool SlotTakesTap(int i, int j) const;
     // Runs frames until the board is idle (and at least `minFrames`); throws after the limit.
     void Settle(int minFrames);
 

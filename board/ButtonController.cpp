@@ -31,5 +31,8 @@ void ButtonController::MovingCell() {
         engine::LogWarning("move refused: the selected cell is no longer on the board");
         return;
     }
+    // The slot of a cell still on its way there: the board holds that cell already, while the
+    // tile takes taps until the cell covers it. Refused, as a move onto any taken slot.
+    if (board->cells.InBounds(i, j) && board->cells.At(i, j)) return;
     board->StartCoroutine(GameController::ChangePos(iFrom, jFrom, i, j), "ChangePos");
 }

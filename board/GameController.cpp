@@ -62,6 +62,12 @@ void GameController::PasteToPool(HexagonController& haxCell) {
         HexagonController::currentJ = -1;
         HexagonController::selectedCell = {};
     }
+    // A cell pooled on its way (merged away before it arrived) would keep the travelling look:
+    // its travel, which restores the look at the end, ends with the cell.
+    if (haxCell.cellImage) {
+        if (haxCell.skin) haxCell.skin->SetEnabled(true);
+        haxCell.TransparentState(255, false);
+    }
     haxCell.gameObject().SetActive(false);
     Pool::cells.push_back(&haxCell.gameObject());
 }

@@ -42,7 +42,10 @@ engine::Task GameController::ChangePos(int iFrom, int jFrom, int iTo, int jTo) {
     // Taken before anything changes: the board and queue as they were before the tap.
     self->commands.push(std::make_unique<UndoTurnCommand>(self->cells, self->nextCells));
     self->TransparentBackCell(iFrom, jFrom, 255);
-    self->StartCoroutine(self->MovingCell(&cell->gameObject(), way, cell), "MovingCell");
+    // Run on the cell: a cell that merges away before it arrives (a spawned cell completes its
+    // group) goes back to the pool, and its travel must end there rather than carry the cell,
+    // reused elsewhere, on to the old target.
+    cell->StartCoroutine(self->MovingCell(&cell->gameObject(), way, cell), "MovingCell");
     // The board changes at once, while the cell is still seen travelling.
     self->cells.At(iTo, jTo) = cell;
     self->cells.At(iFrom, jFrom) = nullptr;
@@ -99,12 +102,16 @@ engine::Task GameController::MovingCell(engine::GameObject* tran, std::vector<Co
     if (cell->skin) cell->skin->SetEnabled(false);
     cell->OnMovementSound();
     for (const Coords& step : way) {
-        currentTime = 0;
+        // A timer of this travel's own: with the board's one timer, a second cell set off while
+        // this one travels (or a blocked way shown meanwhile) advanced or reset it, and a cell
+        // ended its last step short of its slot, where it stayed.
+        float stepTime = 0;
         engine::Vec2 start = tran->AnchoredPosition();
-        while (currentTime < movingTime) {
-            currentTime += DeltaTime();
+        while (stepTime < movingTime) {
+            stepTime += DeltaTime();
+            currentTime = stepTime;
             engine::Vec2 target = generator.CellPosition(step.i, step.j).xy();
-            float t = engine::Clamp01(currentTime / movingTime);
+            float t = engine::Clamp01(stepTime / movingTime);
             tran->SetAnchoredPosition(start + (target - start) * t);
             co_await engine::NextFrame{};
         }

@@ -331,11 +331,91 @@ TEST_F(BoardFixture, AMoveOntoAnOccupiedSlotIsRefusedWithAClearError) {
           {5, 6, 7});
     AllowError("is not a free slot");
     std::string before = Picture();
-    Move(0, 0, 0, 2);
+    board->StartCoroutine(GameController::ChangePos(0, 0, 0, 2), "ChangePos");
     EXPECT_TRUE(Logged("ChangePos: (0, 2) is not a free slot"));
     RunFor(1);
     EXPECT_EQ(Picture(), before);
     EXPECT_TRUE(board->commands.empty());
+}
+
+// --- Taps on a taken slot ---
+
+// The tile of a taken slot still takes taps in two moments: under a cell still on its way
+// there, and (in a board built by hand) under any cell. Either tap is a refused move, with
+// nothing logged as an error.
+TEST_F(BoardFixture, TappingTheSlotOfACellStillOnItsWayIsRefusedQuietly) {
+    // The cell at (0, 0) travels five steps along row 0; nothing spawns after it.
+    Build(R"(1 . . . . .
+             . . . . . .
+             3 . . . . .)");
+    Move(0, 0, 0, 5);
+    HexagonController* traveller = At(0, 5);
+    ASSERT_NE(traveller, nullptr);
+    RunFor(0.5f);
+    ASSERT_FALSE(board->isSpawning);
+    const std::string before = Picture();
+    const engine::Vec2 target = board->generator.CellPosition(0, 5).xy();
+    ASSERT_GT((traveller->gameObject().AnchoredPosition() - target).Length(), 1.0f);
+
+    for (auto [i, j] : {std::pair{0, 5}, std::pair{2, 0}}) {
+        SCOPED_TRACE("slot (" + std::to_string(i) + ", " + std::to_string(j) + ")");
+        TapCell(2, 0);
+        TapSlot(i, j);
+        EXPECT_EQ(HexagonController::currentI, -1);
+        Frames(2);
+        EXPECT_EQ(Picture(), before);
+        EXPECT_EQ(board->commands.size(), 1u);
+    }
+    Settle();
+    EXPECT_EQ(At(0, 5), traveller);
+    EXPECT_EQ(traveller->gameObject().AnchoredPosition(), target);
+}
+
+// --- Cells on their way ---
+
+TEST_F(BoardFixture, TwoCellsTravellingAtOnceEachEndOnTheirSlot) {
+    Build(R"(1 . . . . .
+             . . . . . .
+             3 . . . . .)");
+    Move(0, 0, 0, 5);
+    RunFor(0.45f);
+    ASSERT_FALSE(board->isSpawning);
+    Move(2, 0, 2, 5);
+    ASSERT_EQ(board->commands.size(), 2u);
+    Settle();
+    for (auto [i, j] : {std::pair{0, 5}, std::pair{2, 5}}) {
+        ASSERT_NE(At(i, j), nullptr) << Picture();
+        EXPECT_EQ(At(i, j)->gameObject().AnchoredPosition(),
+                  board->generator.CellPosition(i, j).xy())
+            << "the cell on (" << i << ", " << j << ") stopped short of its slot";
+    }
+}
+
+TEST_F(BoardFixture, ACellThatMergesAwayOnItsWayStopsTravellingAndLooksAtRest) {
+    Build(R"(1 . . . . .
+             . . . . . .)");
+    Move(0, 0, 1, 5);
+    HexagonController* traveller = At(1, 5);
+    ASSERT_NE(traveller, nullptr);
+    Frames(3);
+    // A group completed around the travelling cell's target, as a spawned cell completes it:
+    // the travelling cell flows into (0, 4) and leaves the board before it arrives.
+    Place(0, 5, 1);
+    Place(1, 4, 1);
+    Place(0, 4, 1);
+    ASSERT_TRUE(board->CombineCells(0, 4));
+    ASSERT_TRUE(RunUntil([&] { return !board->isCombining; }));
+    ASSERT_FALSE(traveller->gameObject().ActiveSelf()) << "the travelling cell merged away";
+    EXPECT_EQ(Value(0, 4), 2);
+
+    const engine::Vec2 pooledAt = traveller->gameObject().AnchoredPosition();
+    RunFor(2);
+    EXPECT_EQ(traveller->gameObject().AnchoredPosition(), pooledAt)
+        << "the travel went on carrying a pooled cell";
+    // Its face is as opaque as the face of a cell at rest.
+    EXPECT_EQ(traveller->cellImage->color().a, At(0, 4)->cellImage->color().a);
+    ASSERT_NE(traveller->particlesOnMove, nullptr);
+    EXPECT_FALSE(traveller->particlesOnMove->gameObject().ActiveSelf());
 }
 
 }  // namespace

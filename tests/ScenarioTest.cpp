@@ -450,6 +450,26 @@ TEST_F(ScenarioTest, AutoplayWaitsForATravellingCellBeforeItsNextMove) {
     EXPECT_GT(IntOf(game, "score"), 0);  // the seed's merges happened
 }
 
+// Autoplay never stops while a move is possible: it plays on to a full board and the game-over
+// screen. Each seed once lost a move (the runner failed with "was not taken", or waited for
+// a cell that stayed off its slot for good).
+TEST_F(ScenarioTest, AutoplayPlaysOnToAFullBoard) {
+    struct Case {
+        const char* script;
+        const char* seed;
+    };
+    for (const Case& c :
+         {Case{"autoplay-covered-slot.vxs", "11"}, Case{"autoplay-merged-traveller.vxs", "7"}}) {
+        SCOPED_TRACE(std::string(c.script) + ", seed " + c.seed);
+        Outcome o = Play(c.script, {"--seed", c.seed, "--pref", "tutorialProgress=1"}, c.script);
+        ASSERT_TRUE(Completed(o, 1));
+        const json& end = o.states[0];
+        EXPECT_EQ(StateOf(end), "GAME_OVER");
+        EXPECT_TRUE(Active(end, "gameOverScreen"));
+        EXPECT_EQ(IntOf(end, "cellsOnField"), IntOf(end, "fieldCells"));
+    }
+}
+
 // --- Scripts that fail ---
 
 TEST_F(ScenarioTest, AnUnknownCommandStopsTheScriptBeforeAnythingRuns) {
