@@ -101,6 +101,7 @@ void GameManager::Awake() {
     // Subscribed now, so they run before the screens' callbacks, which come at their start.
     stateMachine.Configure(State::MAIN_MENU).onEnter.Add(this, &GameManager::OnEnter);
     stateMachine.Configure(State::PLAY).onEnter.Add(this, &GameManager::StartGame);
+    stateMachine.Configure(State::IN_GAME).onEnter.Add(this, &GameManager::ResumeLose);
     stateMachine.Configure(State::GAME_OVER).onExit.Add(this, &GameManager::MusicPlay);
 }
 
@@ -182,6 +183,9 @@ void GameManager::GoHome() {
     }
     // After a game over the board is already empty; a second Exit gives nothing back twice.
     board.Exit();
+    // Left from the pause menu before the game-over screen came: the lost game is shown when
+    // the field is chosen again (its full board loses at once).
+    DropLose();
     stateMachine.SetTrigger(Trigger::GoHome);
 }
 
@@ -191,7 +195,8 @@ void GameManager::GameOver() {
     // Without a chosen field (a board built by hand) there is no record to capture into.
     if (!key.empty()) Board().SaveGameProgress(key);
     if (sound && gameOver) sound->PlaySfx(gameOver, 1);
-    Invoke("Lose", 1.6f, [this] { Lose(); });
+    losing_ = true;
+    Invoke("Lose", kLoseDelaySeconds, [this] { Lose(); });
     // The advertising manager shows an interstitial when one is ready.
     OnInterstitialWanted.Invoke();
 }
@@ -207,6 +212,7 @@ void GameManager::Reset() {
     RequireAccepted(Trigger::Reset);
     ResetCommand().Execute();
     GameData::ResetOnStart();
+    DropLose();
     stateMachine.SetTrigger(Trigger::Reset);
 }
 
@@ -247,7 +253,32 @@ void GameManager::MusicPlay() {
     if (sound && sound->musicSource && sound->music) SoundManager::PlayMusic(sound->music, 1);
 }
 
-void GameManager::Lose() { stateMachine.SetTrigger(Trigger::Lose); }
+void GameManager::Lose() {
+    if (!losing_) return;
+    // Paused in the moment between the full board and the game-over screen: the pause menu
+    // refused Lose here, and the full board stayed in IN_GAME for good. IN_GAME's entry arms
+    // it again; a shop opened meanwhile loses as it closes onto the full board.
+    if (stateMachine.CurrentState() != State::IN_GAME) return;
+    // Room made meanwhile (a hammer paid for before the board filled): the game goes on.
+    if (GameController::instance && !GameController::instance->CheckIfGameOver()) {
+        DropLose();
+        return;
+    }
+    losing_ = false;
+    stateMachine.SetTrigger(Trigger::Lose);
+}
+
+void GameManager::ResumeLose() {
+    if (losing_ && !IsInvoking("Lose")) Invoke("Lose", kLoseDelaySeconds, [this] { Lose(); });
+}
+
+void GameManager::DropLose() {
+    if (!losing_) return;
+    losing_ = false;
+    CancelInvoke("Lose");
+    // Stopped by the lose sequence; GAME_OVER's exit would have started it again.
+    MusicPlay();
+}
 
 void GameManager::SaveGameProgress() {
     State state = stateMachine.CurrentState();

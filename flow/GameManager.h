@@ -105,6 +105,9 @@ public:
     // Continues a lost game (already paid for).
     void SecondChance();
     void ButtonsSfx();
+    // From the full board (the lose sequence) until the game-over screen comes, or the game is
+    // left or goes on: the game is lost, and no bonus is sold.
+    bool IsLosing() const { return losing_; }
 
 protected:
     // Registers the instance and builds the full transition table.
@@ -123,10 +126,18 @@ private:
     void OnEnter();
     // Exit of GAME_OVER.
     void MusicPlay();
-    // Fires Lose; the delayed end of GameOver.
+    // The delayed end of GameOver: fires Lose once play is on (IN_GAME) on a full board.
     void Lose();
+    // Entry of IN_GAME: a lose that was due while the game was paused is due again.
+    void ResumeLose();
+    // Forgets a lose still to come (the game is left or goes on): its music plays again.
+    void DropLose();
     // Captures the board (in a game) and writes the saved-game file (always).
     void SaveGameProgress();
     // Throws the machine's refusal when the current state has no transition on the trigger.
     void RequireAccepted(Trigger trigger);
+
+    // Seconds from the full board to the game-over screen.
+    static constexpr float kLoseDelaySeconds = 1.6f;
+    bool losing_ = false;
 };

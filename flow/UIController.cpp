@@ -221,6 +221,7 @@ void UIController::Hide() {
 }
 
 void UIController::ShowHammerBonus() {
+    if (BoardIsLost()) return;
     hammer_open = true;
     Show(hammerBonus);
 }
@@ -228,7 +229,7 @@ void UIController::ShowHammerBonus() {
 void UIController::ShowUndoBonus() {
     GameController* board = GameController::instance;
     if (!board) throw std::logic_error("UIController::ShowUndoBonus: no board controller");
-    if (board->commands.empty()) return;
+    if (board->commands.empty() || BoardIsLost()) return;
     undo_open = true;
     Show(undoBonus);
 }
@@ -352,6 +353,14 @@ void UIController::TutorialOff() {
 }
 
 void UIController::GameOver() {
+    // A bonus popup opened just before the board filled goes, rather than stand over the
+    // game-over screen.
+    if (hammer_open || undo_open) {
+        hammer_open = undo_open = false;
+        hammerBonus->SetActive(false);
+        undoBonus->SetActive(false);
+        if (open_popUp) Hide();
+    }
     gameOverScreen->SetActive(true);
     lockedButton->SetActive(false);
     bonusTip->SetActive(false);
@@ -521,6 +530,8 @@ StateMachine<State, Trigger>& UIController::Machine() const {
 }
 
 State UIController::CurrentState() const { return Machine().CurrentState(); }
+
+bool UIController::BoardIsLost() const { return Manager().IsLosing(); }
 
 GameOverUI& UIController::Widget() const {
     return gameOverUI_.Require("UIController: the game-over widget");

@@ -153,6 +153,8 @@ private:
     GameManager& Manager() const;
     StateMachine<State, Trigger>& Machine() const;
     State CurrentState() const;
+    // The board is full and its game-over screen is still to come.
+    bool BoardIsLost() const;
     GameOverUI& Widget() const;
 
     // The manager owns the machine and the widget sits under gameOverScreen; both may go before

@@ -5,9 +5,11 @@
 
 #include "board/GameController.h"
 #include "engine/Log.h"
+#include "flow/GameManager.h"
 #include "progress/GameData.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -18,6 +20,14 @@ GameController& Board() {
 
 // A board that is spawning or merging holds cells that a running task will still touch.
 bool IsBusy(const GameController& board) { return board.isSpawning || board.isCombining; }
+
+// A full board has lost: its game-over screen comes 1.6 seconds later and offers the continue.
+// A bonus bought in between would change the board under that screen.
+bool IsLost(const char* what) {
+    if (!GameManager::instance || !GameManager::instance->IsLosing()) return false;
+    engine::Log(std::string(what) + ": the board is full; nothing charged");
+    return true;
+}
 
 template <class C>
 void RemoveAll(engine::Event<>& event, C* obj, void (C::*method)()) {
@@ -48,12 +58,14 @@ void CommandHandler::UndoTurn() {
         engine::Log("UndoTurn: the board is busy; nothing undone");
         return;
     }
+    if (IsLost("UndoTurn")) return;
     GameData::OnCoinsChange.Add(this, &CommandHandler::BuyUndoBonus);
     GameData::OnCoinsNotEnough.Add(this, &CommandHandler::CancelUndoBuying);
     GameData::SetCoins(GameData::coins() - GameData::UndoPrice());
 }
 
 void CommandHandler::Clear() {
+    if (IsLost("Clear")) return;
     GameData::OnCoinsChange.Add(this, &CommandHandler::BuyHammerBonus);
     GameData::OnCoinsNotEnough.Add(this, &CommandHandler::CancelHammerBuying);
     GameData::SetCoins(GameData::coins() - GameData::HummerPrice());

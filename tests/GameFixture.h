@@ -26,6 +26,7 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -261,6 +262,15 @@ public:
         while (world->Time() < end) world->Step(kStep);
     }
     void Settle() { RunFor(4); }
+    // Steps until the condition holds; false when maxSeconds pass first.
+    bool RunUntil(const std::function<bool()>& condition, float maxSeconds) {
+        float end = world->Time() + maxSeconds;
+        while (!condition()) {
+            if (world->Time() >= end) return false;
+            world->Step(kStep);
+        }
+        return true;
+    }
 
     void TapCell(int i, int j) {
         if (!board->cells.InBounds(i, j) || !board->cells.At(i, j))

@@ -245,16 +245,84 @@ TEST_F(GameRunTest, TheLoseSequenceSavesTheBoardAndLosesAfterOnePointSixSeconds)
     EXPECT_EQ(GameData::Score(), 120);
 }
 
-TEST_F(GameRunTest, TheDelayedLoseIsRefusedWhenThePauseMenuOpenedFirst) {
-    AllowError("No Lose trigger!");
+// Paused between the full board and the game-over screen, the delayed Lose used to be
+// refused ("No Lose trigger!") and the full board stayed in IN_GAME for good, the music off.
+TEST_F(GameRunTest, PausedBeforeTheGameOverScreenTheGameEndsOncePlayResumes) {
+    for (float pausedFor : {0.5f, 3.0f}) {
+        SCOPED_TRACE("paused for " + std::to_string(pausedFor) + " s");
+        GameRun& run = Start();
+        GameData::gameProperties["Hexagon"] = run.FullRecord(Shape::Hexagon);
+        run.Choose(Shape::Hexagon);
+        run.RunFor(0.5f);
+        run.manager->Pause();
+        run.RunFor(pausedFor);
+        EXPECT_EQ(run.Now(), State::PAUSED);
+        EXPECT_FALSE(run.musicSource->isPlaying());
+
+        run.manager->Resume();
+        ASSERT_EQ(run.Now(), State::IN_GAME);
+        EXPECT_TRUE(run.RunUntil([&] { return run.Now() == State::GAME_OVER; }, 1.7f));
+        EXPECT_FALSE(run.musicSource->isPlaying()) << "the music waits for the game-over screen";
+        run.manager->GoHome();
+        EXPECT_TRUE(run.musicSource->isPlaying());
+    }
+}
+
+// Left from the pause menu in that moment: the music is back on the main screen, and the lost
+// board loses again when its field is chosen.
+TEST_F(GameRunTest, LeftBeforeTheGameOverScreenTheLostBoardLosesWhenChosenAgain) {
     GameRun& run = Start();
     GameData::gameProperties["Hexagon"] = run.FullRecord(Shape::Hexagon);
     run.Choose(Shape::Hexagon);
     run.RunFor(0.5f);
     run.manager->Pause();
-    run.RunFor(1.5f);
-    EXPECT_EQ(run.Now(), State::PAUSED);
-    EXPECT_TRUE(log.Has("No Lose trigger!", engine::LogLevel::Error));
+    run.manager->GoHome();
+    EXPECT_EQ(run.Now(), State::MAIN_MENU);
+    EXPECT_TRUE(run.musicSource->isPlaying());
+    run.RunFor(2);
+    EXPECT_EQ(run.Now(), State::MAIN_MENU);
+
+    run.Choose(Shape::Hexagon);
+    EXPECT_EQ(run.board->cellsOnField, run.board->fieldCells);
+    EXPECT_TRUE(run.RunUntil([&] { return run.Now() == State::GAME_OVER; }, 1.7f));
+}
+
+// Between the full board and the game-over screen no bonus is sold: nothing is charged and
+// the board under the coming screen stays full.
+TEST_F(GameRunTest, BonusesBoughtBeforeTheGameOverScreenAreRefusedWithoutCharge) {
+    GameRun& run = Start();
+    GameData::gameProperties["Hexagon"] = run.FullRecord(Shape::Hexagon);
+    run.Choose(Shape::Hexagon);
+    // Something to undo, as the move that filled the board left.
+    run.board->commands.push(
+        std::make_unique<UndoTurnCommand>(run.board->cells, run.board->nextCells));
+    GameData::SetCoins(1000);
+    run.RunFor(0.5f);
+    run.handler->UndoTurn();
+    run.handler->Clear();
+    run.RunFor(1.2f);
+    EXPECT_EQ(GameData::coins(), 1000);
+    EXPECT_EQ(GameData::UndoBonusLevel(), 0);
+    EXPECT_EQ(GameData::HummerBonusLevel(), 0);
+    EXPECT_EQ(run.board->cellsOnField, run.board->fieldCells);
+    EXPECT_EQ(run.Now(), State::GAME_OVER);
+}
+
+// A hammer paid for just before the board filled falls 0.6 s later, in that moment: the game
+// goes on, rather than lose with free slots under the game-over screen.
+TEST_F(GameRunTest, AHammerFallingBeforeTheGameOverScreenLetsTheGameGoOn) {
+    GameRun& run = Start();
+    GameData::gameProperties["Hexagon"] = run.FullRecord(Shape::Hexagon);
+    GameData::SetCoins(1000);
+    run.handler->Clear();  // paid; falls 0.6 s later
+    run.Choose(Shape::Hexagon);
+    ASSERT_FALSE(run.musicSource->isPlaying());
+    run.RunFor(2);
+    EXPECT_EQ(run.Now(), State::IN_GAME);
+    EXPECT_LT(run.board->cellsOnField, run.board->fieldCells);
+    EXPECT_EQ(GameData::HummerBonusLevel(), 1);
+    EXPECT_TRUE(run.musicSource->isPlaying());
+    EXPECT_FALSE(run.manager->IsLosing());
 }
 
 TEST_F(GameRunTest, GoingHomeAfterAGameOverClearsTheRecordOnlyAfterTheFileWasWritten) {

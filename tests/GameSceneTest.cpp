@@ -358,6 +358,8 @@ TEST_F(GameSceneTest, EachScreenShowsItsButtonsOnceAndWithinReach) {
     Press("SettingsClose");
     ASSERT_EQ(CurrentState(), State::IN_GAME);
 
+    // As the board loses when its last free slot fills.
+    GameController::instance->cellsOnField = GameController::instance->fieldCells;
     Manager().GameOver();
     Frames(150);
     ASSERT_EQ(CurrentState(), State::GAME_OVER);

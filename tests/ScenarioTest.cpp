@@ -297,6 +297,39 @@ TEST_F(ScenarioTest, AGameIsLostContinuedForCoinsRestartedAndLeft) {
     EXPECT_LT(IntOf(fresh, "cellsOnField"), IntOf(fresh, "fieldCells") / 2);
 }
 
+TEST_F(ScenarioTest, PausedBeforeTheGameOverScreenTheGameEndsOnceResumed) {
+    Outcome o = Play("pause-before-game-over.vxs", {"--seed", "4", "--pref", "tutorialProgress=1"});
+    ASSERT_TRUE(Completed(o, 2));
+    const json& paused = o.states[0];
+    EXPECT_EQ(StateOf(paused), "PAUSED");
+    EXPECT_EQ(IntOf(paused, "cellsOnField"), IntOf(paused, "fieldCells"));
+    EXPECT_EQ(o.log.find("No Lose trigger!"), std::string::npos) << Tail(o.log);
+
+    const json& lost = o.states[1];
+    EXPECT_EQ(StateOf(lost), "GAME_OVER");
+    EXPECT_TRUE(Active(lost, "gameOverScreen"));
+    EXPECT_FALSE(Active(lost, "pauseMenu"));
+}
+
+// Pressed between the full board and the game-over screen, the bonus buttons open nothing and
+// nothing is charged; the game-over screen comes over the full board.
+TEST_F(ScenarioTest, TheBonusesAreNotSoldBeforeTheGameOverScreen) {
+    Outcome o = Play("bonus-before-game-over.vxs",
+                     {"--seed", "4", "--pref", "tutorialProgress=1", "--pref", "coins=1000"});
+    ASSERT_TRUE(Completed(o, 3));
+    const json& full = o.states[0];
+    EXPECT_EQ(StateOf(full), "IN_GAME");
+    EXPECT_EQ(IntOf(full, "cellsOnField"), IntOf(full, "fieldCells"));
+    for (const json& later : {o.states[1], o.states[2]}) {
+        EXPECT_FALSE(Active(later, "undoBonus"));
+        EXPECT_FALSE(Active(later, "hammerBonus"));
+        EXPECT_EQ(IntOf(later, "coins"), IntOf(full, "coins"));
+        EXPECT_EQ(Field(later, "cells"), Field(full, "cells"));
+    }
+    EXPECT_EQ(StateOf(o.states[2]), "GAME_OVER");
+    EXPECT_TRUE(Active(o.states[2], "gameOverScreen"));
+}
+
 // --- Bonuses ---
 
 TEST_F(ScenarioTest, UndoAndHammerAreBoughtFromTheirPopups) {

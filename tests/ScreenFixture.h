@@ -139,7 +139,9 @@ public:
         ASSERT_EQ(CurrentState(), State::IN_GAME);
         Settle();
     }
+    // As the board does when its last free slot fills.
     void LoseGame() {
+        FillBoard();
         manager->GameOver();
         RunFor(2);
         ASSERT_EQ(CurrentState(), State::GAME_OVER);

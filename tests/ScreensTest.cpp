@@ -146,10 +146,17 @@ TEST_P(BonusOverShop, FailingToPayOpensTheShopAndClosingItReopensThePopup) {
     Settle();
     EXPECT_EQ(CurrentState(), c.afterShop);
     EXPECT_FALSE(Shown(ui->shop));
-    EXPECT_TRUE(Shown(popup));
-    EXPECT_TRUE(Shown(ui->lockImage));
     EXPECT_EQ(Shown(ui->gameOverScreen), c.boardFull);
-    EXPECT_FALSE(BoardTakesTaps());
+    if (c.boardFull) {
+        // Closed onto a full board: the game-over screen, with no bonus popup over it.
+        EXPECT_FALSE(Shown(popup));
+        EXPECT_FALSE(ui->hammer_open || ui->undo_open);
+        EXPECT_FALSE(Shown(ui->lockImage));
+    } else {
+        EXPECT_TRUE(Shown(popup));
+        EXPECT_TRUE(Shown(ui->lockImage));
+        EXPECT_FALSE(BoardTakesTaps());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
