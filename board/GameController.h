@@ -119,6 +119,13 @@ public:
     void InNewGame();
     void SpawnCells();
     engine::Task SpawningCells();
+    // Places the first cell waiting to spawn on the free slot (i, j).
+    HexagonController& PlaceNextSpawn(int i, int j);
+    // The end of a spawn: the bonus tip, the next queue, the buttons back.
+    void EndSpawn();
+    // The spawn that is due or running, done at once: the cells still to come placed on random
+    // free slots, each followed by its merges. Stops on a full board; the caller loses.
+    void SpawnAtOnce();
 
     // --- Moving (GameControllerMove.cpp) ---
     // Works on instance; started by the slot tile.
@@ -179,6 +186,14 @@ public:
     void Exit();
     // From SetUpField until Exit: the board holds the slots of a field.
     bool IsBuilt() const;
+    // Plays out at once what the board's tasks still owe, so that a capture finds the board at
+    // rest: the merge in progress with its chain, the spawn due or running, and the score and
+    // coin counters run to their ends. A full board is left to the caller to lose.
+    void Settle();
+    // The merge in progress and its chain, ended at once with their coins and points.
+    void SettleMerges();
+    // A move's spawn is due (the 0.1 s after a move that merged nothing).
+    bool spawnDue = false;
 
 protected:
     void Awake() override;
@@ -196,6 +211,17 @@ private:
     void ReturnQueuedCells();
     // The centre with its six neighbours, or nothing when a neighbour is not a slot.
     std::vector<Coords> PatchAround(int i, int j) const;
+    // Counts with NumberAnim and remembers the end, for Settle.
+    void StartCounter(int valueFrom, int valueTo, float animTime,
+                      std::function<void(int)> onValueChanged);
+    // Stops the running counters at their ends.
+    void FinishCounters();
+    struct Counter {
+        engine::TaskHandle task;
+        int valueTo = 0;
+        std::shared_ptr<std::function<void(int)>> onValueChanged;
+    };
+    std::vector<Counter> counters_;
     // Throws when a scene reference is missing.
     template <class T>
     T& Require(T* ref, const char* what) const {

@@ -72,8 +72,10 @@ void GameController::Exit() {
     // A merge, spawn or move still running would later give the same cells back again or
     // place cells on the emptied board: the board's tasks end with the board.
     StopAllCoroutines();
+    counters_.clear();
     isSpawning = false;
     isCombining = false;
+    spawnDue = false;
     sameCells.clear();
     for (engine::GameObject* marker : {blockedCell, blockedLine, blockedImage})
         if (marker) marker->SetActive(false);
@@ -95,6 +97,21 @@ void GameController::Exit() {
     }
     ReturnQueuedCells();
     cellsOnField = 0;
+}
+
+void GameController::Settle() {
+    if (!IsBuilt()) return;
+    const bool spawnOwed = spawnDue || isSpawning;
+    FinishCounters();
+    // The spawn task, a merge task and a blocked-way display; the travels run on their cells
+    // and only move what the board already holds where it arrives.
+    StopAllCoroutines();
+    for (engine::GameObject* marker : {blockedCell, blockedLine, blockedImage})
+        if (marker) marker->SetActive(false);
+    SettleMerges();
+    spawnDue = false;
+    if (spawnOwed) SpawnAtOnce();
+    FinishCounters();
 }
 
 bool GameController::IsBuilt() const {

@@ -47,12 +47,10 @@ engine::Task GameController::CombiningCells(int i, int j) {
     int from = GameData::coins();
     // Adds each frame's increment to the live balance, so a purchase made while the counter
     // runs stays paid for.
-    StartCoroutine(NumberAnim(from, from + GameData::CoinsUp(), scoreTime,
-                              [last = from](int count) mutable {
-                                  GameData::AddCoins(count - last);
-                                  last = count;
-                              }),
-                   "NumberAnim");
+    StartCounter(from, from + GameData::CoinsUp(), scoreTime, [last = from](int count) mutable {
+        GameData::AddCoins(count - last);
+        last = count;
+    });
 }
 
 std::vector<HexagonController*> GameController::IdenticCells(
@@ -147,9 +145,46 @@ void GameController::OnMergeAnimationFinished() {
         if (isCombining) GameData::SetComboCounter(GameData::ComboCounter() + 1);
     }
 
-    StartCoroutine(NumberAnim(GameData::Score(), newScore, scoreTime,
-                              [](int score) { GameData::SetScore(score); }),
-                   "NumberAnim");
+    StartCounter(GameData::Score(), newScore, scoreTime,
+                 [](int score) { GameData::SetScore(score); });
+}
+
+void GameController::StartCounter(int valueFrom, int valueTo, float animTime,
+                                  std::function<void(int)> onValueChanged) {
+    std::erase_if(counters_, [](const Counter& c) { return !c.task.IsRunning(); });
+    // Shared by the task and the record: a counter keeps state between its calls.
+    auto shared = std::make_shared<std::function<void(int)>>(std::move(onValueChanged));
+    engine::TaskHandle task = StartCoroutine(
+        NumberAnim(valueFrom, valueTo, animTime, [shared](int v) { (*shared)(v); }), "NumberAnim");
+    counters_.push_back({task, valueTo, shared});
+}
+
+void GameController::FinishCounters() {
+    std::vector<Counter> running = std::move(counters_);
+    counters_.clear();
+    for (Counter& c : running) {
+        if (!c.task.IsRunning()) continue;
+        c.task.Stop();
+        (*c.onValueChanged)(c.valueTo);
+    }
+}
+
+void GameController::SettleMerges() {
+    while (isCombining && !sameCells.empty()) {
+        CellMergeAnimation& anim = sameCells[0]->mergeAnimation();
+        // Decided but waiting for the end of its frame: its coins were still to be paid.
+        if (!anim.OnMergeFinished.Contains(this, &GameController::OnMergeAnimationFinished))
+            GameData::AddCoins(static_cast<int>(sameCells.size()) - identicCells + 1);
+        anim.Cancel();
+        // The counters first (the end below adds to the score as it stands), then the merge
+        // task waiting for the end of its frame: the end below does its work now.
+        FinishCounters();
+        StopAllCoroutines();
+        OnMergeAnimationFinished();
+    }
+    FinishCounters();
+    StopAllCoroutines();
+    isCombining = false;
 }
 
 engine::Task GameController::NumberAnim(int valueFrom, int valueTo, float animTime,

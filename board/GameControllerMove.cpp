@@ -54,7 +54,11 @@ engine::Task GameController::ChangePos(int iFrom, int jFrom, int iTo, int jTo) {
     self->TransparentBackCell(iTo, jTo, 0);
 
     if (!self->CombineCells(iTo, jTo)) {
+        self->spawnDue = true;
         co_await engine::WaitForSeconds(0.1f);
+        // Settled meanwhile (the board was captured): the spawn is done already.
+        if (!self->spawnDue) co_return;
+        self->spawnDue = false;
         self->SpawnCells();
     }
     co_await engine::WaitWhile([self] { return self->isSpawning; });

@@ -110,19 +110,7 @@ engine::Task GameController::SpawningCells() {
         if (!backField.At(i, j) || cells.At(i, j)) continue;
         if (cellsToSpawn.empty()) throw std::logic_error("SpawningCells: no cell left to place");
 
-        HexagonController* cell = cellsToSpawn.front();
-        engine::GameObject& object = cell->gameObject();
-        cells.At(i, j) = cell;
-        object.SetParent(&Require(cellHolder, "cellHolder"), false);
-        object.RequireComponent<engine::Button>().SetInteractable(true);
-        object.SetActive(true);
-        object.SetAnchoredPosition(generator.CellPosition(i, j).xy());
-        TransparentBackCell(i, j, 0);
-        cell->OnSpawningAnim();
-        cellsToSpawn.erase(cellsToSpawn.begin());
-        cell->i = i;
-        cell->j = j;
-        ++cellsOnField;
+        HexagonController* cell = &PlaceNextSpawn(i, j);
         --count;
 
         co_await engine::WaitForSeconds(
@@ -138,6 +126,27 @@ engine::Task GameController::SpawningCells() {
         }
     }
 
+    EndSpawn();
+}
+
+HexagonController& GameController::PlaceNextSpawn(int i, int j) {
+    HexagonController* cell = cellsToSpawn.front();
+    engine::GameObject& object = cell->gameObject();
+    cells.At(i, j) = cell;
+    object.SetParent(&Require(cellHolder, "cellHolder"), false);
+    object.RequireComponent<engine::Button>().SetInteractable(true);
+    object.SetActive(true);
+    object.SetAnchoredPosition(generator.CellPosition(i, j).xy());
+    TransparentBackCell(i, j, 0);
+    cell->OnSpawningAnim();
+    cellsToSpawn.erase(cellsToSpawn.begin());
+    cell->i = i;
+    cell->j = j;
+    ++cellsOnField;
+    return *cell;
+}
+
+void GameController::EndSpawn() {
     // Two turns' worth of free slots or fewer: point the player at the bonuses.
     if (fieldCells - cellsOnField <= 2 * currentCellCount) {
         if (GameData::bonusTipShowed() <= 0)
@@ -148,6 +157,24 @@ engine::Task GameController::SpawningCells() {
 
     EnsureSpawnableValues();
     nextCells = GenerateNextField(availableValues, availableProbabilities);
-    inGameButtons->SetInteractable(true);
+    Require(inGameButtons, "inGameButtons").SetInteractable(true);
     isSpawning = false;
+}
+
+void GameController::SpawnAtOnce() {
+    for (HexagonController* preview : nextCells) {
+        if (preview->gameObject().ActiveSelf()) preview->gameObject().SetActive(false);
+        cellsToSpawn.push_back(preview);
+    }
+    nextCells.clear();
+    // As the spawn task places them, without its waits; a full board ends it.
+    while (!cellsToSpawn.empty() && HasFreeSlot(*this)) {
+        int i = Rng().Range(0, width);
+        int j = Rng().Range(0, height);
+        if (!backField.At(i, j) || cells.At(i, j)) continue;
+        PlaceNextSpawn(i, j);
+        if (CombineCells(i, j)) SettleMerges();
+        if (cellsOnField >= fieldCells) break;
+    }
+    EndSpawn();
 }

@@ -132,7 +132,7 @@ void GameManager::OnApplicationPause(bool pauseStatus) {
 
 // A desktop window can close without a pause or a focus loss first: capture the board too,
 // or the moves since the last capture would be lost.
-void GameManager::OnApplicationQuit() { SaveGameProgress(); }
+void GameManager::OnApplicationQuit() { SaveGameProgress(true); }
 
 void GameManager::SetUpField(const FieldType& current) {
     if (!OnFieldHolders) throw std::logic_error("GameManager: OnFieldHolders is not set");
@@ -175,8 +175,12 @@ void GameManager::GoHome() {
     // Refused before the board is touched: a game left half-way would stay on screen, empty.
     RequireAccepted(Trigger::GoHome);
     GameController& board = Board();
+    // Left while a chain merged or cells spawned: the board saved half-way held an unmerged
+    // group and lost the points of a merge already shown. What runs is played out first; a
+    // board that fills that way loses when its game is continued.
+    board.Settle();
     board.SaveGameProgress(key);
-    SaveGameProgress();
+    SaveGameProgress(true);
     if (stateMachine.CurrentState() == State::GAME_OVER) {
         GameData::ResetOnStart();
         board.ResetCells();
@@ -280,13 +284,21 @@ void GameManager::DropLose() {
     MusicPlay();
 }
 
-void GameManager::SaveGameProgress() {
+void GameManager::SaveGameProgress(bool leaving) {
     State state = stateMachine.CurrentState();
     // Only a board that still holds a game is captured: the shop opened from the main screen
     // after a game was left must not overwrite that game with the empty board.
     if (state != State::MAIN_MENU && state != State::TUTORIAL && !key.empty() &&
-        GameController::instance && GameController::instance->IsBuilt())
-        GameController::instance->SaveGameProgress(key);
+        GameController::instance && GameController::instance->IsBuilt()) {
+        GameController& board = *GameController::instance;
+        // The app may not come back from the background: the file gets the board at rest, as
+        // the player would have seen it a moment later.
+        board.Settle();
+        // Filled by the spawn just played out; a game being left loses when continued.
+        if (!leaving && !losing_ && state != State::GAME_OVER && board.CheckIfGameOver())
+            GameOver();
+        board.SaveGameProgress(key);
+    }
     saveManager.Save();
 }
 

@@ -132,8 +132,9 @@ private:
     void ResumeLose();
     // Forgets a lose still to come (the game is left or goes on): its music plays again.
     void DropLose();
-    // Captures the board (in a game) and writes the saved-game file (always).
-    void SaveGameProgress();
+    // Captures the board at rest (in a game) and writes the saved-game file (always). `leaving`:
+    // the board is not played on afterwards (home, quit), so a board that filled is not lost now.
+    void SaveGameProgress(bool leaving = false);
     // Throws the machine's refusal when the current state has no transition on the trigger.
     void RequireAccepted(Trigger trigger);
 

@@ -128,6 +128,20 @@ void CellMergeAnimation::Merge() {
     slide.PlayForward(false);
 }
 
+void CellMergeAnimation::Cancel() {
+    prevCells.clear();
+    mergeToCell = nullptr;
+    OnMergeFinished.Clear();
+    tails = 0;
+    CancelInvoke("DisableSmooth");
+    for (engine::GameObject* part : {FX, smooth, trail})
+        if (part) part->SetActive(false);
+    if (particles) particles->gameObject().SetActive(false);
+    if (main) main->SetEnabled(true);
+    if (text) text->SetEnabled(true);
+    if (pattern) pattern->SetEnabled(true);
+}
+
 void CellMergeAnimation::DisableSmooth() { smooth->SetActive(false); }
 
 void CellMergeAnimation::OnMergeEnd() {

@@ -53,6 +53,9 @@ public:
     void InitMerge();
     // One incoming cell has arrived, or, for a cell without incoming cells, the start.
     void Merge();
+    // Ends the merge at this cell at once, without its slide: links, the awaited count and the
+    // end handlers dropped, the face shown again (the board settling before it is captured).
+    void Cancel();
 
     MergeDirection mergeDirection() const { return _mergeDirection; }
     int tailsAwaited() const { return tails; }

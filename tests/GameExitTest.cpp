@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -229,6 +230,119 @@ TEST_F(GameFixture, LeavingTheBoardWhileAMergeRunsGivesEveryCellBackOnce) {
     EXPECT_EQ(Value(0, 3), 2);
     EXPECT_EQ(board->cellsOnField, 1);  // a move that merges spawns nothing
     EXPECT_TRUE(EachOnce(Pool::cells));
+}
+
+// --- Leaving while the board still works: what is saved is the board at rest ---
+
+// The three ways a game is left with its board saved: home from the pause menu, the app
+// quitting, the app sent to the background (where it may be ended without coming back).
+struct LeaveWay {
+    const char* name;
+    void (*leave)(GameManager&, engine::World&);
+};
+
+const LeaveWay kLeaveWays[] = {
+    {"home",
+     [](GameManager& m, engine::World&) {
+         m.Pause();
+         m.GoHome();
+     }},
+    {"quit", [](GameManager&, engine::World& w) { w.NotifyQuit(); }},
+    {"background", [](GameManager&, engine::World& w) { w.NotifyPause(true); }},
+};
+
+class LeavingABusyBoard : public GameFixture {
+protected:
+    void SetUp() override { UseKey("Hexagon"); }
+    // Back in a game on a fresh board, after a way of leaving that went home.
+    void BackInGame() {
+        if (manager->stateMachine.CurrentState() == State::MAIN_MENU) {
+            manager->stateMachine.SetTrigger(Trigger::Shop);
+            manager->stateMachine.SetTrigger(Trigger::InGame);
+        }
+        board->Exit();
+    }
+    const SaveProgress& Record() const { return GameData::gameProperties.at("Hexagon"); }
+    // The saved cells drawn as PictureOf draws a board of these slots.
+    std::string SavedPicture() const {
+        Grid<int> values(board->width, board->height, 0);
+        for (const CellProperties& c : Record().cells) values.At(c.i, c.j) = c.value;
+        std::string out;
+        for (int i = 0; i < board->width; ++i) {
+            for (int j = 0; j < board->height; ++j) {
+                if (j) out += ' ';
+                out += values.At(i, j) ? std::to_string(values.At(i, j)) : std::string(".");
+            }
+            out += '\n';
+        }
+        return out;
+    }
+};
+
+// Saved half-way, the continued game held the chained group unmerged and missed the points of
+// the merge before it.
+TEST_F(LeavingABusyBoard, WhileAChainMergesTheSavedBoardHasTheChainMergedAndItsPoints) {
+    for (const LeaveWay& way : kLeaveWays) {
+        SCOPED_TRACE(way.name);
+        BackInGame();
+        // The 1 arriving at (0, 3) merges the row of ones; the 2 it becomes merges the twos.
+        Build(R"(1 1 1 . 2 2
+                 . . . . . 2
+                 . . . 1 . .)",
+              {5, 6, 7});
+        GameData::SetCoins(100);
+        Move(2, 3, 0, 3);
+        ASSERT_TRUE(RunUntil([&] { return Value(0, 3) == 2 && board->isCombining; }));
+
+        way.leave(*manager, world);
+        EXPECT_EQ(SavedPicture(),
+                  ". . . 3 . .\n"
+                  ". . . . . .\n"
+                  ". . . . . .\n");
+        EXPECT_EQ(Record().score, 1 + 2);
+        EXPECT_EQ(Record().nextCells, (std::vector<int>{5, 6, 7}));
+        EXPECT_EQ(GameData::coins(), 100 + 1 + 1);
+        RunFor(1);
+        EXPECT_EQ(GameData::coins(), 102) << "the coins of the chain are paid once";
+        EXPECT_EQ(GameData::Score(), 3);
+        if (board->IsBuilt()) {
+            // Still played on: the board is at rest and takes the next move.
+            EXPECT_EQ(Board(), SavedPicture());
+            EXPECT_FALSE(board->isCombining);
+            EXPECT_EQ(board->cellsOnField, 1);
+        }
+    }
+}
+
+// Saved while the queued cells spawned, the record held no queue, and a game with no queue is
+// continued as a new game: the whole game was lost.
+TEST_F(LeavingABusyBoard, WhileCellsSpawnTheSavedBoardHasThemAllPlacedAndANewQueue) {
+    for (const LeaveWay& way : kLeaveWays) {
+        for (float after : {0.05f, 0.2f}) {
+            SCOPED_TRACE(std::string(way.name) + " " + std::to_string(after) + " s after the move");
+            BackInGame();
+            Build(R"(1 . . 3 . .
+                     . . . . . .
+                     . . . 2 . .)",
+                  {5, 6, 7});
+            Move(0, 0, 1, 1);
+            RunFor(after);
+            ASSERT_TRUE(board->spawnDue || board->isSpawning);
+
+            way.leave(*manager, world);
+            EXPECT_EQ(Record().cells.size(), 3u + 3u) << SavedPicture();
+            EXPECT_EQ(Record().nextCells.size(), 3u);
+            EXPECT_EQ(std::count_if(Record().cells.begin(), Record().cells.end(),
+                                    [](const CellProperties& c) { return c.value >= 5; }),
+                      3)
+                << "the queued 5, 6 and 7 stand on the board";
+            if (board->IsBuilt()) {
+                RunFor(1);
+                EXPECT_EQ(Standing(), 6) << "the spawn ran once";
+                EXPECT_FALSE(board->isSpawning);
+            }
+        }
+    }
 }
 
 }  // namespace
