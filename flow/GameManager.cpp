@@ -102,6 +102,7 @@ void GameManager::Awake() {
     stateMachine.Configure(State::MAIN_MENU).onEnter.Add(this, &GameManager::OnEnter);
     stateMachine.Configure(State::PLAY).onEnter.Add(this, &GameManager::StartGame);
     stateMachine.Configure(State::IN_GAME).onEnter.Add(this, &GameManager::ResumeLose);
+    stateMachine.Configure(State::GAME_OVER).onEnter.Add(this, &GameManager::LoseEntered);
     stateMachine.Configure(State::GAME_OVER).onExit.Add(this, &GameManager::MusicPlay);
 }
 
@@ -268,8 +269,14 @@ void GameManager::Lose() {
         DropLose();
         return;
     }
-    losing_ = false;
     stateMachine.SetTrigger(Trigger::Lose);
+}
+
+void GameManager::LoseEntered() {
+    // However GAME_OVER came (the delayed Lose, or a shop closed onto the full board), the lose
+    // it waited for has come.
+    losing_ = false;
+    CancelInvoke("Lose");
 }
 
 void GameManager::ResumeLose() {

@@ -132,6 +132,8 @@ private:
     void ResumeLose();
     // Forgets a lose still to come (the game is left or goes on): its music plays again.
     void DropLose();
+    // Entry of GAME_OVER: no lose is still to come.
+    void LoseEntered();
     // Captures the board at rest (in a game) and writes the saved-game file (always). `leaving`:
     // the board is not played on afterwards (home, quit), so a board that filled is not lost now.
     void SaveGameProgress(bool leaving = false);

@@ -308,6 +308,29 @@ TEST_F(GameRunTest, BonusesBoughtBeforeTheGameOverScreenAreRefusedWithoutCharge)
     EXPECT_EQ(run.Now(), State::GAME_OVER);
 }
 
+// The shop opened in that moment closes onto the full board and so to the game-over screen:
+// no lose is still to come after it, and a continue sells bonuses at once.
+TEST_F(GameRunTest, AGameOverReachedThroughTheShopLeavesNoLoseToCome) {
+    GameRun& run = Start();
+    GameData::gameProperties["Hexagon"] = run.FullRecord(Shape::Hexagon);
+    run.Choose(Shape::Hexagon);
+    run.manager->Shop();
+    run.RunFor(2);
+    ASSERT_EQ(run.Now(), State::SHOP);
+    run.manager->HideShopInGame();
+    ASSERT_EQ(run.Now(), State::GAME_OVER);
+    EXPECT_FALSE(run.manager->IsLosing());
+
+    GameData::SetCoins(1000);
+    run.manager->SecondChance();
+    run.RunFor(2);
+    EXPECT_EQ(run.Now(), State::IN_GAME);
+    EXPECT_FALSE(run.manager->IsLosing());
+    run.handler->Clear();
+    run.RunFor(1);
+    EXPECT_EQ(GameData::HummerBonusLevel(), 1) << "the hammer was sold";
+}
+
 // A hammer paid for just before the board filled falls 0.6 s later, in that moment: the game
 // goes on, rather than lose with free slots under the game-over screen.
 TEST_F(GameRunTest, AHammerFallingBeforeTheGameOverScreenLetsTheGameGoOn) {
