@@ -30,6 +30,7 @@ class GameObject;
 
 class ButtonController;
 class HexagonController;
+struct RestoreRoom;
 class UIController;
 
 class GameController : public engine::Component {
@@ -201,6 +202,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    // What the built field offers a saved record: its slots, the pool, the ladder.
+    RestoreRoom RoomForRestore() const;
     // Scales holder to the screen's aspect.
     void FitBoard();
     // The seven slots of a second chance, centre first; a smaller patch only on a layout that

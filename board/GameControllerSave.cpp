@@ -4,11 +4,13 @@
 
 #include "board/ButtonController.h"
 #include "board/HexagonController.h"
+#include "board/Pool.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
 #include "flow/GameManager.h"
 #include "progress/GameData.h"
+#include "progress/SavedRecordCheck.h"
 
 #include <stdexcept>
 #include <string>
@@ -22,11 +24,18 @@ SaveProgress& RecordOf(const std::string& key, const char* who) {
     return it->second;
 }
 
-std::string Where(const CellProperties& c) {
-    return "(" + std::to_string(c.i) + ", " + std::to_string(c.j) + ")";
-}
-
 }  // namespace
+
+RestoreRoom GameController::RoomForRestore() const {
+    RestoreRoom room;
+    room.width = width;
+    room.height = height;
+    for (int i = 0; i < width; ++i)
+        for (int j = 0; j < height; ++j) room.slots.push_back(backField.At(i, j) != nullptr);
+    room.poolCells = static_cast<int>(Pool::cells.size());
+    room.ladder = values;
+    return room;
+}
 
 void GameController::SaveGameProgress(const std::string& key) {
     SaveProgress& record = RecordOf(key, "SaveGameProgress");
@@ -47,59 +56,38 @@ void GameController::SaveGameProgress(const std::string& key) {
 void GameController::InGameContinue(const std::string& key) {
     // Copied: a game over in the first step of the spawn captures the board into the record
     // before its scores are read below.
-    const SaveProgress record = RecordOf(key, "InGameContinue");
+    const SaveProgress saved = RecordOf(key, "InGameContinue");
     fieldCells = 0;
     cellsOnField = 0;
     SetUpField();
-    engine::Log("GameData.gameProperties[key].cells.Count:" + std::to_string(record.cells.size()));
+    engine::Log("GameData.gameProperties[key].cells.Count:" + std::to_string(saved.cells.size()));
+
+    // Checked whole before anything is placed, so a record that cannot stand is never half
+    // installed: files written by the game never hold what the check leaves out.
+    CheckedRecord checked = CheckSavedRecord(saved, RoomForRestore());
+    for (const std::string& note : checked.notes)
+        engine::LogWarning("saved game '" + key + "': " + note);
+    const SaveProgress& record = checked.record;
 
     if (!record.cells.empty() && !record.nextCells.empty()) {
         engine::GameObject& parent = Require(cellHolder, "cellHolder");
-        for (const CellProperties& saved : record.cells) {
-            // Files written by the game never hold the cases below; a record edited by hand or
-            // made elsewhere may, and each such cell is left out on its own.
-            if (saved.i < 0 || saved.j < 0 || saved.i >= width || saved.j >= height) {
-                engine::LogWarning("saved game '" + key + "': skipped the cell at " + Where(saved) +
-                                   ", outside the field");
-                continue;
-            }
-            if (!backField.At(saved.i, saved.j)) {
-                engine::LogWarning("saved game '" + key + "': skipped the cell at " + Where(saved) +
-                                   ", where the field has no slot");
-                continue;
-            }
-            if (cells.At(saved.i, saved.j)) {
-                engine::LogWarning("saved game '" + key + "': skipped the cell at " + Where(saved) +
-                                   ", a second cell on that slot");
-                continue;
-            }
-            // 0 stands for an empty slot; no cell value lies below it.
-            if (saved.value <= 0) {
-                engine::LogWarning("saved game '" + key + "': skipped the cell at " + Where(saved) +
-                                   " with value " + std::to_string(saved.value));
-                continue;
-            }
+        for (const CellProperties& c : record.cells) {
             HexagonController& cell = PasteFromPool();
-            cells.At(saved.i, saved.j) = &cell;
-            cell.SetCellValue(saved.value);
+            cells.At(c.i, c.j) = &cell;
+            cell.SetCellValue(c.value);
             engine::GameObject& object = cell.gameObject();
             object.SetParent(&parent, false);
             object.RequireComponent<engine::Button>().SetInteractable(true);
             object.SetActive(true);
-            object.SetAnchoredPosition(generator.CellPosition(saved.i, saved.j).xy());
+            object.SetAnchoredPosition(generator.CellPosition(c.i, c.j).xy());
             object.SetLocalScale(engine::Vec3::One());
-            TransparentBackCell(saved.i, saved.j, 0);
-            cell.i = saved.i;
-            cell.j = saved.j;
+            TransparentBackCell(c.i, c.j, 0);
+            cell.i = c.i;
+            cell.j = c.j;
             ++cellsOnField;
         }
         int x = 0;
         for (int value : record.nextCells) {
-            if (value <= 0) {
-                engine::LogWarning("saved game '" + key + "': skipped the next value " +
-                                   std::to_string(value));
-                continue;
-            }
             HexagonController& preview = SetUpNextCell(x++);
             preview.SetCellValue(value);
             nextCells.push_back(&preview);

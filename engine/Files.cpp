@@ -1,11 +1,17 @@
-// POSIX file helpers; the atomic write is what keeps a saved game whole through a crash.
+// POSIX file helpers; the atomic write is what keeps a saved game whole through a crash, and
+// the writer thread is what keeps it off the frame.
 #include "Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -49,6 +55,10 @@ std::optional<std::string> ReadFile(const std::string& path, std::size_t maxByte
 }
 
 namespace {
+
+// Between the target's name and the writer's process id and count.
+constexpr const char* kTemporaryMark = ".tmp-";
+
 bool WriteAll(int fd, const char* p, std::size_t n) {
     while (n > 0) {
         ssize_t w = ::write(fd, p, n);
@@ -73,25 +83,36 @@ void SyncFolderOf(const std::string& path) {
 }
 }  // namespace
 
-bool WriteFileAtomic(const std::string& path, const std::string& data) {
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        LogError("cannot write " + tmp + ": " + std::strerror(errno));
+bool WriteFileAtomic(const std::string& path, const std::string& data, std::string* error) {
+    auto fail = [&](const std::string& what, int err) {
+        std::string reason = what + ": " + std::strerror(err);
+        if (error)
+            *error = reason;
+        else
+            LogError(reason);
         return false;
-    }
+    };
+    // Unique per process and write: two copies of the game on one folder, or two writes in
+    // flight, never share a temporary file.
+    static std::atomic<std::uint64_t> counter{0};
+    std::string tmp = path + kTemporaryMark + std::to_string(::getpid()) + "-" +
+                      std::to_string(counter.fetch_add(1) + 1);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot write " + tmp, errno);
     bool ok = WriteAll(fd, data.data(), data.size()) && ::fsync(fd) == 0;
     int err = errno;
-    ok = (::close(fd) == 0) && ok;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
     if (!ok) {
-        LogError("cannot write " + tmp + ": " + std::strerror(err));
         ::unlink(tmp.c_str());
-        return false;
+        return fail("cannot write " + tmp, err);
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        LogError("cannot replace " + path + ": " + std::strerror(errno));
+        err = errno;
         ::unlink(tmp.c_str());
-        return false;
+        return fail("cannot replace " + path, err);
     }
     SyncFolderOf(path);
     return true;
@@ -107,6 +128,207 @@ bool MakeDirectories(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     return std::filesystem::is_directory(path, ec);
+}
+
+std::optional<std::string> KeepAside(const std::string& path, const std::string& tag) {
+    // Kept copies are few: a file rejected at every start is kept once (equal copies are not
+    // kept twice); past this many the oldest copies are what matters.
+    constexpr int kMostCopies = 50;
+    std::optional<std::string> content = ReadFile(path);
+    for (int n = 1; n <= kMostCopies; ++n) {
+        std::string name = path + "." + tag + (n == 1 ? "" : "." + std::to_string(n));
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) == 0) {
+            if (content && S_ISREG(st.st_mode) && ReadFile(name) == content) return name;
+            continue;
+        }
+        // A second name for the same bytes: nothing is copied, and an existing name is refused.
+        if (::link(path.c_str(), name.c_str()) == 0) {
+            SyncFolderOf(name);
+            return name;
+        }
+        if (errno == EEXIST) continue;
+        // A folder without hard links: copy, still never over an existing name.
+        if (!content) return std::nullopt;
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return std::nullopt;
+        }
+        bool ok = WriteAll(fd, content->data(), content->size()) && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        if (!ok) {
+            ::unlink(name.c_str());
+            return std::nullopt;
+        }
+        SyncFolderOf(name);
+        return name;
+    }
+    return std::nullopt;
+}
+
+void RemoveStaleTemporaries(const std::string& folder) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        std::size_t mark = name.rfind(kTemporaryMark);
+        if (mark == std::string::npos) continue;
+        std::string rest = name.substr(mark + std::strlen(kTemporaryMark));
+        std::size_t dash = rest.find('-');
+        if (dash == std::string::npos || dash == 0) continue;
+        long pid = 0;
+        auto [end, err] = std::from_chars(rest.data(), rest.data() + dash, pid);
+        if (err != std::errc() || end != rest.data() + dash || pid <= 0) continue;
+        // A live process may be writing it (a second copy of the game): left alone.
+        if (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::filesystem::remove(entry.path(), ec);
+    }
+}
+
+// --- FileWriter ---
+
+FileWriter::FileWriter(Mode mode) : mode_(mode) {
+    if (mode_ == Mode::Background) thread_ = std::thread([this] { Run(); });
+}
+
+FileWriter::~FileWriter() {
+    if (mode_ == Mode::Background) {
+        Flush();
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    ReportFailures();
+}
+
+void FileWriter::SetBeforeWrite(std::function<void(const std::string&)> hook) {
+    std::lock_guard lock(mutex_);
+    beforeWrite_ = std::move(hook);
+}
+
+void FileWriter::Write(const std::string& path, std::string data) {
+    {
+        std::unique_lock lock(mutex_);
+        auto it =
+            std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.path == path; });
+        if (it == jobs_.end()) {
+            jobs_.push_back(Job{path, std::move(data), ++generations_, false});
+        } else {
+            it->data = std::move(data);
+            it->generation = ++generations_;
+            it->failed = false;
+        }
+        if (mode_ == Mode::Now) WriteJob(lock, path);
+    }
+    if (mode_ == Mode::Background) wake_.notify_all();
+    ReportFailures();
+}
+
+void FileWriter::Flush() {
+    {
+        std::unique_lock lock(mutex_);
+        if (mode_ == Mode::Now) {
+            Pass(lock);
+        } else {
+            std::uint64_t mine = ++flushWanted_;
+            wake_.notify_all();
+            done_.wait(lock, [&] { return flushDone_ >= mine; });
+        }
+    }
+    ReportFailures();
+}
+
+bool FileWriter::Pending(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.path == path; });
+}
+
+void FileWriter::ReportFailures() {
+    if (!unreported_.load(std::memory_order_acquire)) return;
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(mutex_);
+        lines.swap(failures_);
+        unreported_.store(false, std::memory_order_release);
+    }
+    for (const std::string& line : lines) LogError(line);
+}
+
+void FileWriter::WriteJob(std::unique_lock<std::mutex>& lock, const std::string& path) {
+    auto find = [&] {
+        return std::find_if(jobs_.begin(), jobs_.end(),
+                            [&](const Job& j) { return j.path == path; });
+    };
+    auto it = find();
+    if (it == jobs_.end()) return;
+    const std::string data = it->data;
+    const std::uint64_t generation = it->generation;
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    const bool sweep = swept_.insert(folder).second;
+    auto hook = beforeWrite_;
+    lock.unlock();
+    if (sweep && !folder.empty()) RemoveStaleTemporaries(folder);
+    if (hook) hook(path);
+    std::string error;
+    const bool ok = WriteFileAtomic(path, data, &error);
+    lock.lock();
+    it = find();
+    if (ok) {
+        failing_ = false;
+        // A newer text that came while this one was written still waits.
+        if (it != jobs_.end() && it->generation == generation) jobs_.erase(it);
+    } else {
+        if (!failing_)
+            failures_.push_back(error + "; progress is not kept until " +
+                                (folder.empty() ? std::string(".") : folder) +
+                                " can be written again");
+        unreported_.store(!failures_.empty(), std::memory_order_release);
+        failing_ = true;
+        if (it != jobs_.end() && it->generation == generation) it->failed = true;
+    }
+}
+
+void FileWriter::Pass(std::unique_lock<std::mutex>& lock) {
+    std::vector<std::string> paths;
+    for (const Job& j : jobs_) paths.push_back(j.path);
+    for (const std::string& p : paths) WriteJob(lock, p);
+}
+
+void FileWriter::Run() {
+    using namespace std::chrono_literals;
+    std::unique_lock lock(mutex_);
+    auto lastRetry = std::chrono::steady_clock::now();
+    for (;;) {
+        if (flushWanted_ > flushDone_) {
+            std::uint64_t wanted = flushWanted_;
+            Pass(lock);
+            flushDone_ = wanted;
+            done_.notify_all();
+            continue;
+        }
+        auto fresh =
+            std::find_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return !j.failed; });
+        if (fresh != jobs_.end()) {
+            const std::string path = fresh->path;  // the job may change once unlocked
+            WriteJob(lock, path);
+            continue;
+        }
+        if (stop_) return;
+        const bool anyFailed = !jobs_.empty();
+        if (anyFailed && std::chrono::steady_clock::now() - lastRetry >= 1s) {
+            lastRetry = std::chrono::steady_clock::now();
+            Pass(lock);
+            continue;
+        }
+        if (anyFailed)
+            wake_.wait_for(lock, 1s);
+        else
+            wake_.wait(lock);
+    }
 }
 
 }  // namespace engine

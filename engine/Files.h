@@ -1,10 +1,21 @@
 // Whole-file reads and writes for the app's data folder. Files that hold a player's progress
 // are replaced atomically: a temporary file beside it, flushed to disk, renamed over the old.
+// FileWriter does that work off the frame: a frame hands it the text and goes on.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace engine {
 
@@ -12,11 +23,80 @@ bool FileExists(const std::string& path);
 // The whole file, or nothing when it is missing, unreadable or larger than maxBytes.
 std::optional<std::string> ReadFile(const std::string& path, std::size_t maxBytes = 64u << 20);
 // Replaces the file with `data` so that a crash at any moment leaves either the old or the
-// new content. Returns false (and logs) when it could not be written; the old file stays.
-bool WriteFileAtomic(const std::string& path, const std::string& data);
+// new content. The temporary file has a name of its own (process and count) and is created
+// exclusively without following links, so two copies of the game never write into one
+// temporary file and a planted link is never written through. Returns false when it could not
+// be written; the old file stays. `error`, when given, receives the reason instead of the log.
+bool WriteFileAtomic(const std::string& path, const std::string& data,
+                     std::string* error = nullptr);
 bool RemoveFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 // Creates the folder and its parents; true when it exists afterwards.
 bool MakeDirectories(const std::string& path);
+// Keeps a copy of a file that is about to be given up as `<path>.<tag>`, or `<path>.<tag>.2`,
+// `.3` … when that name is taken: an earlier kept copy is never replaced. A file equal to a
+// copy already kept is not kept twice. Returns the copy's name (an earlier one when equal), or
+// nothing when no copy could be made.
+std::optional<std::string> KeepAside(const std::string& path, const std::string& tag);
+// Removes temporary files of atomic writes in the folder that a process no longer running left
+// behind (killed half-way through a write). Another running copy's files stay.
+void RemoveStaleTemporaries(const std::string& folder);
+
+// Writes files atomically in the order given. In the background mode a thread of its own does
+// the writing; a newer text for a path replaces one still waiting. A write that fails stays
+// waiting and is tried again about a second later and at every Flush, until a newer text or
+// success. Failures are logged on the caller's thread (by Write, Flush and ReportFailures),
+// once until a write succeeds again, so a data folder that cannot be written gives one line.
+class FileWriter {
+public:
+    enum class Mode { Now, Background };
+    explicit FileWriter(Mode mode = Mode::Now);
+    // Writes what is waiting before it ends.
+    ~FileWriter();
+    FileWriter(const FileWriter&) = delete;
+    FileWriter& operator=(const FileWriter&) = delete;
+
+    // Now: written before it returns. Background: queued; returns at once.
+    void Write(const std::string& path, std::string data);
+    // Returns once every queued text has been tried since the call began.
+    void Flush();
+    // True while a text for the path waits (queued, or failed and waiting to be tried again).
+    bool Pending(const std::string& path) const;
+    // Logs failures the thread met since the last call.
+    void ReportFailures();
+    Mode WriteMode() const { return mode_; }
+
+    // Tests: runs before every write, on the writing thread.
+    void SetBeforeWrite(std::function<void(const std::string& path)> hook);
+
+private:
+    struct Job {
+        std::string path;
+        std::string data;
+        std::uint64_t generation = 0;  // raised when a newer text replaces the data
+        bool failed = false;
+    };
+    void Run();
+    // Tries the job of that path once with the lock released.
+    void WriteJob(std::unique_lock<std::mutex>& lock, const std::string& path);
+    // Tries every job once, failed ones too.
+    void Pass(std::unique_lock<std::mutex>& lock);
+
+    Mode mode_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::deque<Job> jobs_;
+    std::uint64_t generations_ = 0;
+    std::uint64_t flushWanted_ = 0;  // the latest Flush's number
+    std::uint64_t flushDone_ = 0;    // the latest Flush whose pass has ended
+    bool stop_ = false;
+    std::set<std::string> swept_;          // folders already cleared of stale temporaries
+    std::vector<std::string> failures_;    // met on the thread, not yet logged
+    std::atomic<bool> unreported_{false};  // failures_ is not empty: read every frame unlocked
+    bool failing_ = false;                 // the last write failed; the next failure stays silent
+    std::function<void(const std::string&)> beforeWrite_;
+    std::thread thread_;
+};
 
 }  // namespace engine

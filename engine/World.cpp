@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "Audio.h"
+#include "Files.h"
 #include "Log.h"
 #include "Prefs.h"
 #include "Ui.h"
@@ -66,7 +67,8 @@ void TaskHandle::Stop() {
     if (world_ && id_) world_->StopTask(id_);
 }
 
-World::World(Platform* platform, PreferenceStore* prefs) : platform_(platform), prefs_(prefs) {
+World::World(Platform* platform, PreferenceStore* prefs, FileWriter* files)
+    : platform_(platform), prefs_(prefs), files_(files) {
     if (!platform_) {
         ownedPlatform_ = std::make_unique<NullPlatform>();
         platform_ = ownedPlatform_.get();
@@ -74,6 +76,10 @@ World::World(Platform* platform, PreferenceStore* prefs) : platform_(platform), 
     if (!prefs_) {
         ownedPrefs_ = std::make_unique<PreferenceStore>();
         prefs_ = ownedPrefs_.get();
+    }
+    if (!files_) {
+        ownedFiles_ = std::make_unique<FileWriter>(FileWriter::Mode::Now);
+        files_ = ownedFiles_.get();
     }
     ownedAudio_ = std::make_unique<NullAudioDevice>([this] { return time_; });
     audio_ = ownedAudio_.get();
@@ -259,6 +265,7 @@ void World::Step(float deltaSeconds, const std::function<void()>& draw) {
     DestroyPending();
     CompactTasks();
     prefs_->Tick(time_);
+    files_->ReportFailures();
 }
 
 // --- Scheduler ---
@@ -495,20 +502,26 @@ void World::NotifyPause(bool paused) {
     ForEachLive([&](Component& c) {
         Guard(&c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); });
     });
-    if (paused) prefs_->Save();
+    if (paused) SaveAll();
 }
 
 void World::NotifyFocus(bool focused) {
     ForEachLive([&](Component& c) {
         Guard(&c, "OnApplicationFocus", [&] { c.OnApplicationFocus(focused); });
     });
-    if (!focused) prefs_->Save();
+    if (!focused) SaveAll();
 }
 
 void World::NotifyQuit() {
     ForEachLive(
         [&](Component& c) { Guard(&c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
+    SaveAll();
+}
+
+void World::SaveAll() {
+    // The app may be stopped soon after: everything waiting reaches the disk before this returns.
     prefs_->Save();
+    files_->Flush();
 }
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 namespace engine {
 
 class PreferenceStore;
+class FileWriter;
 class Graphic;
 class AudioDevice;
 
@@ -26,8 +27,10 @@ using Template = std::function<GameObject&(World&)>;
 
 class World {
 public:
-    // Both services may be null: a NullPlatform and an in-memory preference store stand in.
-    explicit World(Platform* platform = nullptr, PreferenceStore* prefs = nullptr);
+    // The services may be null: a NullPlatform, an in-memory preference store and a writer that
+    // writes at once stand in.
+    explicit World(Platform* platform = nullptr, PreferenceStore* prefs = nullptr,
+                   FileWriter* files = nullptr);
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -100,7 +103,8 @@ public:
     Vec2 CanvasToScreen(Vec2 canvas) const;
     Vec2 ScreenToCanvas(Vec2 pixel) const;
 
-    // --- App lifecycle, delivered to every live component ---
+    // --- App lifecycle, delivered to every live component; pause, focus loss and quit then
+    // write the preferences and wait until every file handed to the writer is on disk ---
     void NotifyPause(bool paused);
     void NotifyFocus(bool focused);
     void NotifyQuit();
@@ -108,6 +112,8 @@ public:
     // --- Services ---
     Platform& GetPlatform() const { return *platform_; }
     PreferenceStore& Prefs() const { return *prefs_; }
+    // Writes the game's files atomically, off the frame when it has a thread.
+    FileWriter& Files() const { return *files_; }
     Random& Rng() { return random_; }
     // The device every audio source plays through: a NullAudioDevice on this world's clock until
     // a back-end sets its own, before anything plays. That device must outlive the world;
@@ -156,6 +162,7 @@ private:
     void DestroyPending();
     void ReleaseObject(GameObject& object);
     void ForEachLive(const std::function<void(Component&)>& fn);
+    void SaveAll();
     // Runs one handler; an exception it throws is logged with the owner's name and ends there.
     void Guard(const Component* c, const char* what, const std::function<void()>& f);
 
@@ -163,6 +170,8 @@ private:
     PreferenceStore* prefs_;
     std::unique_ptr<Platform> ownedPlatform_;
     std::unique_ptr<PreferenceStore> ownedPrefs_;
+    FileWriter* files_;
+    std::unique_ptr<FileWriter> ownedFiles_;
     AudioDevice* audio_ = nullptr;
     std::unique_ptr<AudioDevice> ownedAudio_;
     Random random_;

@@ -7,6 +7,7 @@
 #include "board/FieldType.h"
 #include "board/GameController.h"
 #include "engine/Files.h"
+#include "engine/World.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "presentation/SoundManager.h"
@@ -107,33 +108,65 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
-    saveManager = SaveProgressManager{};
-    // Rewritten on every start, so that a changed asset reaches a player still in the tutorial.
-    if (!engine::WriteFileAtomic(GameConfig::tutorial(), tutorial))
-        engine::LogError("GameManager: the tutorial file could not be written");
+    saveManager = SaveProgressManager(&world().Files());
+    // Rewritten on every start, so that a changed asset reaches a player still in the tutorial;
+    // never read back: the boards come from the asset in memory, so a data folder that cannot
+    // be written still has a tutorial to play.
+    world().Files().Write(GameConfig::tutorial(), tutorial);
+    SaveProgressManager::Table saved = saveManager.ReadSavedGames();
     if (GameData::tutorialProgress() == 0) {
-        saveManager.Decode(GameConfig::tutorial());
-        GameData::SetCoins(50);
-    } else if (engine::FileExists(GameConfig::path())) {
-        saveManager.Decode(GameConfig::path());
+        SaveProgressManager::Table boards = saveManager.ReadText(tutorial, "the tutorial asset");
+        if (HoldsPlayedGames(saved, boards)) {
+            // The preferences were lost (or never written) while the saved games say otherwise:
+            // the games win, and the tutorial's boards never replace them.
+            engine::LogWarning(
+                "GameManager: the saved games hold games played after the tutorial; the "
+                "tutorial counts as passed");
+            GameData::SetTutorialProgress(1);
+        } else {
+            GameData::gameProperties = std::move(boards);
+            GameData::SetCoins(50);
+            return;
+        }
     }
+    for (auto& [field, record] : saved) GameData::gameProperties[field] = std::move(record);
+}
+
+bool GameManager::HoldsPlayedGames(const SaveProgressManager::Table& saved,
+                                   const SaveProgressManager::Table& tutorialBoards) {
+    // A pause during the tutorial saves its boards as they are; anything else was played.
+    for (const auto& [field, record] : saved) {
+        auto board = tutorialBoards.find(field);
+        if (board == tutorialBoards.end() || board->second != record) return true;
+    }
+    return false;
 }
 
 void GameManager::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+// The app may be stopped at any moment after these: the file is on disk before they return.
 void GameManager::OnApplicationFocus(bool hasFocus) {
-    if (!hasFocus) SaveGameProgress();
+    if (!hasFocus) {
+        SaveGameProgress();
+        saveManager.Flush();
+    }
 }
 
 void GameManager::OnApplicationPause(bool pauseStatus) {
-    if (pauseStatus) SaveGameProgress();
+    if (pauseStatus) {
+        SaveGameProgress();
+        saveManager.Flush();
+    }
 }
 
 // A desktop window can close without a pause or a focus loss first: capture the board too,
 // or the moves since the last capture would be lost.
-void GameManager::OnApplicationQuit() { SaveGameProgress(true); }
+void GameManager::OnApplicationQuit() {
+    SaveGameProgress(true);
+    saveManager.Flush();
+}
 
 void GameManager::SetUpField(const FieldType& current) {
     if (!OnFieldHolders) throw std::logic_error("GameManager: OnFieldHolders is not set");

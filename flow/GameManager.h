@@ -137,6 +137,9 @@ private:
     // Captures the board at rest (in a game) and writes the saved-game file (always). `leaving`:
     // the board is not played on afterwards (home, quit), so a board that filled is not lost now.
     void SaveGameProgress(bool leaving = false);
+    // True when the saved games hold anything but the tutorial's own boards.
+    static bool HoldsPlayedGames(const SaveProgressManager::Table& saved,
+                                 const SaveProgressManager::Table& tutorialBoards);
     // Throws the machine's refusal when the current state has no transition on the trigger.
     void RequireAccepted(Trigger trigger);
 

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
+#include "FileFaults.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -100,13 +101,25 @@ TEST_F(PrefsTest, AFailedWriteKeepsTheOldFileAndStaysDirty) {
     PreferenceStore prefs(path);
     prefs.SetInt("coins", 5);
     prefs.Save();
-    fs::create_directories(path + ".tmp");  // a folder where the temporary file must go
     prefs.SetInt("coins", 6);
-    auto previous = SetLogSink([](LogLevel, const std::string&) {});
-    prefs.Save();
+    std::vector<std::string> lines;
+    auto previous = SetLogSink([&](LogLevel, const std::string& l) { lines.push_back(l); });
+    {
+        test_faults::FullDisk full;
+        prefs.Save();
+        prefs.SetInt("coins", 7);
+        prefs.Save();
+    }
     SetLogSink(std::move(previous));
     EXPECT_TRUE(prefs.Dirty());
     EXPECT_EQ(PreferenceStore(path).GetInt("coins"), 5);
+    // One line for the streak of failures, not one per write.
+    EXPECT_EQ(lines.size(), 1u);
+    // Tried again once the disk has room: the newest value arrives.
+    World world(nullptr, &prefs);
+    world.NotifyPause(true);
+    EXPECT_FALSE(prefs.Dirty());
+    EXPECT_EQ(PreferenceStore(path).GetInt("coins"), 7);
 }
 
 }  // namespace

@@ -133,10 +133,13 @@ TEST_F(GameRunTest, EnteringPlayMovesOnToInGameBeforeTheBoardIsBuilt) {
 struct StartCase {
     const char* name;
     int tutorialProgress;
-    bool savedFile;
+    // What the saved-game file holds: "nothing" (no file), "tutorial" (the tutorial's boards,
+    // as a pause during the tutorial saves them) or "played" (a game).
+    const char* savedFile;
     // Whose Hexagon record is loaded: "tutorial", "saved" or "none".
     const char* loaded;
     int coins;
+    int progressAfter;
 };
 
 class StartUp : public GameRunTest, public ::testing::WithParamInterface<StartCase> {};
@@ -149,8 +152,13 @@ TEST_P(StartUp, RewritesTheTutorialFileAndLoadsTheTutorialOrTheSavedGame) {
     saved.cells = {{0, 0, 4}};
     saved.nextCells = {2};
     saved.topScore = 4321;
-    if (c.savedFile) {
-        GameData::gameProperties["Hexagon"] = saved;
+    const std::string savedFile = c.savedFile;
+    if (savedFile != "nothing") {
+        if (savedFile == "tutorial")
+            GameData::gameProperties = SaveProgressManager().ReadText(
+                std::string(AssetText("tutorial.json").value()), "asset");
+        else
+            GameData::gameProperties["Hexagon"] = saved;
         SaveProgressManager().Save();
         GameData::gameProperties.clear();
     }
@@ -164,6 +172,7 @@ TEST_P(StartUp, RewritesTheTutorialFileAndLoadsTheTutorialOrTheSavedGame) {
     ASSERT_TRUE(tutorialFile);
     EXPECT_EQ(*tutorialFile, std::string(AssetText("tutorial.json").value()));
     EXPECT_EQ(GameData::coins(), c.coins);
+    EXPECT_EQ(GameData::tutorialProgress(), c.progressAfter);
 
     const std::string loaded = c.loaded;
     if (loaded == "none") {
@@ -177,12 +186,15 @@ TEST_P(StartUp, RewritesTheTutorialFileAndLoadsTheTutorialOrTheSavedGame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Flow, StartUp,
-                         ::testing::Values(StartCase{"FirstRun", 0, false, "tutorial", 50},
-                                           StartCase{"TutorialUnfinished", 0, true, "tutorial", 50},
-                                           StartCase{"LaterRun", 1, true, "saved", 7},
-                                           StartCase{"LaterRunWithoutASave", 1, false, "none", 7}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Flow, StartUp,
+    ::testing::Values(StartCase{"FirstRun", 0, "nothing", "tutorial", 50, 0},
+                      StartCase{"TutorialUnfinished", 0, "tutorial", "tutorial", 50, 0},
+                      // The preference file was lost: its default must not cost the games.
+                      StartCase{"PreferencesLostWithPlayedGames", 0, "played", "saved", 7, 1},
+                      StartCase{"LaterRun", 1, "played", "saved", 7, 1},
+                      StartCase{"LaterRunWithoutASave", 1, "nothing", "none", 7, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameRunTest, AFieldWithoutARecordGetsOneAndANewGameAndWithOneIsContinued) {
     GameRun& run = Start();

@@ -5,6 +5,7 @@
 #include "SdlAudio.h"
 #include "SdlPlatform.h"
 #include "SdlRenderBackend.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/SceneRenderer.h"
@@ -44,8 +45,11 @@ SdlApp::SdlApp(const SdlAppOptions& options) : headless_(options.headless) {
     }
     platform_ = std::make_unique<SdlPlatform>(
         *backend_, SdlPlatform::Settings{headless_, options.offline, options.dataDir});
-    prefs_ = std::make_unique<PreferenceStore>(platform_->PersistentDataPath() + "/prefs.json");
-    world_ = std::make_unique<World>(platform_.get(), prefs_.get());
+    // Saves are written on the writer's thread; a frame never waits on the disk.
+    files_ = std::make_unique<FileWriter>(FileWriter::Mode::Background);
+    prefs_ = std::make_unique<PreferenceStore>(platform_->PersistentDataPath() + "/prefs.json",
+                                               files_.get());
+    world_ = std::make_unique<World>(platform_.get(), prefs_.get(), files_.get());
     // Headless runs keep the world's silent device; a machine without sound plays silently too.
     if (!headless_) {
         try {
@@ -64,6 +68,7 @@ SdlApp::~SdlApp() {
     audio_.reset();
     if (prefs_) prefs_->Save();
     prefs_.reset();
+    files_.reset();  // waits for what is still being written
     platform_.reset();
     backend_.reset();
     sdl_.reset();

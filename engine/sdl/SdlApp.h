@@ -14,6 +14,7 @@ union SDL_Event;
 
 namespace engine {
 class World;
+class FileWriter;
 class PreferenceStore;
 class SceneRenderer;
 }  // namespace engine
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<SdlLibrary> sdl_;
     std::unique_ptr<SdlRenderBackend> backend_;
     std::unique_ptr<SdlPlatform> platform_;
+    std::unique_ptr<FileWriter> files_;
     std::unique_ptr<PreferenceStore> prefs_;
     // Outlives the world, whose sources play through it.
     std::unique_ptr<SdlAudio> audio_;
