@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <stdexcept>
 
+#include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "flow/GameManager.h"
 #include "progress/GameConfig.h"
+#include "progress/SavedRecordCheck.h"
 
 namespace {
 
@@ -18,18 +21,63 @@ engine::PreferenceStore* preferences = nullptr;
 // the largest int.
 int PlusOne(int v) { return v == INT_MAX ? v : v + 1; }
 
+// What each persistent value may hold; every one of them counts up from 0. The bonus levels stop
+// where play stops, so a price per level stays far inside the int range.
+struct KeyRange {
+    const char* key;
+    int most;
+};
+constexpr KeyRange kRanges[] = {
+    {GameData::coinsKey, INT_MAX},
+    {GameData::tutorialProgressKey, INT_MAX},
+    {GameData::isBestSroreKey, INT_MAX},
+    {GameData::undoBonusLevelKey, SavedLimits::kMostBonusLevel},
+    {GameData::hummerBonusLevelKey, SavedLimits::kMostBonusLevel},
+    {GameData::continueCounterKey, INT_MAX},
+    {GameData::bonusTipShowedKey, INT_MAX},
+    {GameData::bonusTipShowAfterUseKey, INT_MAX},
+};
+
+int MostOf(const char* key) {
+    for (const KeyRange& r : kRanges)
+        if (std::strcmp(r.key, key) == 0) return r.most;
+    return INT_MAX;
+}
+
+bool InRange(const char* key, int v) { return v >= 0 && v <= MostOf(key); }
+
+int Price(int start, int level, int delta) {
+    long long price = start + static_cast<long long>(level) * delta;
+    return static_cast<int>(std::clamp<long long>(price, 0, INT_MAX));
+}
+
 }  // namespace
 
-void GameData::UsePreferences(engine::PreferenceStore* store) { preferences = store; }
+void GameData::UsePreferences(engine::PreferenceStore* store) {
+    preferences = store;
+    if (!store) return;
+    // Checked once where they enter: a value no game writes falls back to its default.
+    for (const KeyRange& r : kRanges) {
+        if (!store->HasKey(r.key)) continue;
+        int v = store->GetInt(r.key, 0);
+        if (InRange(r.key, v)) continue;
+        engine::LogWarning(std::string("preferences: '") + r.key + "' holds " + std::to_string(v) +
+                           ", out of range; read as 0");
+        store->DeleteKey(r.key);
+    }
+}
 
 engine::PreferenceStore& GameData::Store() {
     if (!preferences) throw std::logic_error("GameData: no preference store (UsePreferences)");
     return *preferences;
 }
 
-int GameData::Read(const char* key) { return Store().GetInt(key, 0); }
+int GameData::Read(const char* key) {
+    int v = Store().GetInt(key, 0);
+    return InRange(key, v) ? v : 0;
+}
 
-void GameData::Write(const char* key, int v) { Store().SetInt(key, v); }
+void GameData::Write(const char* key, int v) { Store().SetInt(key, std::clamp(v, 0, MostOf(key))); }
 
 int GameData::coins() { return Read(coinsKey); }
 
@@ -52,11 +100,12 @@ void GameData::AddCoins(int delta) {
 }
 
 int GameData::HummerPrice() {
-    return GameConfig::clearCellsStartPrice + HummerBonusLevel() * GameConfig::clearCellsDeltaPrice;
+    return Price(GameConfig::clearCellsStartPrice, HummerBonusLevel(),
+                 GameConfig::clearCellsDeltaPrice);
 }
 
 int GameData::UndoPrice() {
-    return GameConfig::undoTurnStartPrice + UndoBonusLevel() * GameConfig::undoTurnDeltaPrice;
+    return Price(GameConfig::undoTurnStartPrice, UndoBonusLevel(), GameConfig::undoTurnDeltaPrice);
 }
 
 int GameData::tutorialProgress() { return Read(tutorialProgressKey); }

@@ -97,6 +97,70 @@ TEST_F(PrefsTest, ValuesOfTheWrongKindAreSkippedOneByOne) {
     EXPECT_EQ(lines.size(), 2u);
 }
 
+// 2^64 - 7 used to wrap to -7 on its way into an int.
+TEST_F(PrefsTest, ANumberPastTheIntRangeIsSkippedNotWrapped) {
+    ASSERT_TRUE(WriteFileAtomic(
+        path,
+        R"({"coins": 18446744073709551609, "hummerBonusLevel": -9223372036854775807, "SfxOn": 1})"));
+    std::vector<std::string> lines;
+    auto previous = SetLogSink([&](LogLevel, const std::string& l) { lines.push_back(l); });
+    PreferenceStore prefs(path);
+    SetLogSink(std::move(previous));
+    EXPECT_FALSE(prefs.HasKey("coins"));
+    EXPECT_FALSE(prefs.HasKey("hummerBonusLevel"));
+    EXPECT_EQ(prefs.GetInt("SfxOn"), 1);
+    EXPECT_EQ(lines.size(), 2u);
+}
+
+// A second corruption used to overwrite the copy kept of the first.
+TEST_F(PrefsTest, EachCorruptFileIsKeptUnderANameOfItsOwn) {
+    auto quiet = SetLogSink([](LogLevel, const std::string&) {});
+    for (const char* damage : {"{\"coins\": 1", "{\"coins\": 2"}) {
+        ASSERT_TRUE(WriteFileAtomic(path, damage));
+        PreferenceStore prefs(path);
+        EXPECT_EQ(prefs.GetInt("coins", -1), -1);
+    }
+    SetLogSink(std::move(quiet));
+    EXPECT_EQ(*ReadFile(path + ".corrupt"), "{\"coins\": 1");
+    EXPECT_EQ(*ReadFile(path + ".corrupt.2"), "{\"coins\": 2");
+}
+
+// The backup is written after the file; a file lost or broken later is read from it.
+TEST_F(PrefsTest, AMissingOrBrokenFileIsReadFromItsBackup) {
+    for (const char* damage : std::initializer_list<const char*>{"", "{\"coins\": 4", nullptr}) {
+        {
+            PreferenceStore prefs(path);
+            prefs.SetInt("coins", 640);
+            prefs.Save();
+        }
+        if (damage)
+            ASSERT_TRUE(WriteFileAtomic(path, damage));
+        else
+            ASSERT_TRUE(RemoveFile(path));
+        std::vector<std::string> lines;
+        auto previous = SetLogSink([&](LogLevel, const std::string& l) { lines.push_back(l); });
+        PreferenceStore again(path);
+        SetLogSink(std::move(previous));
+        EXPECT_EQ(again.GetInt("coins"), 640) << (damage ? damage : "missing");
+        EXPECT_FALSE(lines.empty());
+        // The file itself is written again from the backup at the next flush.
+        again.Save();
+        EXPECT_EQ(PreferenceStore(path).GetInt("coins"), 640);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+}
+
+TEST_F(PrefsTest, ABackgroundWriterIsOnDiskWhenThePauseReturns) {
+    FileWriter files(FileWriter::Mode::Background);
+    PreferenceStore prefs(path, &files);
+    World world(nullptr, &prefs, &files);
+    prefs.SetInt("coins", 9);
+    world.NotifyPause(true);
+    EXPECT_EQ(PreferenceStore(path).GetInt("coins"), 9) << "on disk when the pause returns";
+    EXPECT_FALSE(prefs.Dirty());
+}
+
 TEST_F(PrefsTest, AFailedWriteKeepsTheOldFileAndStaysDirty) {
     PreferenceStore prefs(path);
     prefs.SetInt("coins", 5);

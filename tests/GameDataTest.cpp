@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "flow/GameManager.h"
 #include "progress/Config.h"
@@ -126,6 +127,56 @@ TEST_F(GameDataTest, PricesRiseWithTheBonusLevel) {
         EXPECT_EQ(GameData::HummerPrice(), 100 + 100 * level) << "level " << level;
         EXPECT_EQ(GameData::UndoPrice(), 50 + 50 * level) << "level " << level;
     }
+}
+
+struct StoredCase {
+    const char* key;
+    int stored;
+    int (*reader)();
+    int read;
+};
+
+// A preference file may hold anything: what no game writes reads as the default, and a price
+// never turns into a payment or overflows.
+TEST_F(GameDataTest, StoredValuesNoGameWritesReadAsTheirDefault) {
+    const StoredCase cases[] = {
+        {GameData::coinsKey, -7, &GameData::coins, 0},
+        {GameData::coinsKey, INT_MAX, &GameData::coins, INT_MAX},
+        {GameData::undoBonusLevelKey, -100, &GameData::UndoBonusLevel, 0},
+        {GameData::undoBonusLevelKey, 3, &GameData::UndoBonusLevel, 3},
+        {GameData::hummerBonusLevelKey, INT_MAX, &GameData::HummerBonusLevel, 0},
+        {GameData::continueCounterKey, -1, &GameData::continueCounter, 0},
+    };
+    for (const StoredCase& c : cases) {
+        // Found in the store when it is taken into use, or written behind its back later.
+        for (bool onEntry : {true, false}) {
+            const std::string label = std::string(c.key) + " " + std::to_string(c.stored) +
+                                      (onEntry ? " on entry" : " later");
+            engine::PreferenceStore file;
+            std::vector<std::string> lines;
+            auto previous = engine::SetLogSink(
+                [&](engine::LogLevel, const std::string& l) { lines.push_back(l); });
+            if (onEntry) file.SetInt(c.key, c.stored);
+            GameData::UsePreferences(&file);
+            if (!onEntry) file.SetInt(c.key, c.stored);
+            engine::SetLogSink(std::move(previous));
+            EXPECT_EQ(c.reader(), c.read) << label;
+            EXPECT_GE(GameData::UndoPrice(), 50) << label;
+            EXPECT_GE(GameData::HummerPrice(), 100) << label;
+            EXPECT_EQ(lines.size(), onEntry && c.read != c.stored ? 1u : 0u) << label;
+        }
+    }
+    GameData::UsePreferences(&store);
+}
+
+// A balance of -7 used to refuse every coin a merge paid, opening the shop at each refusal.
+TEST_F(GameDataTest, ANegativeStoredBalanceTakesTheNextCoinPaid) {
+    store.SetInt(GameData::coinsKey, -7);
+    GameData::UsePreferences(&store);
+    RecordCoinEvents();
+    GameData::AddCoins(1);
+    EXPECT_EQ(GameData::coins(), 1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"change", "added"}));
 }
 
 TEST_F(GameDataTest, PurchaseDuringCoinCountStaysPaid) {

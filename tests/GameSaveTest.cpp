@@ -3,9 +3,11 @@
 // outside the field) mended cell by cell, and the two ends of a continue: a record without a
 // game starts one, a full board loses at once.
 #include "GameFixture.h"
+#include "progress/SavedRecordCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -100,13 +102,20 @@ INSTANTIATE_TEST_SUITE_P(
                                "2 . .\n. # .\n. . 1\n",
                                {1, 2},
                                {"skipped the cell at (0, 0), a second cell on that slot"}},
-                      MendCase{"ValueZeroAndBelow",
-                               "value_zero.json",
-                               "2 . .\n. # .\n. . .\n",
+                      MendCase{
+                          "ValueZeroAndBelow",
+                          "value_zero.json",
+                          "2 . .\n. # .\n. . .\n",
+                          {1, 2},
+                          {"skipped the cell at (2, 2) with value 0",
+                           "skipped the cell at (0, 2) with value -3", "skipped the next value 0"}},
+                      // The ladder ends at 9: a 40 or a queued 13 is no cell of this game.
+                      MendCase{"ValuesOffTheLadder",
+                               "off_the_ladder.json",
+                               "2 . 9\n. # .\n. . .\n",
                                {1, 2},
-                               {"skipped the cell at (2, 2) with value 0",
-                                "skipped the cell at (0, 2) with value -3",
-                                "skipped the next value 0"}}),
+                               {"skipped the cell at (2, 2) with value 40, not on the value ladder",
+                                "skipped the next value 13, not on the value ladder"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The file reader drops negative indices, but a record may come from elsewhere.
@@ -122,6 +131,55 @@ TEST_F(GameFixture, ARecordWithIndicesOutsideTheFieldPlacesOnlyTheCellsInside) {
     EXPECT_EQ(board->cellsOnField, 1);
     for (const char* part :
          {"(-1, 0), outside", "(0, -2), outside", "(2, 0), outside", "(0, 3), outside"})
+        EXPECT_TRUE(log.Has(part, engine::LogLevel::Warning)) << part;
+}
+
+// The pool holds 108 cells: a queue longer than that used to throw half-way through the
+// restore, after the cells but before the scores and levels, which the next save then zeroed.
+TEST_F(GameFixture, AQueueLongerThanThePoolLeavesTheRestOfTheRecordWhole) {
+    UseLayout(R"(. . .
+                 . . .)");
+    UseKey("Hexagon");
+    SaveProgress& record = GameData::gameProperties["Hexagon"];
+    record.cells = {{0, 0, 1}, {1, 2, 3}};
+    record.nextCells.assign(150, 2);
+    record.score = 70;
+    record.topScore = 90;
+    record.undoLevel = 2;
+    record.hummerLevel = 1;
+    ASSERT_NO_THROW(board->InGameContinue("Hexagon"));
+    EXPECT_EQ(Board(), "1 . .\n. . 3\n");
+    // No more values than the board has slots.
+    EXPECT_EQ(NextValuesOf(*board), std::vector<int>(6, 2));
+    EXPECT_EQ(GameData::Score(), 70);
+    EXPECT_EQ(GameData::TopScore(), 90);
+    EXPECT_EQ(GameData::UndoBonusLevel(), 2);
+    EXPECT_EQ(GameData::HummerBonusLevel(), 1);
+    EXPECT_TRUE(log.Has("kept the first 6 of 150 next values", engine::LogLevel::Warning));
+}
+
+// Crafted numbers: an undo at level -100 used to pay 4950 coins, a huge hammer level made the
+// price overflow, and a score next to the int limit overflowed at the next merge.
+TEST_F(GameFixture, NumbersNoGameReachesAreBroughtIntoRangeBeforeTheyAreUsed) {
+    UseLayout(R"(. . .
+                 . . .)");
+    UseKey("Hexagon");
+    SaveProgress& record = GameData::gameProperties["Hexagon"];
+    record.cells = {{0, 0, 1}};
+    record.nextCells = {1};
+    record.score = INT_MAX;
+    record.topScore = -5;
+    record.undoLevel = -100;
+    record.hummerLevel = INT_MAX;
+    board->InGameContinue("Hexagon");
+    EXPECT_EQ(GameData::UndoBonusLevel(), 0);
+    EXPECT_EQ(GameData::UndoPrice(), 50);
+    EXPECT_EQ(GameData::HummerBonusLevel(), SavedLimits::kMostBonusLevel);
+    EXPECT_EQ(GameData::HummerPrice(), 100 + 100 * SavedLimits::kMostBonusLevel);
+    EXPECT_EQ(GameData::Score(), SavedLimits::kMostScore);
+    EXPECT_LE(GameData::Score(), INT_MAX - 1000) << "room for the merges of a game";
+    for (const char* part : {"the score 2147483647 is out of range", "the best score -5",
+                             "the undo level -100", "the hammer level 2147483647"})
         EXPECT_TRUE(log.Has(part, engine::LogLevel::Warning)) << part;
 }
 
