@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -49,35 +48,7 @@ protected:
     }
 };
 
-// A gate the writing thread waits at until the test opens it.
-class Gate {
-public:
-    void Wait() {
-        std::unique_lock lock(m_);
-        ++arrived_;
-        seen_.notify_all();
-        cv_.wait(lock, [&] { return open_; });
-    }
-    void Open() {
-        std::lock_guard lock(m_);
-        open_ = true;
-        cv_.notify_all();
-    }
-    void AwaitArrival() {
-        std::unique_lock lock(m_);
-        seen_.wait(lock, [&] { return arrived_ > 0; });
-    }
-    int Arrived() {
-        std::lock_guard lock(m_);
-        return arrived_;
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_, seen_;
-    bool open_ = false;
-    int arrived_ = 0;
-};
+using test_faults::Gate;
 
 // The old fixed temporary name, made a link to a file the game does not own.
 TEST_F(FilesTest, ALinkPlantedAtTheTemporaryNameIsNeverWrittenThrough) {

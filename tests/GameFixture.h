@@ -198,6 +198,8 @@ public:
     static constexpr float kStep = 1.0f / 60;
 
     engine::NullPlatform platform;
+    // One writer for the preferences and the saved games, as the app has.
+    std::unique_ptr<engine::FileWriter> files;
     engine::PreferenceStore prefs;
     Field fields = BuildFieldList();
     std::unique_ptr<engine::World> world;
@@ -215,13 +217,16 @@ public:
     // `tutorialProgress`, when given, is stored before the program starts, as an earlier run
     // would have left it in the preference file.
     explicit GameRun(const std::string& folder, std::optional<int> tutorialProgress = {},
-                     std::uint64_t seed_ = 7)
-        : prefs(folder + "/prefs.json"), seed(seed_) {
+                     std::uint64_t seed_ = 7,
+                     engine::FileWriter::Mode writes = engine::FileWriter::Mode::Now)
+        : files(std::make_unique<engine::FileWriter>(writes)),
+          prefs(folder + "/prefs.json", files.get()),
+          seed(seed_) {
         platform.dataPath = folder;
         GameConfig::SetDataFolder(folder);
         GameData::UsePreferences(&prefs);
         if (tutorialProgress) prefs.SetInt(GameData::tutorialProgressKey, *tutorialProgress);
-        world = std::make_unique<engine::World>(&platform, &prefs);
+        world = std::make_unique<engine::World>(&platform, &prefs, files.get());
         world->Rng().Seed(seed);
         BuildScene();
         manager->OnInterstitialWanted.Add([this] { ++interstitials; });
@@ -396,9 +401,10 @@ protected:
     LogCapture log;
     std::optional<GameRun> run;
 
-    GameRun& Start(std::optional<int> tutorialProgress = 1, std::uint64_t seed = 7) {
+    GameRun& Start(std::optional<int> tutorialProgress = 1, std::uint64_t seed = 7,
+                   engine::FileWriter::Mode writes = engine::FileWriter::Mode::Now) {
         run.reset();
-        run.emplace(folder.str(), tutorialProgress, seed);
+        run.emplace(folder.str(), tutorialProgress, seed, writes);
         return *run;
     }
     void AllowError(std::string part) { allowed_.push_back(std::move(part)); }

@@ -4,11 +4,13 @@
 // game-over screen, restart and reset, the saves on the app's lifecycle events, and a game that
 // survives the end of the program.
 #include "GameFixture.h"
+#include "FileFaults.h"
 #include "TransitionTable.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,71 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"LaterRun", 1, "played", "saved", 7, 1},
                       StartCase{"LaterRunWithoutASave", 1, "nothing", "none", 7, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The tutorial used to be read back from the file that could not be written: choosing a field
+// then entered the tutorial on an empty board and threw.
+TEST_F(GameRunTest, AFirstRunOnADataFolderThatTakesNoWritesStillPlaysTheTutorial) {
+    AllowError("progress is not kept");
+    std::optional<test_faults::FullDisk> full(std::in_place);
+    GameRun& run = Start(std::nullopt);
+    run.Choose(Shape::Hexagon);
+    EXPECT_EQ(run.Now(), State::TUTORIAL);
+    ASSERT_NE(run.board->cells.At(1, 1), nullptr);
+    run.TapCell(1, 1);
+    run.TapSlot(1, 4);
+    run.Settle();
+    EXPECT_EQ(run.Now(), State::IN_GAME);
+    EXPECT_GT(GameData::Score(), 0);
+    run.world->NotifyPause(true);
+    full.reset();
+    // One clear line for the folder, however many writes failed.
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_FALSE(engine::FileExists(GameConfig::path()));
+}
+
+// A damaged file used to load nothing, and the next save wrote the empty table over it.
+TEST_F(GameRunTest, ADamagedSavedGameFileIsKeptAsideAndTheGameContinuesFromTheBackup) {
+    AllowError("not a JSON object");
+    AllowError("was not read whole");
+    Start();
+    SaveProgress record = run->FullRecord(Shape::Square);
+    record.cells.resize(5);
+    GameData::gameProperties["Square"] = record;
+    run->world->NotifyQuit();
+    std::string text = *engine::ReadFile(GameConfig::path());
+    text.resize(text.size() - 3);
+    ASSERT_TRUE(engine::WriteFileAtomic(GameConfig::path(), text));
+
+    GameRun& again = Start();
+    again.Choose(Shape::Square);
+    EXPECT_EQ(again.board->cellsOnField, 5);
+    EXPECT_EQ(GameData::Score(), 120);
+    EXPECT_EQ(*engine::ReadFile(GameConfig::path() + ".corrupt"), text);
+    again.manager->Pause();
+    again.manager->GoHome();
+    again.world->NotifyPause(true);
+    EXPECT_EQ(ReadSavedFile(GameConfig::path()).at("Square").cells.size(), 5u);
+}
+
+// A frame hands the save over and goes on; the pause of the app waits until it is on disk.
+TEST_F(GameRunTest, LeavingAGameDoesNotWaitForTheDiskAndThePauseDoes) {
+    GameRun& run = Start(1, 7, engine::FileWriter::Mode::Background);
+    run.Choose(Shape::Hexagon);
+    run.Settle();
+    run.manager->Pause();
+    test_faults::Gate gate;
+    run.files->SetBeforeWrite([&](const std::string&) { gate.Wait(); });
+    run.manager->GoHome();
+    gate.AwaitArrival();
+    EXPECT_EQ(run.Now(), State::MAIN_MENU);
+    EXPECT_TRUE(run.files->Pending(GameConfig::path()));
+    gate.Open();
+    run.world->NotifyPause(true);
+    EXPECT_FALSE(run.files->Pending(GameConfig::path()));
+    EXPECT_EQ(ReadSavedFile(GameConfig::path()).at("Hexagon"),
+              GameData::gameProperties.at("Hexagon"));
+    EXPECT_EQ(gate.GaveUp(), 0) << "the frame waited for the writer";
+}
 
 TEST_F(GameRunTest, AFieldWithoutARecordGetsOneAndANewGameAndWithOneIsContinued) {
     GameRun& run = Start();

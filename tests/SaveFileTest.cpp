@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -51,6 +52,10 @@ protected:
         GameData::gameProperties.clear();
         fs::remove_all(dir);
     }
+    // Forks a child that writes the two saves until it is killed at a random moment, 60 times;
+    // the file must be one of the two complete saves every time.
+    void KillWhileWriting(const nlohmann::json& older, const nlohmann::json& newer,
+                          const std::function<void()>& writeForever);
     bool Logged(const std::string& part) const {
         for (auto& l : logLines)
             if (l.find(part) != std::string::npos) return true;
@@ -147,6 +152,114 @@ TEST_F(SaveFileTest, AMissingFileLoadsNothingQuietly) {
     EXPECT_TRUE(logLines.empty());
 }
 
+struct DamageCase {
+    const char* name;
+    // Makes the saved-game file unusable; the bytes it leaves (empty for a folder).
+    std::string (*damage)(const std::string& path);
+};
+
+std::string Overwrite(const std::string& path, const std::string& text) {
+    EXPECT_TRUE(engine::WriteFileAtomic(path, text));
+    return text;
+}
+
+const DamageCase kDamages[] = {
+    {"CutShort",
+     [](const std::string& p) {
+         std::string text = *engine::ReadFile(p);
+         return Overwrite(p, text.substr(0, text.size() / 2));
+     }},
+    {"AStrayInvalidByte",
+     [](const std::string& p) {
+         std::string text = *engine::ReadFile(p);
+         text[text.size() / 2] = '\xff';
+         return Overwrite(p, text);
+     }},
+    {"OverTheSizeLimit",
+     [](const std::string& p) {
+         std::string text = *engine::ReadFile(p);
+         text.insert(text.size() - 1,
+                     ", \"pad\": \"" + std::string(SaveProgressManager::kMaxFileBytes, 'x') + "\"");
+         return Overwrite(p, text);
+     }},
+    {"UnreadableAFolderInItsPlace",
+     [](const std::string& p) {
+         engine::RemoveFile(p);
+         fs::create_directories(p);
+         return std::string();
+     }},
+};
+
+class DamagedSave : public SaveFileTest, public ::testing::WithParamInterface<DamageCase> {};
+
+// One bad byte used to drop every field, and the next save wrote over the file with no copy.
+TEST_P(DamagedSave, IsKeptAsideAndTheBackupLoadsInItsPlace) {
+    SaveProgress game;
+    game.cells = {{1, 2, 3}};
+    game.nextCells = {1, 2};
+    game.score = 33;
+    game.topScore = 66;
+    GameData::gameProperties["Hexagon"] = game;
+    GameData::gameProperties["Cross"] = SaveProgress{{}, {}, 0, 500, 0, 0};
+    manager.Save();
+    const auto saved = GameData::gameProperties;
+    GameData::gameProperties.clear();
+
+    const std::string bytes = GetParam().damage(GameConfig::path());
+    EXPECT_EQ(manager.ReadSavedGames(), saved);
+    EXPECT_TRUE(Logged("backup"));
+    if (!bytes.empty()) {
+        ASSERT_TRUE(engine::FileExists(GameConfig::path() + ".corrupt"));
+        EXPECT_EQ(*engine::ReadFile(GameConfig::path() + ".corrupt"), bytes);
+        // Read again (the game was closed before it saved): the same damage is kept once.
+        manager.ReadSavedGames();
+        EXPECT_FALSE(engine::FileExists(GameConfig::path() + ".corrupt.2"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(File, DamagedSave, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file that loads in part keeps what it holds; a field it lost comes from the backup.
+TEST_F(SaveFileTest, AFileRejectedInPartIsKeptAsideAndItsLostFieldComesFromTheBackup) {
+    SaveProgress hex;
+    hex.cells = {{0, 0, 1}};
+    hex.nextCells = {1};
+    hex.score = 5;
+    GameData::gameProperties["Hexagon"] = hex;
+    SaveProgress square = hex;
+    square.topScore = 80;
+    GameData::gameProperties["Square"] = square;
+    manager.Save();
+    GameData::gameProperties.clear();
+    const std::string damaged =
+        R"({"Hexagon": {"score": 7, "cells": [{"i": 0, "j": 0, "v": 2}], "next": [2, "x"]},
+            "Square": [1, 2]})";
+    ASSERT_TRUE(engine::WriteFileAtomic(GameConfig::path(), damaged));
+
+    auto table = manager.ReadSavedGames();
+    EXPECT_EQ(*engine::ReadFile(GameConfig::path() + ".corrupt"), damaged);
+    ASSERT_EQ(table.count("Hexagon"), 1u);
+    EXPECT_EQ(table.at("Hexagon").score, 7) << "the file's own field, as far as it reads";
+    EXPECT_EQ(table.at("Hexagon").nextCells, (std::vector<int>{2}));
+    EXPECT_EQ(table.at("Square"), square);
+}
+
+TEST_F(SaveFileTest, AWholeFileLeavesNothingAsideAndABrokenBackupIsKeptToo) {
+    GameData::gameProperties["Hexagon"].topScore = 12;
+    manager.Save();
+    EXPECT_EQ(manager.ReadSavedGames().at("Hexagon").topScore, 12);
+    ASSERT_TRUE(engine::WriteFileAtomic(GameConfig::path() + ".bak", "{"));
+    ASSERT_TRUE(engine::WriteFileAtomic(GameConfig::path(), "}"));
+    EXPECT_TRUE(manager.ReadSavedGames().empty());
+    EXPECT_TRUE(engine::FileExists(GameConfig::path() + ".corrupt"));
+    EXPECT_TRUE(engine::FileExists(GameConfig::path() + ".bak.corrupt"));
+    // Decode reads the path it is given and leaves the disk alone.
+    engine::RemoveFile(GameConfig::path() + ".corrupt");
+    manager.Decode(GameConfig::path());
+    EXPECT_FALSE(engine::FileExists(GameConfig::path() + ".corrupt"));
+}
+
 // Two complete saves that differ everywhere, so a mix of both could not pass for either.
 nlohmann::json BigSave(int seed) {
     nlohmann::json top = nlohmann::json::object();
@@ -165,6 +278,32 @@ nlohmann::json BigSave(int seed) {
 TEST_F(SaveFileTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewCompleteSave) {
     const nlohmann::json older = BigSave(1), newer = BigSave(2);
     ASSERT_TRUE(manager.Write(older));
+    KillWhileWriting(older, newer, [&] {
+        // The child alternates between the two saves until it is killed.
+        for (;;) {
+            manager.Write(newer);
+            manager.Write(older);
+        }
+    });
+}
+
+// The same through the writer thread the game saves with, killed wherever it is.
+TEST_F(SaveFileTest, AGameSavingOnItsWriterThreadKilledAtAnyMomentLeavesACompleteSave) {
+    const nlohmann::json older = BigSave(1), newer = BigSave(2);
+    ASSERT_TRUE(manager.Write(older));
+    KillWhileWriting(older, newer, [&] {
+        engine::FileWriter files(engine::FileWriter::Mode::Background);
+        SaveProgressManager game(&files);
+        for (;;) {
+            game.Write(newer);
+            game.Write(older);
+            game.Flush();
+        }
+    });
+}
+
+void SaveFileTest::KillWhileWriting(const nlohmann::json& older, const nlohmann::json& newer,
+                                    const std::function<void()>& writeForever) {
     unsigned seed =
         static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed()) ^ 0x5eed;
     std::mt19937 rng(seed);
@@ -173,11 +312,8 @@ TEST_F(SaveFileTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewCompleteSave) {
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            // The child alternates between the two saves until it is killed.
-            for (;;) {
-                manager.Write(newer);
-                manager.Write(older);
-            }
+            writeForever();
+            ::_exit(0);
         }
         std::this_thread::sleep_for(std::chrono::microseconds(rng() % 20000));
         ::kill(pid, SIGKILL);
@@ -192,6 +328,10 @@ TEST_F(SaveFileTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewCompleteSave) {
         GameData::gameProperties.clear();
         manager.Decode(GameConfig::path());
         EXPECT_EQ(GameData::gameProperties.size(), 6u);
+        // The backup is written after the file: whole too, whichever save it holds.
+        auto backup =
+            nlohmann::json::parse(*engine::ReadFile(GameConfig::path() + ".bak"), nullptr, false);
+        ASSERT_TRUE(backup == older || backup == newer) << "round " << round << ", seed " << seed;
     }
     RecordProperty("older", sawOlder);
     RecordProperty("newer", sawNewer);
