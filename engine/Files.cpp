@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
 #include "Log.h"
 
@@ -189,7 +190,15 @@ void RemoveStaleTemporaries(const std::string& folder) {
 // --- FileWriter ---
 
 FileWriter::FileWriter(Mode mode) : mode_(mode) {
-    if (mode_ == Mode::Background) thread_ = std::thread([this] { Run(); });
+    if (mode_ != Mode::Background) return;
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error& e) {
+        // A platform without threads (a browser build without them) writes at once.
+        LogWarning(std::string("files are written on the frame: no writer thread (") + e.what() +
+                   ")");
+        mode_ = Mode::Now;
+    }
 }
 
 FileWriter::~FileWriter() {

@@ -26,7 +26,10 @@ public:
     static constexpr const char* bonusTipShowAfterUseKey = "bonusTipShowAfterUse";
 
     // The store behind the persistent values; wired by the app at start-up and by tests. Not
-    // owned. Reading or writing a persistent value without one throws.
+    // owned. Reading or writing a persistent value without one throws. Each value counts up
+    // from 0 (the bonus levels to SavedLimits::kMostBonusLevel): one outside its range is
+    // dropped from the store here with a log line, reads as its default if it comes later, and
+    // a write is brought into the range.
     static void UsePreferences(engine::PreferenceStore* store);
 
     // --- Persistent values (every read goes to the store) ---

@@ -83,13 +83,13 @@ CheckedRecord CheckSavedRecord(const SaveProgress& saved, const RestoreRoom& roo
                             OffLadder(room.ladder, value));
     }
     // The queue spawns onto the field and its previews come from the same pool as the cells.
-    const int room_for_queue = std::max(
+    const int queueRoom = std::max(
         0, std::min(room.SlotCount(), room.poolCells - static_cast<int>(record.cells.size())));
-    if (static_cast<int>(next.size()) > room_for_queue) {
-        notes.push_back("kept the first " + std::to_string(room_for_queue) + " of " +
+    if (static_cast<int>(next.size()) > queueRoom) {
+        notes.push_back("kept the first " + std::to_string(queueRoom) + " of " +
                         std::to_string(next.size()) +
                         " next values, as many as the board can hold");
-        next.resize(static_cast<std::size_t>(room_for_queue));
+        next.resize(static_cast<std::size_t>(queueRoom));
     }
     record.nextCells = std::move(next);
 
