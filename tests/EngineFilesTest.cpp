@@ -173,10 +173,11 @@ TEST_F(FilesTest, AFailedWriteIsLoggedOnceAndTriedAgainUntilItArrives) {
             writer.Write(path + ".bak", "new");
             writer.Flush();
             writer.Flush();
+            // Checked while the disk is still full: the writer tries again by itself later.
+            EXPECT_EQ(*ReadFile(path), "old");
+            EXPECT_TRUE(writer.Pending(path));
         }
         writer.ReportFailures();
-        EXPECT_EQ(*ReadFile(path), "old");
-        EXPECT_TRUE(writer.Pending(path));
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("progress is not kept"), std::string::npos) << lines[0];
         writer.Flush();
