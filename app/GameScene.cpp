@@ -81,6 +81,8 @@ constexpr float kTopBarY = 562;
 // Above the advert banner, which takes the bottom 112 units of a 9:16 screen.
 constexpr float kBonusRowY = -447;
 constexpr Vec2 kPanelsOffScreen{0, -1500};
+// The bars around the canvas in a window of another shape.
+constexpr Color kLetterbox = palette::kNightDeep;
 
 // --- Timings (seconds) ---
 
@@ -994,6 +996,52 @@ void BuildOverlays(Scene& s) {
     BuildPopups(s);
 }
 
+// Plain bars over whatever lies outside the canvas, so that a window of another shape shows
+// the portrait layout alone, framed: a wide window left and right of it, a tall one above and
+// below. They take the taps there, as nothing outside the layout is meant to be reached.
+// Sized to what the window shows beyond the canvas, as the software renderer pays for a
+// picture's whole extent in pixels.
+class Letterbox : public engine::Component {
+public:
+    std::array<GameObject*, 4> bars{};  // left, right, top, bottom
+
+protected:
+    void Update() override {
+        const engine::Platform& platform = world().GetPlatform();
+        const float scale = world().CanvasScale();
+        const Vec2 half = world().ReferenceSize() * 0.5f;
+        // The margins in canvas units, a unit more so no seam shows.
+        const float side = std::max(0.0f, platform.ScreenWidth() / scale / 2 - half.x) + 1;
+        const float end = std::max(0.0f, platform.ScreenHeight() / scale / 2 - half.y) + 1;
+        const Vec2 at[] = {{-half.x - side / 2, 0},
+                           {half.x + side / 2, 0},
+                           {0, half.y + end / 2},
+                           {0, -half.y - end / 2}};
+        const Vec2 size[] = {{side, 2 * (half.y + end)},
+                             {side, 2 * (half.y + end)},
+                             {2 * half.x, end},
+                             {2 * half.x, end}};
+        for (std::size_t k = 0; k < bars.size(); ++k) {
+            if (!bars[k]) continue;
+            if (bars[k]->AnchoredPosition() != at[k]) bars[k]->SetAnchoredPosition(at[k]);
+            if (bars[k]->Size() != size[k]) bars[k]->SetSize(size[k]);
+        }
+    }
+};
+
+void BuildLetterbox(Scene& s) {
+    Kit& kit = s.kit;
+    GameObject& object = kit.Object("letterbox", s.canvas);
+    auto& letterbox = object.AddComponent<Letterbox>();
+    const char* names[] = {"left", "right", "top", "bottom"};
+    for (std::size_t k = 0; k < letterbox.bars.size(); ++k) {
+        engine::Image& bar =
+            kit.Picture(names[k], object, {0, 0}, {1, 1}, kit.Pictures().fill, kLetterbox);
+        bar.SetRaycastTarget(true);
+        letterbox.bars[k] = &bar.gameObject();
+    }
+}
+
 // --- Off the screen ---
 
 // What the share picture shows: the board as it was, the caption and the best score.
@@ -1077,6 +1125,7 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     BuildMainScreen(s);
     BuildGameOver(s);
     BuildOverlays(s);
+    BuildLetterbox(s);
     BuildShareCanvas(s);
     BuildAdverts(s, services.adverts);
 }

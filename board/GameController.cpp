@@ -90,8 +90,10 @@ void GameController::TransparentBackCell(int i, int j, int aState) {
 void GameController::UnlockField() { Require(lockedImage, "lockedImage").SetActive(false); }
 
 void GameController::FitBoard() {
-    const engine::Platform& platform = world().GetPlatform();
-    float r = static_cast<float>(platform.ScreenWidth()) /
-              static_cast<float>(platform.ScreenHeight()) * 0.98f * 10.0f * 0.125f;
+    // The phone's formula, taken in the portrait reference canvas the renderer letterboxes
+    // into any window: with the window's own shape a wide window grew the board over the HUD,
+    // and a board fitted there kept that size after the window turned portrait again.
+    const engine::Vec2 canvas = world().ReferenceSize();
+    float r = canvas.x / canvas.y * 0.98f * 10.0f * 0.125f;
     Require(holder, "holder").SetLocalScale({r, r, r});
 }

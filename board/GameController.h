@@ -204,7 +204,7 @@ protected:
 private:
     // What the built field offers a saved record: its slots, the pool, the ladder.
     RestoreRoom RoomForRestore() const;
-    // Scales holder to the screen's aspect.
+    // Scales holder to the reference canvas's aspect, whatever the window's shape.
     void FitBoard();
     // The seven slots of a second chance, centre first; a smaller patch only on a layout that
     // has no slot with six neighbouring slots.

@@ -6,6 +6,8 @@
 #include "engine/Platform.h"
 #include "engine/World.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -38,16 +40,24 @@ void AdManager::Start() {
     AdvertisingSdk& sdk = Sdk();
     sdk.AddAutoLoadRewardVideoPlacements({settings.激励视频id});
     sdk.AddAutoLoadInterstitialPlacements({settings.插屏广告id});
-    sdk.LoadBanner(settings.横幅广告id, BannerExtrasFor(world().GetPlatform().ScreenWidth()));
+    // As wide as the canvas, so that in a wide window it stays under the layout it belongs to
+    // instead of growing with the window over the buttons.
+    sdk.LoadBanner(settings.横幅广告id, BannerExtrasFor(CanvasPixelWidth()));
     ShowBannerAd(false);
 }
 
 void AdManager::Update() {
     interval += DeltaTime();
-    if (interval >= kBannerCycleSeconds) {
+    // Each cycle shows the banner and hides it 30 s later; the next one starts a moment after.
+    // Both steps once ran in one frame, and the hide left the banner gone for good.
+    if (isBannerCycleHidden) {
+        if (interval < kBannerGapSeconds) return;
         interval = 0;
-        // Shown and hidden in the same frame; kept as the game has always done it.
+        isBannerCycleHidden = false;
         ShowBannerAd(false);
+    } else if (interval >= kBannerCycleSeconds) {
+        interval = 0;
+        isBannerCycleHidden = true;
         HideBannerAd(false);
     }
 }
@@ -105,6 +115,12 @@ BannerExtras AdManager::BannerExtrasFor(int screenWidth) {
     extras.inlineAdaptiveWidth = screenWidth;
     extras.inlineAdaptiveOrientation = BannerOrientation::Current;
     return extras;
+}
+
+int AdManager::CanvasPixelWidth() const {
+    const int screenWidth = world().GetPlatform().ScreenWidth();
+    const long width = std::lround(world().ReferenceSize().x * world().CanvasScale());
+    return static_cast<int>(std::clamp<long>(width, 0, screenWidth));
 }
 
 AdvertisingSdk& AdManager::Sdk() const {

@@ -1,6 +1,7 @@
 // The game's one contact with the advertising network: starts it, keeps an interstitial and
-// a rewarded video loaded, shows a screen-wide banner at the bottom with a 30-second cycle, and
-// offers the interstitial, the rewarded video with its two callbacks, and the banner calls.
+// a rewarded video loaded, shows a banner across the game's canvas at its bottom with a
+// 30-second cycle, and offers the interstitial, the rewarded video with its two callbacks,
+// and the banner calls.
 #pragma once
 
 #include "presentation/AdvertisingSdk.h"
@@ -24,8 +25,9 @@ public:
     static constexpr const char* kTypeName = "AdManager";
     using Callback = std::function<void()>;
 
-    // Seconds between two banner cycles.
+    // The banner stays up this long, then goes away for a moment and comes back where it was.
     static constexpr float kBannerCycleSeconds = 30;
+    static constexpr float kBannerGapSeconds = 1;
 
     // --- Set by the app before the object is created ---
     AdSettings settings;
@@ -33,7 +35,8 @@ public:
 
     // The banner was last removed (or never shown): the next plain show puts it at the bottom.
     bool isCleanBanner = true;
-    float interval = 0;  // seconds toward the next banner cycle
+    float interval = 0;  // seconds toward the next banner step (its hide, or its show again)
+    bool isBannerCycleHidden = false;  // in the gap between two banner cycles
 
     void ShowInterstitialAutoAd();
     bool InsertAdIsReady() const;
@@ -44,8 +47,11 @@ public:
     void ShowBannerAd(bool isTop);
     void HideBannerAd(bool isRemove);
 
-    // Screen pixels: a 640 : 100 banner across the full width, the height truncated.
+    // Pixels: a 640 : 100 banner across the given width, the height truncated.
     static BannerExtras BannerExtrasFor(int screenWidth);
+    // Width in screen pixels of the game's canvas as the renderer letterboxes it: the whole
+    // screen of a portrait phone, the middle band of a wide window.
+    int CanvasPixelWidth() const;
 
 protected:
     // Replaces the singleton's creation step: starts the network, with no duplicate check.

@@ -194,14 +194,13 @@ float HouseAdNetwork::ToCanvas(float pixels) const { return pixels / world().Can
 void HouseAdNetwork::PlaceBanner(BannerPosition position) {
     if (!banner_) BuildBanner();
     GameObject& banner = banner_.Require("banner");
-    const engine::Platform& platform = world().GetPlatform();
-    float height = ToCanvas(static_cast<float>(bannerExtras_.height));
-    float edge = position == BannerPosition::Bottom
-                     ? world().ScreenToCanvas({0, static_cast<float>(platform.ScreenHeight())}).y
-                     : world().ScreenToCanvas({0, 0}).y;
-    float x = world().ScreenToCanvas({platform.ScreenWidth() * 0.5f, 0}).x;
-    float y = position == BannerPosition::Bottom ? edge + height / 2 : edge - height / 2;
-    banner.SetPosition({x, y, 0});
+    // At the edge of the game's canvas, not of the window: in a wide window the canvas is a
+    // letterboxed band, and its layout keeps the banner's strip free. Canvas units, so the
+    // strip stays in place when the window is resized.
+    const float edge = world().ReferenceSize().y / 2;
+    const float height = banner.Size().y;
+    float y = position == BannerPosition::Bottom ? -edge + height / 2 : edge - height / 2;
+    banner.SetPosition({0, y, 0});
     banner.SetAsLastSibling();
     banner.SetActive(true);
 }

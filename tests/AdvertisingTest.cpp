@@ -64,20 +64,23 @@ protected:
 };
 
 struct BannerCase {
-    int screenWidth;
-    int bannerHeight;
+    int screenWidth, screenHeight;
+    int bannerWidth, bannerHeight;
 };
 
-void PrintTo(const BannerCase& c, std::ostream* os) { *os << c.screenWidth << " px wide"; }
+void PrintTo(const BannerCase& c, std::ostream* os) {
+    *os << c.screenWidth << " x " << c.screenHeight << " px";
+}
 
 class AdManagerStartTest : public AdManagerTest,
                            public ::testing::WithParamInterface<BannerCase> {};
 
-TEST_P(AdManagerStartTest, StartsTheNetworkRegistersBothPlacementsAndShowsAScreenWideBanner) {
+TEST_P(AdManagerStartTest, StartsTheNetworkRegistersBothPlacementsAndShowsACanvasWideBanner) {
     platform.width = GetParam().screenWidth;
+    platform.height = GetParam().screenHeight;
     Start(true);
     const std::string size =
-        std::to_string(GetParam().screenWidth) + "x" + std::to_string(GetParam().bannerHeight);
+        std::to_string(GetParam().bannerWidth) + "x" + std::to_string(GetParam().bannerHeight);
     EXPECT_EQ(sdk.calls, (std::vector<std::string>{
                              "Init " + kIds.appId + " " + kIds.appKey,
                              "AddAutoLoadRewardVideoPlacements " + kIds.激励视频id,
@@ -86,38 +89,66 @@ TEST_P(AdManagerStartTest, StartsTheNetworkRegistersBothPlacementsAndShowsAScree
                              Banner("ShowBanner") + " Bottom",
                          }));
     EXPECT_EQ(sdk.lastBannerExtras,
-              (BannerExtras{GetParam().screenWidth, GetParam().bannerHeight, GetParam().screenWidth,
+              (BannerExtras{GetParam().bannerWidth, GetParam().bannerHeight, GetParam().bannerWidth,
                             BannerOrientation::Current}));
     EXPECT_TRUE(Logged("初始化sdk"));
     EXPECT_TRUE(manager->gameObject().KeptAcrossScenes());
     EXPECT_TRUE(manager->isCleanBanner);
 }
 
-INSTANTIATE_TEST_SUITE_P(AdManager, AdManagerStartTest,
-                         ::testing::Values(BannerCase{640, 100}, BannerCase{720, 112},
-                                           BannerCase{1080, 168}, BannerCase{6, 0}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.screenWidth) + "px";
-                         });
+// Portrait screens give the whole width; a wide window only the canvas's band in its middle
+// (1280 x 720: 720 x 0.5625 = 405 px; 1000 x 600: 337.5, rounded).
+INSTANTIATE_TEST_SUITE_P(
+    AdManager, AdManagerStartTest,
+    ::testing::Values(BannerCase{640, 1280, 640, 100}, BannerCase{720, 1280, 720, 112},
+                      BannerCase{1080, 1920, 1080, 168}, BannerCase{1080, 2340, 1080, 168},
+                      BannerCase{6, 1280, 6, 0}, BannerCase{1280, 720, 405, 63},
+                      BannerCase{1000, 600, 338, 52}),
+    [](const auto& info) {
+        return std::to_string(info.param.screenWidth) + "x" +
+               std::to_string(info.param.screenHeight);
+    });
 
-TEST_F(AdManagerTest, EveryThirtySecondsTheBannerIsShownAndHiddenInTheSameFrame) {
+// Once both steps of a cycle ran in one frame: the banner was hidden after 30 s for good.
+TEST_F(AdManagerTest, TheBannerCycleHidesTheBannerAfterThirtySecondsAndShowsItAgain) {
     Start();
-    // Frame by frame until the cycle comes; it must bring both calls at once.
-    while (sdk.calls.empty() && world.Time() < 31) world.Step(kFrame);
-    EXPECT_NEAR(world.Time(), 30 + kFrame, 2 * kFrame);
-    EXPECT_EQ(sdk.calls,
-              (std::vector<std::string>{Banner("ShowBanner") + " Bottom", Banner("HideBanner")}));
+    struct Step {
+        float at;  // seconds of game time, about
+        std::string call;
+    };
+    // The first cycle began with the start-up's show at the bottom.
+    const std::vector<Step> expected = {
+        {30, Banner("HideBanner")},
+        {31, Banner("ShowBanner")},
+        {61, Banner("HideBanner")},
+        {62, Banner("ShowBanner")},
+    };
+    for (const Step& step : expected) {
+        sdk.calls.clear();
+        while (sdk.calls.empty() && world.Time() < step.at + 1) world.Step(kFrame);
+        // Each step starts counting afresh in the frame after the last one.
+        EXPECT_NEAR(world.Time(), step.at, 6 * kFrame) << step.call;
+        EXPECT_EQ(sdk.calls, std::vector<std::string>{step.call}) << "at " << step.at << " s";
+    }
     EXPECT_FALSE(manager->isCleanBanner);
-    EXPECT_FLOAT_EQ(manager->interval, 0.0f);
+}
 
-    sdk.calls.clear();
-    manager->ShowBannerAd(false);
-    EXPECT_EQ(sdk.calls, std::vector<std::string>{Banner("ShowBanner")});
-
-    sdk.calls.clear();
-    while (sdk.calls.empty() && world.Time() < 62) world.Step(kFrame);
-    EXPECT_NEAR(world.Time(), 60 + 2 * kFrame, 3 * kFrame);
-    EXPECT_EQ(sdk.calls, (std::vector<std::string>{Banner("ShowBanner"), Banner("HideBanner")}));
+TEST_F(AdManagerTest, TheBannerIsUpMostOfTheTimeOverFiveMinutes) {
+    Start();
+    bool shown = true;
+    int frames = 0, shownFrames = 0;
+    for (; world.Time() < 300; ++frames) {
+        world.Step(kFrame);
+        for (const std::string& call : sdk.calls) {
+            if (call == Banner("HideBanner")) shown = false;
+            if (call.rfind(Banner("ShowBanner"), 0) == 0) shown = true;
+        }
+        sdk.calls.clear();
+        shownFrames += shown;
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_GT(shownFrames, frames * 29 / 31 - 60)
+        << "the banner was up " << shownFrames << " of " << frames << " frames";
 }
 
 TEST_F(AdManagerTest, ThePlainBannerShowGoesToTheBottomOnlyAfterARemoval) {
@@ -311,12 +342,26 @@ TEST_F(HouseAdTest, AnInterstitialClosesOnATapAnywhereOrByItselfAndRewardsNothin
     EXPECT_TRUE(closes.empty());
 }
 
-TEST_F(HouseAdTest, TheBannerSpansTheScreenAtTheBottomAndMovesToTheTopWhenAsked) {
+// The banner spans the game's canvas, not the window: in a wide window it once grew with the
+// window's width over the bottom buttons.
+struct BannerPlaceCase {
+    const char* name;
+    int width, height;                // the window
+    float left, right, top, bottom;   // the banner at the bottom, screen pixels
+    float topEdgeTop, topEdgeBottom;  // the banner at the top
+};
+
+class HouseBannerTest : public HouseAdTest,
+                        public ::testing::WithParamInterface<BannerPlaceCase> {};
+
+TEST_P(HouseBannerTest, TheBannerSpansTheCanvasAtItsBottomAndMovesToItsTopWhenAsked) {
+    const BannerPlaceCase& c = GetParam();
+    platform.width = c.width;
+    platform.height = c.height;
     world.Step(kFrame);
     GameObject* banner = network->Banner();
     ASSERT_NE(banner, nullptr);
     ASSERT_TRUE(banner->ActiveInHierarchy());
-    // 640 px wide: 100 px high, flush with the bottom edge.
     auto edges = [&] {
         float scale = world.CanvasScale();
         Vec2 centre = ScreenOf(*banner);
@@ -325,10 +370,10 @@ TEST_F(HouseAdTest, TheBannerSpansTheScreenAtTheBottomAndMovesToTheTopWhenAsked)
                                   centre.y + half.y};
     };
     std::vector<float> bottom = edges();
-    EXPECT_NEAR(bottom[0], 0, 0.5f);
-    EXPECT_NEAR(bottom[1], 640, 0.5f);
-    EXPECT_NEAR(bottom[2], 1036, 0.5f);
-    EXPECT_NEAR(bottom[3], 1136, 0.5f);
+    EXPECT_NEAR(bottom[0], c.left, 0.01f);
+    EXPECT_NEAR(bottom[1], c.right, 0.01f);
+    EXPECT_NEAR(bottom[2], c.top, 0.01f);
+    EXPECT_NEAR(bottom[3], c.bottom, 0.01f);
     auto* label = banner->FindDescendant("Label")->GetComponent<Text>();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), HouseAdNetwork::kBannerText);
@@ -341,8 +386,8 @@ TEST_F(HouseAdTest, TheBannerSpansTheScreenAtTheBottomAndMovesToTheTopWhenAsked)
 
     manager->ShowBannerAd(true);
     std::vector<float> top = edges();
-    EXPECT_NEAR(top[2], 0, 0.5f);
-    EXPECT_NEAR(top[3], 100, 0.5f);
+    EXPECT_NEAR(top[2], c.topEdgeTop, 0.01f);
+    EXPECT_NEAR(top[3], c.topEdgeBottom, 0.01f);
 
     manager->HideBannerAd(true);
     world.Step(kFrame);
@@ -350,8 +395,18 @@ TEST_F(HouseAdTest, TheBannerSpansTheScreenAtTheBottomAndMovesToTheTopWhenAsked)
     manager->ShowBannerAd(false);
     ASSERT_NE(network->Banner(), nullptr);
     banner = network->Banner();
-    EXPECT_NEAR(edges()[3], 1136, 0.5f);
+    EXPECT_NEAR(edges()[3], c.bottom, 0.01f);
 }
+
+// Canvas scales: 0.8875 (a hair wider than 9:16, the canvas 639 px wide), 0.5625 (the canvas
+// a 405 px band in the middle) and 1 (taller than 9:16: the canvas ends 160 px above the
+// bottom, where the layout keeps the banner's strip).
+INSTANTIATE_TEST_SUITE_P(
+    Windows, HouseBannerTest,
+    ::testing::Values(BannerPlaceCase{"Phone640x1136", 640, 1136, 0.5f, 639.5f, 1037, 1136, 0, 99},
+                      BannerPlaceCase{"Wide1280x720", 1280, 720, 437.5f, 842.5f, 657, 720, 0, 63},
+                      BannerPlaceCase{"Tall720x1600", 720, 1600, 0, 720, 1328, 1440, 160, 272}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- The shop's video button ---
 

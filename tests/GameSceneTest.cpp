@@ -32,6 +32,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -68,8 +70,10 @@ protected:
     }
     static void TearDownTestSuite() { sounds_.reset(); }
 
-    // Starts the app on a fresh data folder; `tutorialDone` as a player who finished it.
-    void Start(bool tutorialDone) {
+    // Starts the app on a fresh data folder; `tutorialDone` as a player who finished it. The
+    // screen is width x height pixels (0: the default 720 x 1280).
+    void Start(bool tutorialDone, int width = 0, int height = 0) {
+        app_.reset();
         dir_ = std::filesystem::temp_directory_path() /
                ("vexalon-scene-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -85,6 +89,8 @@ protected:
         engine::sdl::SdlAppOptions options;
         options.headless = true;
         options.dataDir = dir_.string();
+        options.width = width;
+        options.height = height;
         app_ = std::make_unique<engine::sdl::SdlApp>(options);
         app_->GetWorld().Rng().Seed(5);
         if (tutorialDone) app_->Prefs().SetInt(GameData::tutorialProgressKey, 1);
@@ -504,6 +510,149 @@ TEST_F(GameSceneTest, MainScreenDrawsTheTitleAndElevenModeCards) {
         EXPECT_GT(share(*card->FindDescendant("name"), scene::palette::kText, 30), 0.03f)
             << "no field name drawn";
     }
+}
+
+// --- Window shapes ---
+
+// Where the canvas lies in a frame: the renderer fits it in keeping its shape, centred.
+struct CanvasRect {
+    float x, y, width, height;
+};
+CanvasRect CanvasIn(const engine::PixelBuffer& frame) {
+    const float scale = std::min(frame.width / 720.0f, frame.height / 1280.0f);
+    return {(frame.width - 720 * scale) / 2, (frame.height - 1280 * scale) / 2, 720 * scale,
+            1280 * scale};
+}
+
+// The canvas cut into 45 x 80 blocks of 16 x 16 units, the mean colour of each as drawn in the
+// frame; a layout drawn at another scale gives nearly the same means.
+constexpr int kBlocksX = 45, kBlocksY = 80;
+// The banner's strip at the bottom (112 units) is left out: it is the network's picture.
+constexpr int kBannerRows = 8;
+using BlockMeans = std::vector<std::array<float, 3>>;
+BlockMeans MeansOf(const engine::PixelBuffer& frame) {
+    const CanvasRect c = CanvasIn(frame);
+    BlockMeans sum(kBlocksX * kBlocksY, {0, 0, 0});
+    std::vector<int> count(sum.size(), 0);
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const float u = (x + 0.5f - c.x) / c.width, v = (y + 0.5f - c.y) / c.height;
+            if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
+            const std::size_t k = static_cast<std::size_t>(
+                static_cast<int>(v * kBlocksY) * kBlocksX + static_cast<int>(u * kBlocksX));
+            const std::uint8_t* p = frame.At(x, y);
+            for (int ch = 0; ch < 3; ++ch) sum[k][static_cast<std::size_t>(ch)] += p[ch];
+            ++count[k];
+        }
+    for (std::size_t k = 0; k < sum.size(); ++k)
+        for (float& ch : sum[k]) ch /= std::max(1, count[k]);
+    return sum;
+}
+
+// Blocks whose mean colour differs by more than 24 in some channel, banner strip aside.
+int DifferentBlocks(const BlockMeans& a, const BlockMeans& b) {
+    int different = 0;
+    for (int row = 0; row < kBlocksY - kBannerRows; ++row)
+        for (int col = 0; col < kBlocksX; ++col) {
+            const std::size_t k = static_cast<std::size_t>(row * kBlocksX + col);
+            float worst = 0;
+            for (std::size_t ch = 0; ch < 3; ++ch)
+                worst = std::max(worst, std::abs(a[k][ch] - b[k][ch]));
+            different += worst > 24;
+        }
+    return different;
+}
+
+// Pixels outside the canvas (a pixel's margin aside) that are not the letterbox's colour.
+int PixelsOffTheBars(const engine::PixelBuffer& frame) {
+    const CanvasRect c = CanvasIn(frame);
+    int off = 0;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            if (x + 1 >= c.x && x <= c.x + c.width && y + 1 >= c.y && y <= c.y + c.height) continue;
+            const std::uint8_t* p = frame.At(x, y);
+            const engine::Color bar = scene::palette::kNightDeep;
+            off += std::abs(p[0] - bar.r * 255) > 2 || std::abs(p[1] - bar.g * 255) > 2 ||
+                   std::abs(p[2] - bar.b * 255) > 2;
+        }
+    return off;
+}
+
+// A few blocks differ where the edges of large texts fall differently at another scale (at
+// most 16 of 3240 here); a board fitted to the window's shape differs in 850 to 1800.
+constexpr int kAllowedBlocks = 40;
+
+class GameSceneShapeTest : public GameSceneTest {
+protected:
+    // The same play on every shape: the main screen, a game after two moves, its pause panel.
+    std::vector<engine::PixelBuffer> Play(int width, int height) {
+        std::vector<engine::PixelBuffer> frames;
+        Start(true, width, height);
+        Frames(30);
+        frames.push_back(Drawn());
+        Press("Mode_Hexagon");
+        for (int move = 0; move < 2; ++move) {
+            int fi, fj, ti, tj;
+            EXPECT_TRUE(FindMove(fi, fj, ti, tj));
+            TapCell(fi, fj);
+            TapSlot(ti, tj);
+            Frames(150);
+        }
+        EXPECT_EQ(Board().commands.size(), 2u) << "a move was not taken";
+        frames.push_back(Drawn());
+        // The back key reaches the game in every shape.
+        app_->Back();
+        Settle();
+        EXPECT_EQ(CurrentState(), State::PAUSED);
+        frames.push_back(Drawn());
+        app_->Back();
+        Settle();
+        EXPECT_EQ(CurrentState(), State::IN_GAME);
+        return frames;
+    }
+    engine::PixelBuffer Drawn() {
+        app_->StepFrames(1, true);
+        return app_->ReadFrame();
+    }
+};
+
+TEST_F(GameSceneShapeTest, EveryWindowShapeShowsThePortraitLayoutLetterboxed) {
+    std::vector<BlockMeans> reference;
+    for (const engine::PixelBuffer& frame : Play(720, 1280)) reference.push_back(MeansOf(frame));
+    const char* screens[] = {"main screen", "game", "pause"};
+    for (auto [width, height] : {std::pair{1280, 720}, {1000, 600}, {768, 1024}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        std::vector<engine::PixelBuffer> frames = Play(width, height);
+        ASSERT_EQ(frames.size(), reference.size());
+        for (std::size_t k = 0; k < frames.size(); ++k) {
+            EXPECT_LE(DifferentBlocks(MeansOf(frames[k]), reference[k]), kAllowedBlocks)
+                << screens[k];
+            EXPECT_EQ(PixelsOffTheBars(frames[k]), 0) << screens[k];
+        }
+    }
+}
+
+// A board once fitted to a wide window kept that size in a portrait one until cells spawned.
+TEST_F(GameSceneShapeTest, AResizedWindowShowsTheBoardRefittedAtOnce) {
+    const engine::PixelBuffer reference = Play(720, 1280)[1];
+    Play(1280, 720);
+    app_->Resize(720, 1280);
+    const engine::PixelBuffer resized = Drawn();
+    ASSERT_EQ(resized.width, 720);
+    ASSERT_EQ(resized.height, 1280);
+    EXPECT_LE(DifferentBlocks(MeansOf(resized), MeansOf(reference)), kAllowedBlocks);
+}
+
+// In a wide window the tutorial's cell stays clear of the banner and takes its tap.
+TEST_F(GameSceneShapeTest, TheTutorialPlaysByTapsInAWideWindow) {
+    Start(false, 1280, 720);
+    Press("Mode_Hexagon");
+    ASSERT_EQ(CurrentState(), State::TUTORIAL);
+    TapCell(1, 1);
+    EXPECT_TRUE(Ui().tutorial_2->ActiveInHierarchy()) << "the cell's tap did not arrive";
+    TapSlot(1, 4);
+    Frames(240);
+    EXPECT_EQ(CurrentState(), State::IN_GAME);
 }
 
 }  // namespace

@@ -212,6 +212,13 @@ void SdlApp::Focus(bool focused) {
 
 void SdlApp::Quit() { End(); }
 
+void SdlApp::Resize(int width, int height) {
+    if (headless_)
+        backend_->ResizeHeadless(width, height);
+    else if (backend_->Window())
+        SDL_SetWindowSize(backend_->Window(), width, height);
+}
+
 // --- Frames as pictures ---
 
 PixelBuffer SdlApp::ReadFrame() { return backend_->ReadPixels(); }

@@ -84,6 +84,9 @@ public:
     void Pause(bool paused);
     void Focus(bool focused);
     void Quit();
+    // The window resized by its user to width x height points (headless: the surface, in
+    // pixels). The world sees the new size from its next frame on.
+    void Resize(int width, int height);
 
     // The last frame drawn. Headless the surface keeps it; in a window the screen's contents
     // after Present are the system's, so this is only meaningful headless.

@@ -161,6 +161,32 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateHeadless(int width, in
     return b;
 }
 
+void SdlRenderBackend::ResizeHeadless(int width, int height) {
+    if (!surface_) throw std::logic_error("ResizeHeadless: the back-end draws into a window");
+    if (width <= 0 || height <= 0) throw std::invalid_argument("headless size must be positive");
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kDrawFormat);
+    if (!surface) throw std::runtime_error(std::string("SDL surface: ") + SDL_GetError());
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        SDL_FreeSurface(surface);
+        throw std::runtime_error(std::string("SDL software renderer: ") + SDL_GetError());
+    }
+    // Textures belong to the renderer that goes: each picture is made again when next drawn.
+    for (auto& weak : slots_)
+        if (auto slot = weak.lock()) {
+            if (slot->texture) SDL_DestroyTexture(slot->texture);
+            slot->texture = nullptr;
+            slot->owner = 0;
+            slot->failed = false;
+        }
+    slots_.clear();
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+    surface_ = surface;
+    renderer_ = renderer;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
 void SdlRenderBackend::InitCommon() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;

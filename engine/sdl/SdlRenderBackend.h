@@ -37,6 +37,9 @@ public:
                                                             int height);
     // Draws into a surface of width x height pixels in memory.
     static std::unique_ptr<SdlRenderBackend> CreateHeadless(int width, int height);
+    // Headless: a new surface of that size, as a window resized by its user; what was drawn
+    // is gone, and every picture is uploaded again on its next use.
+    void ResizeHeadless(int width, int height);
     ~SdlRenderBackend() override;
     SdlRenderBackend(const SdlRenderBackend&) = delete;
     SdlRenderBackend& operator=(const SdlRenderBackend&) = delete;
