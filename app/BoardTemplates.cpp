@@ -38,6 +38,30 @@ constexpr float kClickSeconds = 0.15f;
 constexpr float kSlideSeconds = 0.16f;
 constexpr float kTrembleSeconds = 0.3f;
 
+// Cell labels in cell units: readable on the largest board of a small phone; four digits
+// smaller, so that they stay inside the hexagon.
+constexpr int kLabelFont = 13;
+constexpr int kLongLabelFont = 11;
+
+// Sizes the cell's label for the value it shows.
+class CellLabelSize : public engine::Component {
+public:
+    HexagonController* cell = nullptr;
+    engine::Text* text = nullptr;
+
+protected:
+    void Awake() override {
+        if (cell) cell->OnValueChange.Add(this, &CellLabelSize::Resize);
+    }
+
+private:
+    void Resize() {
+        if (!cell || !text) return;
+        const bool isLong = HexagonController::LabelOf(cell->CellValue()).size() >= 4;
+        text->SetFontSize(isLong ? kLongLabelFont : kLabelFont);
+    }
+};
+
 GameObject& Child(engine::World& world, const std::string& name, GameObject& parent,
                   Vec2 size = {0, 0}) {
     GameObject& o = world.CreateObject(name, &parent);
@@ -193,7 +217,7 @@ engine::Template Cell(Art look, CellPalette palette, CellSounds sounds) {
 
         GameObject& label = Child(world, "text", body, {kCellSize.x, kCellSize.y * 0.6f});
         auto& text = label.AddComponent<engine::Text>();
-        text.SetFontSize(12);
+        text.SetFontSize(kLabelFont);
         text.SetBold(true);
         text.SetColor(palette.textColors.empty() ? Color() : palette.textColors.front());
 
@@ -236,6 +260,9 @@ engine::Template Cell(Art look, CellPalette palette, CellSounds sounds) {
         cell.cellImage = &main;
         cell.skin = &skin;
         cell.cellText = &text;
+        auto& labelSize = root.AddComponent<CellLabelSize>();
+        labelSize.cell = &cell;
+        labelSize.text = &text;
         cell.particlesOnMove = &onMove;
         cell.onAppearSfx = sounds.onAppearSfx;
         cell.onConnectionSfx = sounds.onConnectionSfx;

@@ -69,14 +69,16 @@ namespace palette = scene::palette;
 // The board's holders are left unturned: the pooled copies are turned −90° and their faces
 // turned back, so each layout line stands as a column of the board, its first digit at the
 // bottom, and every hexagon stands on a point.
-constexpr float kBoardY = -40;
+constexpr float kBoardY = -10;
 // The fields' scales bring every board to about 340 x 390 board units and the board's own fit
 // to the screen takes 0.69 of that on a 9:16 screen: this fills the space between the tray
 // and the bonus buttons.
 constexpr float kBoardScale = 2.5f;
 constexpr float kTrayY = 420;
-// The previews are half-size cells.
-constexpr float kPreviewScale = 3;
+constexpr float kTrayX = 52;
+// Large enough for their labels to read on a small phone (11 px at 360 x 640), four of them
+// in the tray.
+constexpr float kPreviewScale = 3.5f;
 constexpr float kTopBarY = 562;
 // Above the advert banner, which takes the bottom 112 units of a 9:16 screen.
 constexpr float kBonusRowY = -447;
@@ -236,12 +238,13 @@ void BuildInGameScreen(Scene& s) {
     Kit& kit = s.kit;
     GameObject& screen = kit.Object("inGame", s.canvas, {0, 0}, {720, 1280}, false);
     s.ui->inGame = &screen;
-    kit.Picture("boardPlate", screen, {0, kBoardY + 30}, {704, 740}, kit.Pictures().panel,
+    kit.Picture("boardPlate", screen, {0, kBoardY}, {704, 740}, kit.Pictures().panel,
                 palette::kInset.WithAlpha(0.75f))
         .SetType(engine::Image::Type::Sliced);
-    kit.Picture("nextTray", screen, {40, kTrayY}, {330, 84}, kit.Pictures().panel, palette::kInset)
+    kit.Picture("nextTray", screen, {kTrayX, kTrayY}, {376, 88}, kit.Pictures().panel,
+                palette::kInset)
         .SetType(engine::Image::Type::Sliced);
-    kit.Label("nextLabel", screen, {-195, kTrayY}, {130, 40}, "NEXT", 28, palette::kMuted);
+    kit.Label("nextLabel", screen, {-210, kTrayY}, {110, 40}, "NEXT", 28, palette::kMuted);
 }
 
 // The blocked-way markers: a ring on the slot that cannot be reached and a line towards it.
@@ -326,7 +329,7 @@ void BuildBoard(Scene& s) {
     s.ui->tutorial_1 = &BuildHint(s, holder, "tutorial_1", "Tap this cell", palette::kGold);
     s.ui->tutorial_2 = &BuildHint(s, holder, "tutorial_2", "Now tap here", palette::kHelp);
 
-    GameObject& next = kit.Object("nextFieldHolder", &canvas, {40, kTrayY});
+    GameObject& next = kit.Object("nextFieldHolder", &canvas, {kTrayX, kTrayY});
     next.SetLocalScale({kPreviewScale, kPreviewScale, kPreviewScale});
     s.board->nextFieldHolder = &next;
 
@@ -347,8 +350,9 @@ engine::Text& StatPill(Scene& s, const char* name, GameObject& parent, Vec2 at, 
     pill.SetRaycastTarget(false);
     s.kit.IconImage("icon", pill.gameObject(), {-size.x * 0.5f + size.y * 0.55f, 0}, size.y * 0.66f,
                     icon, iconColor);
-    return s.kit.Label("value", pill.gameObject(), {size.y * 0.3f, 0},
-                       {size.x - size.y * 1.2f, size.y}, "0", fontSize, palette::kText);
+    return s.kit.Fitted(s.kit.Label("value", pill.gameObject(), {size.y * 0.3f, 0},
+                                    {size.x - size.y * 1.2f, size.y}, "0", fontSize,
+                                    palette::kText));
 }
 
 void BuildTopBar(Scene& s, GameObject& hud) {
@@ -356,7 +360,7 @@ void BuildTopBar(Scene& s, GameObject& hud) {
     engine::Image& card = kit.Panel("scoreCard", hud, {0, kTopBarY - 4}, {300, 132});
     card.SetRaycastTarget(false);
     kit.Label("caption", card.gameObject(), {0, 38}, {260, 36}, "SCORE", 26, palette::kMuted);
-    kit.Label("score", card.gameObject(), {0, -14}, {280, 80}, "0", 64)
+    kit.Fitted(kit.Label("score", card.gameObject(), {0, -14}, {280, 80}, "0", 64))
         .gameObject()
         .AddComponent<Score>();
     StatPill(s, "coins", hud, {246, kTopBarY + 28}, {196, 64}, Icon::Coin, palette::kGold, 34)
@@ -739,13 +743,14 @@ void BuildGameOver(Scene& s) {
 
     GameObject& card = kit.Panel("card", screen, {0, 150}, {560, 400}).gameObject();
     kit.Label("caption", card, {0, 146}, {400, 40}, "SCORE", 30, palette::kMuted);
-    widget.scoreText = &kit.Label("scoreText", card, {0, 76}, {520, 120}, "0", 104);
+    widget.scoreText = &kit.Fitted(kit.Label("scoreText", card, {0, 76}, {520, 120}, "0", 104));
     widget.topText = &kit.Picture("topText", card, {0, -24}, {360, 46}, nullptr, palette::kGold);
     widget.topText->SetPreserveAspect(true);
     widget.bestScoreText = kit.TextSprite("NEW BEST!", 92);
     widget.simpleText = kit.TextSprite("BEST", 92);
-    widget.topScoreText = &kit.Label("topScoreText", card, {0, -78}, {400, 60}, "0", 48);
-    widget.coinsText = &kit.CoinCount("coinsText", card, {-40, -150}, 40);
+    widget.topScoreText =
+        &kit.Fitted(kit.Label("topScoreText", card, {0, -78}, {400, 60}, "0", 48));
+    widget.coinsText = &kit.Fitted(kit.CoinCount("coinsText", card, {-40, -150}, 40));
     BuildGameOverButtons(s, screen, widget);
 }
 
@@ -882,7 +887,7 @@ GameObject& BonusPopup(Scene& s, const char* name, const std::string& title, Ico
     kit.Label("text", popup, {0, -26}, {500, 90}, text, 30, palette::kMuted);
     engine::Button& confirm =
         kit.WideButton(confirmName, popup, {0, -178}, {320, 112}, "", palette::kHelp);
-    kit.PriceTag("price", confirm.gameObject(), {56, 3}, 44, palette::kText)
+    kit.Fitted(kit.PriceTag("price", confirm.gameObject(), {56, 3}, 44, palette::kText))
         .gameObject()
         .AddComponent<PriceLabel>();
     // Paid first: too few coins open the shop, and the popup comes back when it closes.

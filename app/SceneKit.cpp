@@ -252,6 +252,31 @@ engine::Text& Kit::CoinCount(const std::string& name, GameObject& parent, Vec2 a
                  palette::kGold, engine::Text::Align::Left);
 }
 
+void FitText::Update() {
+    auto* label = gameObject().GetComponent<engine::Text>();
+    if (!label || !backend || fontSize <= 0) return;
+    if (hasMeasured_ && label->text() == measured_) return;
+    measured_ = label->text();
+    hasMeasured_ = true;
+    const float room = gameObject().Size().x;
+    const float width =
+        measured_.empty()
+            ? 0
+            : static_cast<float>(
+                  backend->RenderText(measured_, fontSize, label->bold(), engine::TextAlign::Center)
+                      .width);
+    int size = fontSize;
+    if (width > room && room > 0) size = std::max(1, static_cast<int>(fontSize * room / width));
+    label->SetFontSize(size);
+}
+
+engine::Text& Kit::Fitted(engine::Text& label) {
+    auto& fit = label.gameObject().AddComponent<FitText>();
+    fit.backend = &backend_;
+    fit.fontSize = label.fontSize();
+    return label;
+}
+
 float Kit::TextWidth(const std::string& text, int fontSize) const {
     if (text.empty() || fontSize <= 0) return 0;
     // Drawn at one pixel per unit; the renderer scales the same picture.

@@ -6,6 +6,7 @@
 // the parent's centre.
 #pragma once
 
+#include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/SpriteArt.h"
@@ -67,6 +68,22 @@ struct Art {
 };
 Art MakeArt();
 
+// Keeps a label's text within its rect's width: a longer text is drawn smaller than its
+// font size, down to what fits (a six-digit balance beside its coin). Measured again only
+// when the text changes.
+class FitText : public engine::Component {
+public:
+    engine::RenderBackend* backend = nullptr;  // measures the text; must outlive the label
+    int fontSize = 0;                          // the size when the text fits
+
+protected:
+    void Update() override;
+
+private:
+    std::string measured_;
+    bool hasMeasured_ = false;
+};
+
 // A builder over one world: each call makes one object (with its children) under `parent`.
 class Kit {
 public:
@@ -124,6 +141,9 @@ public:
     // A coin icon followed by a number label; the label is returned.
     engine::Text& CoinCount(const std::string& name, engine::GameObject& parent, engine::Vec2 at,
                             int fontSize);
+
+    // The label shrinks its text to its width when the text grows longer (numbers).
+    engine::Text& Fitted(engine::Text& label);
 
     // How wide a label of that text and size is drawn, in canvas units.
     float TextWidth(const std::string& text, int fontSize) const;

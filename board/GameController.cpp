@@ -11,6 +11,7 @@
 #include "flow/GameManager.h"
 #include "progress/GameData.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -95,5 +96,21 @@ void GameController::FitBoard() {
     // and a board fitted there kept that size after the window turned portrait again.
     const engine::Vec2 canvas = world().ReferenceSize();
     float r = canvas.x / canvas.y * 0.98f * 10.0f * 0.125f;
-    Require(holder, "holder").SetLocalScale({r, r, r});
+    engine::GameObject& fitted = Require(holder, "holder");
+    fitted.SetLocalScale({r, r, r});
+    // The layouts place their slots around one length for both axes, which leaves most of
+    // them off centre on one axis: the middle of the slots is moved onto the holder's origin.
+    const engine::Affine toHolder = fitted.WorldMatrix().Inverse();
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool any = false;
+    for (int i = 0; i < backField.Width(); ++i)
+        for (int j = 0; j < backField.Height(); ++j) {
+            const ButtonController* tile = backField.At(i, j);
+            if (!tile) continue;
+            const engine::Vec2 p = toHolder.Apply(tile->gameObject().Position().xy());
+            minX = any ? std::min(minX, p.x) : p.x, maxX = any ? std::max(maxX, p.x) : p.x;
+            minY = any ? std::min(minY, p.y) : p.y, maxY = any ? std::max(maxY, p.y) : p.y;
+            any = true;
+        }
+    if (any) fitted.SetAnchoredPosition({-(minX + maxX) * 0.5f * r, -(minY + maxY) * 0.5f * r});
 }

@@ -37,6 +37,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -512,6 +513,65 @@ TEST_F(GameSceneTest, MainScreenDrawsTheTitleAndElevenModeCards) {
     }
 }
 
+// Every field's slots centred on the board's plate and inside it; the layouts' one length
+// for both axes once left most of them off centre (the Rectangle 35 units to the left).
+TEST_F(GameSceneTest, EveryFieldStandsCentredOnItsPlate) {
+    Start(true);
+    const GameObject* plate = World().FindObject("boardPlate");
+    ASSERT_NE(plate, nullptr);
+    const Vec2 plateCentre = CanvasCentre(*plate), plateHalf = plate->Size() * 0.5f;
+    for (const std::string& mode : ModeButtonNames()) {
+        SCOPED_TRACE(mode);
+        Press(mode);
+        ASSERT_EQ(CurrentState(), State::IN_GAME);
+        const GameController& board = Board();
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        for (int i = 0; i < board.width; ++i)
+            for (int j = 0; j < board.height; ++j)
+                if (const ButtonController* tile = board.backField.At(i, j)) {
+                    const GameObject& o = tile->gameObject();
+                    for (Vec2 corner : {Vec2{-0.5f, -0.5f}, Vec2{0.5f, 0.5f}}) {
+                        Vec2 p =
+                            o.WorldMatrix().Apply({corner.x * o.Size().x, corner.y * o.Size().y});
+                        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+                        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+                    }
+                }
+        EXPECT_NEAR((minX + maxX) / 2, plateCentre.x, 1.0f);
+        EXPECT_NEAR((minY + maxY) / 2, plateCentre.y, 1.0f);
+        EXPECT_LE(maxX - minX, 2 * plateHalf.x);
+        EXPECT_LE(maxY - minY, 2 * plateHalf.y);
+        Press("PauseButton");
+        Press("HomeButton");
+        ASSERT_EQ(CurrentState(), State::MAIN_MENU);
+    }
+}
+
+// Every number label that grows with play stays within its box, down to a smaller size when
+// it must: a six-digit balance once ran into its coin.
+TEST_F(GameSceneTest, NumbersFitTheirBoxesUpToTheLargestBalance) {
+    Start(true);
+    Press("Mode_Hexagon");
+    ASSERT_EQ(CurrentState(), State::IN_GAME);
+    GameData::SetCoins(std::numeric_limits<int>::max());
+    GameData::SetScore(987654321);
+    Frames(2);
+    int checked = 0;
+    for (const GameObject* o : Shown()) {
+        if (!o->GetComponent<scene::FitText>()) continue;
+        const auto& label = o->RequireComponent<engine::Text>();
+        SCOPED_TRACE(o->Name() + " '" + label.text() + "'");
+        const float width = static_cast<float>(
+            app_->Backend()
+                .RenderText(label.text(), label.fontSize(), label.bold(), engine::TextAlign::Center)
+                .width);
+        EXPECT_LE(width, o->Size().x);
+        ++checked;
+    }
+    // The score, the best score and the balance of the in-game screen.
+    EXPECT_GE(checked, 3);
+}
+
 // --- Window shapes ---
 
 // Where the canvas lies in a frame: the renderer fits it in keeping its shape, centred.
@@ -630,6 +690,54 @@ TEST_F(GameSceneShapeTest, EveryWindowShapeShowsThePortraitLayoutLetterboxed) {
             EXPECT_EQ(PixelsOffTheBars(frames[k]), 0) << screens[k];
         }
     }
+}
+
+// On a small phone (360 x 640, half the canvas's pixels) every shown text is drawn at 11
+// pixels to the em or more: the next cells' labels were 9, on the largest boards the cells'
+// own labels under 11.
+TEST_F(GameSceneShapeTest, EveryLabelReadsOnASmallPhone) {
+    Start(true, 360, 640);
+    auto expectReadable = [&](const char* screen) {
+        SCOPED_TRACE(screen);
+        int texts = 0;
+        for (const GameObject* o : Shown()) {
+            const auto* text = o->GetComponent<engine::Text>();
+            if (!text || !text->IsActiveAndEnabled() || text->text().empty()) continue;
+            const float pixels = text->fontSize() *
+                                 std::sqrt(std::fabs(o->WorldMatrix().Determinant())) *
+                                 World().CanvasScale();
+            EXPECT_GE(pixels, 11.0f) << o->Name() << " '" << text->text() << "'";
+            ++texts;
+        }
+        EXPECT_GT(texts, 0);
+    };
+    expectReadable("main screen");
+    // The largest board has the smallest cells.
+    Press("Mode_CustomField_1");
+    ASSERT_EQ(CurrentState(), State::IN_GAME);
+    Frames(60);
+    expectReadable("game");
+    Press("PauseButton");
+    expectReadable("pause");
+    Press("SettingsButton");
+    expectReadable("settings");
+    Press("TutorialMenuButton");
+    expectReadable("how to play");
+    Press("PopupClose");
+    Press("HelpButton");
+    expectReadable("help");
+    Press("PopupClose");
+    Press("SettingsClose");
+    Press("HammerButton");
+    expectReadable("hammer popup");
+    Press("PopupClose");
+    Manager().GameOver();
+    Frames(150);
+    if (auto* network = World().FindObjectOfType<HouseAdNetwork>()) network->CloseCard();
+    Frames(120);
+    expectReadable("game over");
+    Press("ShopButton");
+    expectReadable("shop");
 }
 
 // A board once fitted to a wide window kept that size in a portrait one until cells spawned.

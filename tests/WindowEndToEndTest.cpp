@@ -48,8 +48,8 @@ struct Point {
 constexpr int kWidth = 450;
 constexpr int kHeight = 800;
 constexpr Point kModeHexagon{84, 316};
-constexpr Point kTutorialCell{123, 515};  // board (1, 1)
-constexpr Point kTutorialSlot{148, 380};  // board (1, 4)
+constexpr Point kTutorialCell{123, 497};  // board (1, 1)
+constexpr Point kTutorialSlot{148, 361};  // board (1, 4)
 constexpr Point kPauseButton{43, 46};
 constexpr Point kResumeButton{225, 329};
 constexpr Point kPauseSettings{325, 446};
@@ -65,9 +65,9 @@ struct Box {
 constexpr Box kTitle{40, 120, 410, 200};           // "Vexalon" on the main screen
 constexpr Box kHexagonIcon{50, 275, 118, 335};     // the blue field picture on Mode_Hexagon
 constexpr Box kScoreDigits{180, 38, 270, 84};      // the score's number
-constexpr Box kCellHint{80, 473, 166, 557};        // the ring around the tutorial's cell
-constexpr Box kSlotHint{104, 336, 192, 424};       // the ring around the tutorial's slot
-constexpr Box kSlotHintText{60, 270, 235, 302};    // "Now tap here" above it
+constexpr Box kCellHint{80, 455, 166, 539};        // the ring around the tutorial's cell
+constexpr Box kSlotHint{104, 317, 192, 405};       // the ring around the tutorial's slot
+constexpr Box kSlotHintText{60, 251, 235, 283};    // "Now tap here" above it
 constexpr Box kResumeFace{110, 300, 340, 355};     // the pause panel's Resume button
 constexpr Box kPausePanel{60, 210, 390, 550};      // where the pause panel stands
 constexpr Box kSettingsTitle{140, 155, 310, 200};  // "Settings" on the settings panel
