@@ -172,6 +172,8 @@ engine::Template Cell(Art look, CellPalette palette, CellSounds sounds) {
         root.SetSize(kCellSize);
         auto& cell = root.AddComponent<HexagonController>();
         auto& button = root.AddComponent<engine::Button>();
+        // Played by touch: a cell answers the finger at once.
+        button.fireOnPress = true;
         auto& merge = root.AddComponent<CellMergeAnimation>();
 
         // Absolute anchored positions: the cells of a merge share one parent.
@@ -290,6 +292,7 @@ engine::Template Ground(Art look) {
         GameObject& root = world.CreateObject("Ground");
         root.SetSize(kSlotSize);
         auto& button = root.AddComponent<engine::Button>();
+        button.fireOnPress = true;
         auto& slot = root.AddComponent<ButtonController>();
         GameObject& face = Child(world, "image", root, kSlotSize);
         face.SetLocalEulerAngles(kUpright);

@@ -12,6 +12,7 @@
 #include "board/ButtonController.h"
 #include "board/GameController.h"
 #include "board/GenerateField.h"
+#include "board/HexagonController.h"
 #include "board/Pool.h"
 #include "engine/Audio.h"
 #include "engine/Curve.h"
@@ -48,6 +49,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -303,6 +305,66 @@ GameObject& Toast(Scene& s, const char* name, GameObject& parent, Icon icon,
     return toast.gameObject();
 }
 
+// A ring around the selected cell, from its tap until its move starts or another cell is
+// tapped; the tap's own pulse is over in a moment.
+class SelectionMark : public engine::Component {
+public:
+    GameController* board = nullptr;
+    GameObject* mark = nullptr;
+
+protected:
+    void Update() override {
+        if (!board || !mark) return;
+        const HexagonController* selected = HexagonController::selectedCell.Get();
+        const int i = HexagonController::currentI, j = HexagonController::currentJ;
+        const bool stands = selected && board->cells.InBounds(i, j) &&
+                            board->cells.At(i, j) == selected &&
+                            selected->gameObject().ActiveInHierarchy();
+        if (stands) mark->SetPosition(selected->gameObject().Position());
+        if (mark->ActiveSelf() != stands) mark->SetActive(stands);
+    }
+};
+
+// The hammer's strike, seen: a burst on every cell it takes. Awake only while the board's
+// hammer flash is up (the hammer picks its cells the moment the flash shows), it finds the
+// cells that have begun to shrink away and bursts each once.
+class HammerBursts : public engine::Component {
+public:
+    GameController* board = nullptr;
+
+protected:
+    void OnEnable() override { burst_.clear(); }
+    void Update() override {
+        if (!board || !board->explosion_simple || !board->cellHolder || !board->holder) return;
+        GameObject& cells = *board->cellHolder;
+        for (std::size_t k = 0; k < cells.ChildCount(); ++k) {
+            auto* cell = cells.Child(k).GetComponent<HexagonController>();
+            if (!cell || !cell->isClear || !cell->gameObject().ActiveInHierarchy()) continue;
+            if (std::find(burst_.begin(), burst_.end(), cell) != burst_.end()) continue;
+            burst_.push_back(cell);
+            GameObject& copy = world().Instantiate(board->explosion_simple, board->holder);
+            copy.SetLocalPosition(Vec3{});
+            copy.SetLocalEulerAngles(Vec3{});
+            copy.SetPosition(cell->gameObject().Position());
+        }
+    }
+
+private:
+    std::vector<const HexagonController*> burst_;
+};
+
+void BuildSelectionMark(Scene& s, GameObject& holder) {
+    Kit& kit = s.kit;
+    // Under the cells: a light rim shows around the selected one, unlike the tutorial's gold.
+    engine::Image& rim = kit.Picture("selectionMark", holder, {0, 0}, {42, 48},
+                                     kit.Pictures().hexagon, palette::kText);
+    Pulse(rim.gameObject(), 1.08f, 0.45f);
+    rim.gameObject().SetActive(false);
+    auto& mark = holder.AddComponent<SelectionMark>();
+    mark.board = s.board;
+    mark.mark = &rim.gameObject();
+}
+
 void BuildBoard(Scene& s) {
     Kit& kit = s.kit;
     GameObject& canvas = kit.Object("BoardCanvas", s.canvas, {0, 0}, {720, 1280}, false);
@@ -322,6 +384,7 @@ void BuildBoard(Scene& s) {
     Pulse(target.gameObject(), 1.15f, 0.55f);
     target.gameObject().SetActive(false);
     s.board->tutorialCell = &target.gameObject();
+    BuildSelectionMark(s, holder);
     s.board->cellHolder = &kit.Object("cellHolder", &holder);
     BuildBlockedMarkers(s, holder);
     // Placed at the local positions of the tutorial's cell and slot, so they share the
@@ -337,6 +400,7 @@ void BuildBoard(Scene& s) {
     engine::Image& flash = kit.Picture("lockedImage", canvas, {0, kBoardY}, {720, 780},
                                        kit.Pictures().fill, Color(1, 1, 1, 0.16f));
     flash.SetRaycastTarget(true);
+    flash.gameObject().AddComponent<HammerBursts>().board = s.board;
     flash.gameObject().SetActive(false);
     s.board->lockedImage = &flash.gameObject();
 
@@ -405,6 +469,28 @@ void BuildBonusTip(Scene& s, GameObject& hud) {
     });
 }
 
+// Greys a bonus button while its bonus can do nothing (no move to undo, one cell left for the
+// hammer); it still takes its taps, which open nothing or are refused without charge.
+class IdleLook : public engine::Component {
+public:
+    std::function<bool()> isIdle;
+    engine::CanvasGroup* group = nullptr;
+
+protected:
+    void Update() override {
+        if (!group || !isIdle) return;
+        const float alpha = isIdle() ? 0.4f : 1.0f;
+        if (group->alpha() != alpha) group->SetAlpha(alpha);
+    }
+};
+
+void IdleWhen(engine::Button& button, std::function<bool()> isIdle) {
+    GameObject& o = button.gameObject();
+    auto& look = o.AddComponent<IdleLook>();
+    look.group = &o.AddComponent<engine::CanvasGroup>();
+    look.isIdle = std::move(isIdle);
+}
+
 void BuildInGameButtons(Scene& s, GameObject& hud) {
     Kit& kit = s.kit;
     GameObject& buttons = kit.Object("inGameButtons", &hud, {0, 0}, {720, 1280});
@@ -420,6 +506,8 @@ void BuildInGameButtons(Scene& s, GameObject& hud) {
     engine::Button& hammer = kit.WideButton("HammerButton", buttons, {168, kBonusRowY}, {280, 102},
                                             "Hammer", palette::kRaised, Icon::Hammer);
     On(hammer, s.ui, &UIController::ShowHammerBonus);
+    IdleWhen(undo, [board = s.board] { return board->commands.empty(); });
+    IdleWhen(hammer, [commands = s.commands] { return !commands->CanUseHammer(); });
     // Reaching for a bonus answers the hint that points at them.
     for (engine::Button* bonus : {&undo, &hammer})
         bonus->onClick.Add([ui = s.ui] {

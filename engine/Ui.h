@@ -130,6 +130,9 @@ public:
     Event<> onClick;
     // Runs the listeners as a tap on the button does (when it is interactable).
     void Click();
+    // Fires when pressed rather than when the finger is lifted over it: things played by
+    // touch (a board's cells and slots) rather than buttons of the screens.
+    bool fireOnPress = false;
 
 private:
     bool interactable_ = true;

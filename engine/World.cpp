@@ -433,7 +433,12 @@ void World::RunDelayedCalls() {
 
 // --- Input ---
 
-void World::QueueTap(Vec2 screenPixel) { queuedTaps_.push_back(screenPixel); }
+void World::QueueTap(Vec2 screenPixel) {
+    QueuePress(screenPixel);
+    QueueRelease(screenPixel);
+}
+void World::QueuePress(Vec2 screenPixel) { queuedPointer_.push_back({screenPixel, true}); }
+void World::QueueRelease(Vec2 screenPixel) { queuedPointer_.push_back({screenPixel, false}); }
 void World::QueueBack() { backQueued_ = true; }
 
 float World::CanvasScale() const {
@@ -478,20 +483,32 @@ Graphic* World::HitTest(Vec2 screenPixel) const {
     return hit;
 }
 
+Button* World::ButtonAt(Vec2 screenPixel) const {
+    Graphic* hit = HitTest(screenPixel);
+    if (!hit) return nullptr;
+    // The nearest enabled button at or above what was hit; a button that is not interactable
+    // swallows the tap.
+    for (GameObject* o = &hit->gameObject(); o; o = o->Parent())
+        if (auto* button = o->GetComponent<Button>(); button && button->Enabled()) return button;
+    return nullptr;
+}
+
 void World::DispatchTaps() {
-    auto taps = std::move(queuedTaps_);
-    queuedTaps_.clear();
-    for (Vec2 tap : taps) {
-        Graphic* hit = HitTest(tap);
-        if (!hit) continue;
-        // The tap goes to the nearest enabled button at or above what was hit; a button that
-        // is not interactable swallows it.
-        for (GameObject* o = &hit->gameObject(); o; o = o->Parent()) {
-            auto* button = o->GetComponent<Button>();
-            if (button && button->Enabled()) {
+    auto events = std::move(queuedPointer_);
+    queuedPointer_.clear();
+    for (const PointerEvent& event : events) {
+        Button* button = ButtonAt(event.pixel);
+        if (event.down) {
+            pressed_ = {};
+            if (button && button->fireOnPress)
                 button->Click();
-                break;
-            }
+            else
+                pressed_ = button;
+        } else {
+            // Hit tested again: the button may have moved, gone or been covered meanwhile.
+            Button* down = pressed_.Get();
+            pressed_ = {};
+            if (down && down == button) button->Click();
         }
     }
 }

@@ -20,6 +20,7 @@ namespace engine {
 class PreferenceStore;
 class FileWriter;
 class Graphic;
+class Button;
 class AudioDevice;
 
 // A template is whatever makes a fresh copy of an object tree: a builder function.
@@ -87,8 +88,13 @@ public:
     bool IsInvoking(const Component* owner, std::string_view name) const;
 
     // --- Input ---
-    // Screen pixels; routed at the start of the next frame.
+    // Screen pixels; routed at the start of the next frame, in the order queued. A button
+    // fires when the finger is lifted over the button it went down on (a press that slides
+    // off does nothing), or at once on the press when it fires on press. A tap is a press and
+    // a release at one pixel.
     void QueueTap(Vec2 screenPixel);
+    void QueuePress(Vec2 screenPixel);
+    void QueueRelease(Vec2 screenPixel);
     void QueueBack();
     // True during the frame in which the back key ("Cancel") went down.
     bool BackPressed() const { return backDown_; }
@@ -195,7 +201,14 @@ private:
     std::vector<DelayedCall> delayed_;
     std::uint64_t nextCallId_ = 0;
 
-    std::vector<Vec2> queuedTaps_;
+    struct PointerEvent {
+        Vec2 pixel;
+        bool down;
+    };
+    // The button under the press, or which button the tap would reach.
+    Button* ButtonAt(Vec2 screenPixel) const;
+    std::vector<PointerEvent> queuedPointer_;
+    WeakRef<Button> pressed_;  // the button the finger went down on, until it is lifted
     bool backQueued_ = false;
     bool backDown_ = false;
     Vec2 referenceSize_{720, 1280};

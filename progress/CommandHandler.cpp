@@ -64,8 +64,19 @@ void CommandHandler::UndoTurn() {
     GameData::SetCoins(GameData::coins() - GameData::UndoPrice());
 }
 
+bool CommandHandler::CanUseHammer() const {
+    const GameController* board = GameController::instance;
+    return board && board->cellsOnField >= 2;
+}
+
 void CommandHandler::Clear() {
     if (IsLost("Clear")) return;
+    // Refused before paying, like a purchase without coins: the hammer never takes the last
+    // cell, so on a board of one cell it would charge for nothing.
+    if (!CanUseHammer()) {
+        engine::Log("Clear: one cell on the board; the hammer is not sold");
+        return;
+    }
     GameData::OnCoinsChange.Add(this, &CommandHandler::BuyHammerBonus);
     GameData::OnCoinsNotEnough.Add(this, &CommandHandler::CancelHammerBuying);
     GameData::SetCoins(GameData::coins() - GameData::HummerPrice());

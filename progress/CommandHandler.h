@@ -16,8 +16,11 @@ public:
 
     // Buys and uses an undo; nothing is charged when there is nothing to undo.
     void UndoTurn();
-    // Buys the hammer; the cells are cleared 0.6 seconds after the payment.
+    // Buys the hammer; the cells are cleared 0.6 seconds after the payment. Nothing is charged
+    // when it could clear nothing (CanUseHammer).
     void Clear();
+    // The board holds more than one cell: the hammer always leaves the last one.
+    bool CanUseHammer() const;
     void Reset();
 
 protected:

@@ -5,6 +5,8 @@
 #include "engine/Ui.h"
 #include "engine/World.h"
 
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -124,6 +126,95 @@ TEST_F(InputTest, AThrowingClickListenerDoesNotStopTheNextOne) {
     TapCanvas({0, 0});
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(after, 1);
+}
+
+// A button once fired as the finger went down: a press that slid off it still fired, as no
+// phone's button does.
+TEST_F(InputTest, AButtonFiresOnReleaseInsideItAndAPressThatSlidesOffDoesNothing) {
+    struct Step {
+        bool press;
+        Vec2 at;
+        bool nextFrame;  // the frame runs before the next step
+    };
+    struct Case {
+        const char* name;
+        bool fireOnPress;
+        std::vector<Step> steps;
+        int clicks;         // in the end
+        int clicksAtPress;  // after the frame of the press
+    };
+    const Vec2 inside{0, 0}, alsoInside{40, -30}, outside{300, 300};
+    const std::vector<Case> cases = {
+        {"tap", false, {{true, inside, false}, {false, inside, true}}, 1, 1},
+        {"held over frames, lifted inside",
+         false,
+         {{true, inside, true}, {false, alsoInside, true}},
+         1,
+         0},
+        {"slid off", false, {{true, inside, true}, {false, outside, true}}, 0, 0},
+        {"slid on from outside", false, {{true, outside, true}, {false, inside, true}}, 0, 0},
+        {"pressed and never lifted", false, {{true, inside, true}}, 0, 0},
+        {"two taps",
+         false,
+         {{true, inside, false},
+          {false, inside, false},
+          {true, inside, false},
+          {false, inside, true}},
+         2,
+         2},
+        {"a cell on press, slid off", true, {{true, inside, true}, {false, outside, true}}, 1, 1},
+        {"a cell tapped", true, {{true, inside, false}, {false, inside, true}}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World fresh{&platform};
+        int clicks = 0;
+        GameObject& o = fresh.CreateObject("button");
+        o.SetSize({200, 200});
+        o.AddComponent<Image>();
+        auto& button = o.AddComponent<Button>();
+        button.fireOnPress = c.fireOnPress;
+        button.onClick.Add([&clicks] { ++clicks; });
+        int atPress = -1;
+        for (const Step& step : c.steps) {
+            const Vec2 pixel = fresh.CanvasToScreen(step.at);
+            if (step.press)
+                fresh.QueuePress(pixel);
+            else
+                fresh.QueueRelease(pixel);
+            if (!step.nextFrame) continue;
+            fresh.Step(1.0f / 60);
+            if (atPress < 0) atPress = clicks;
+        }
+        EXPECT_EQ(atPress, c.clicksAtPress);
+        EXPECT_EQ(clicks, c.clicks);
+    }
+}
+
+TEST_F(InputTest, AButtonThatGoesOrIsCoveredBeforeTheReleaseDoesNotFire) {
+    int clicks = 0;
+    Button& button = MakeButton("button", {0, 0}, {200, 200}, nullptr, clicks);
+    world.QueuePress(world.CanvasToScreen({0, 0}));
+    world.Step(1.0f / 60);
+    auto& cover = world.CreateObject("popup");
+    cover.SetSize({720, 1280});
+    cover.AddComponent<Image>();
+    world.QueueRelease(world.CanvasToScreen({0, 0}));
+    world.Step(1.0f / 60);
+    EXPECT_EQ(clicks, 0) << "covered by a popup between press and release";
+
+    cover.SetActive(false);
+    world.QueuePress(world.CanvasToScreen({0, 0}));
+    world.Step(1.0f / 60);
+    button.gameObject().SetActive(false);
+    world.QueueRelease(world.CanvasToScreen({0, 0}));
+    world.Step(1.0f / 60);
+    button.gameObject().SetActive(true);
+    EXPECT_EQ(clicks, 0) << "hidden between press and release";
+
+    world.QueueRelease(world.CanvasToScreen({0, 0}));
+    world.Step(1.0f / 60);
+    EXPECT_EQ(clicks, 0) << "a release with no press";
 }
 
 TEST_F(InputTest, TheCanvasKeepsItsShapeInAWideWindow) {

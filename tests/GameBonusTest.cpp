@@ -238,6 +238,28 @@ TEST_F(GameFixture, ARefusedHammerLeavesCoinsLevelAndBoardAndRemovesItsHandlers)
     EXPECT_EQ(handlers, Handlers{});
 }
 
+// The hammer never takes the last cell: on a board of one cell it once charged its price and
+// raised its level for nothing.
+TEST_F(GameFixture, TheHammerOnABoardOfOneCellIsRefusedBeforeItIsPaid) {
+    Build(R"(. 3 .
+             . . .)");
+    const Handlers handlers;
+    GameData::SetCoins(1000);
+    const std::string before = Board();
+    int shopOpened = 0;
+    engine::HandlerKey shop = GameData::OnCoinsNotEnough.Add([&] { ++shopOpened; });
+    handler->Clear();
+    RunFor(1);
+    GameData::OnCoinsNotEnough.Remove(shop);
+    EXPECT_EQ(GameData::coins(), 1000);
+    EXPECT_EQ(GameData::HummerBonusLevel(), 0);
+    EXPECT_EQ(Board(), before);
+    EXPECT_EQ(shopOpened, 0) << "refused for the board, not for the coins";
+    EXPECT_FALSE(handler->IsInvoking("Hammer"));
+    EXPECT_EQ(handlers, Handlers{});
+    EXPECT_FALSE(handler->CanUseHammer());
+}
+
 // A merge's coin counter writes the balance every frame; a handler still waiting for the
 // payment would take each write for another one.
 TEST_F(GameFixture, ACoinChangeWhileTheHammerIsPendingBringsNoSecondHammer) {

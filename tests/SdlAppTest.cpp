@@ -41,13 +41,21 @@ protected:
 
 void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
-SDL_Event MouseDown(int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
+SDL_Event Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT, Uint32 which = 0) {
     SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
+    e.type = type;
     e.button.button = button;
     e.button.which = which;
     e.button.x = x;
     e.button.y = y;
+    return e;
+}
+
+SDL_Event Finger(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.x = x / 360;
+    e.tfinger.y = y / 640;
     return e;
 }
 
@@ -82,28 +90,37 @@ protected:
     }
 };
 
+// A click is a press and a release: the button fires when the release lands on it too.
 TEST_F(HeadlessAppTest, ClicksAndTouchesBecomeTapsAtTheirPixel) {
     AddButton();
     struct Case {
         const char* name;
-        SDL_Event event;
+        SDL_Event press, release;
         bool taps;
     };
-    SDL_Event finger{};
-    finger.type = SDL_FINGERDOWN;
-    finger.tfinger.x = 230.0f / 360;
-    finger.tfinger.y = 270.0f / 640;
+    const Uint8 left = SDL_BUTTON_LEFT;
     const Case cases[] = {
-        {"left click on the button", MouseDown(230, 270), true},
-        {"left click beside it", MouseDown(260, 270), false},
-        {"right click", MouseDown(230, 270, SDL_BUTTON_RIGHT), false},
-        {"mouse echo of a touch", MouseDown(230, 270, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID), false},
-        {"finger", finger, true},
+        {"left click on the button", Mouse(SDL_MOUSEBUTTONDOWN, 230, 270),
+         Mouse(SDL_MOUSEBUTTONUP, 230, 270), true},
+        {"left click beside it", Mouse(SDL_MOUSEBUTTONDOWN, 260, 270),
+         Mouse(SDL_MOUSEBUTTONUP, 260, 270), false},
+        {"pressed on it, released beside it", Mouse(SDL_MOUSEBUTTONDOWN, 230, 270),
+         Mouse(SDL_MOUSEBUTTONUP, 260, 270), false},
+        {"right click", Mouse(SDL_MOUSEBUTTONDOWN, 230, 270, SDL_BUTTON_RIGHT),
+         Mouse(SDL_MOUSEBUTTONUP, 230, 270, SDL_BUTTON_RIGHT), false},
+        {"mouse echo of a touch", Mouse(SDL_MOUSEBUTTONDOWN, 230, 270, left, SDL_TOUCH_MOUSEID),
+         Mouse(SDL_MOUSEBUTTONUP, 230, 270, left, SDL_TOUCH_MOUSEID), false},
+        {"finger", Finger(SDL_FINGERDOWN, 230, 270), Finger(SDL_FINGERUP, 230, 270), true},
+        {"finger slid off", Finger(SDL_FINGERDOWN, 230, 270), Finger(SDL_FINGERUP, 260, 270),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int before = clicks;
-        Push(c.event);
+        Push(c.press);
+        app.StepFrames(1);
+        EXPECT_EQ(clicks, before) << "fired on the press";
+        Push(c.release);
         app.StepFrames(1);
         EXPECT_EQ(clicks - before, c.taps ? 1 : 0);
     }

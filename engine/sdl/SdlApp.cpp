@@ -175,15 +175,27 @@ void SdlApp::HandleEvent(const SDL_Event& event) {
             Pause(false);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            // Touches come again as SDL_FINGERDOWN; their mouse echo is not a second tap.
-            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-                Tap(backend_->WindowToPixels(
-                    {static_cast<float>(event.button.x), static_cast<float>(event.button.y)}));
+        case SDL_MOUSEBUTTONUP:
+            // Touches come again as finger events; their mouse echo is not a second tap.
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+                const Vec2 at = backend_->WindowToPixels(
+                    {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+                if (event.type == SDL_MOUSEBUTTONDOWN)
+                    Press(at);
+                else
+                    Release(at);
+            }
             break;
         case SDL_FINGERDOWN:
-            Tap({event.tfinger.x * backend_->ScreenWidth(),
-                 event.tfinger.y * backend_->ScreenHeight()});
+        case SDL_FINGERUP: {
+            const Vec2 at{event.tfinger.x * backend_->ScreenWidth(),
+                          event.tfinger.y * backend_->ScreenHeight()};
+            if (event.type == SDL_FINGERDOWN)
+                Press(at);
+            else
+                Release(at);
             break;
+        }
         case SDL_KEYDOWN:
             if (!event.key.repeat &&
                 (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
@@ -195,6 +207,8 @@ void SdlApp::HandleEvent(const SDL_Event& event) {
 }
 
 void SdlApp::Tap(Vec2 screenPixel) { world_->QueueTap(screenPixel); }
+void SdlApp::Press(Vec2 screenPixel) { world_->QueuePress(screenPixel); }
+void SdlApp::Release(Vec2 screenPixel) { world_->QueueRelease(screenPixel); }
 
 void SdlApp::Back() { world_->QueueBack(); }
 

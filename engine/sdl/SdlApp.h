@@ -77,9 +77,12 @@ public:
     static constexpr float kFixedFrameSeconds = 1.0f / 60;
     static constexpr float kMaxFrameSeconds = 0.1f;
 
-    // Input as the device delivers it: a tap at a screen pixel and the back key reach the
-    // world in the next frame; pause, focus and quit notifications go out at once.
+    // Input as the device delivers it: a tap (a press and a release at one pixel), a press,
+    // a release and the back key reach the world in the next frame; pause, focus and quit
+    // notifications go out at once.
     void Tap(Vec2 screenPixel);
+    void Press(Vec2 screenPixel);
+    void Release(Vec2 screenPixel);
     void Back();
     void Pause(bool paused);
     void Focus(bool focused);
