@@ -289,13 +289,13 @@ GameObject& BuildHint(Scene& s, GameObject& holder, const char* name, const std:
 
 // A short notice low over the board, hidden until something shows it.
 GameObject& Toast(Scene& s, const char* name, GameObject& parent, Icon icon,
-                  const std::string& text) {
+                  const std::string& text, Color color = palette::kDanger.WithAlpha(0.92f)) {
     Kit& kit = s.kit;
     constexpr int kFont = 30;
     constexpr float kIcon = 40, kGap = 12;
     const float width = kit.TextWidth(text, kFont);
-    engine::Image& toast = kit.Panel(name, parent, {0, -330}, {width + kIcon + kGap + 64, 66},
-                                     palette::kDanger.WithAlpha(0.92f));
+    engine::Image& toast =
+        kit.Panel(name, parent, {0, -330}, {width + kIcon + kGap + 64, 66}, color);
     toast.SetRaycastTarget(false);
     const float left = -(kIcon + kGap + width) * 0.5f;
     kit.IconImage("icon", toast.gameObject(), {left + kIcon * 0.5f, 0}, kIcon, icon);
@@ -435,32 +435,29 @@ void BuildTopBar(Scene& s, GameObject& hud) {
         .AddComponent<TopScore>();
 }
 
-// The bonus hint: a bubble over the two bonus buttons, with a dimmed board behind it that
-// dismisses it when tapped.
+// The bonus hint: a bubble above the board, off it, with a dimmed board behind it that
+// dismisses it when tapped, and a glow behind each of the two bonus buttons it speaks of.
 void BuildBonusTip(Scene& s, GameObject& hud) {
     Kit& kit = s.kit;
     engine::Image& blocker = kit.Blocker("lockedButton", hud, palette::kDim.WithAlpha(0.45f));
     GameObject& dismiss = blocker.gameObject();
     engine::Button& button = kit.MakeButton(dismiss, blocker);
+    // Drawn over the dimming and under the buttons, which come later.
+    for (float x : {-168.0f, 168.0f}) {
+        GameObject& glow = kit.Picture("glow", dismiss, {x, kBonusRowY}, {330, 170},
+                                       kit.Pictures().glow, palette::kAccent.WithAlpha(0.85f))
+                               .gameObject();
+        Pulse(glow, 1.1f, 0.4f);
+    }
     dismiss.SetActive(false);
     s.ui->lockedButton = &dismiss;
 
     engine::Image& bubble =
-        kit.Panel("bonusTip", hud, {0, kBonusRowY + 128}, {560, 118}, palette::kAccent);
+        kit.Panel("bonusTip", hud, {0, kTrayY - 6}, {600, 118}, palette::kAccent);
     bubble.SetRaycastTarget(false);
     GameObject& tip = bubble.gameObject();
-    kit.Label("text", tip, {0, 2}, {520, 100}, "Stuck? Take back a move\nor smash a few cells!",
-              30);
-    for (float x : {-165.0f, 165.0f}) {
-        GameObject& arrow =
-            kit.Picture("arrow", tip, {x, -72}, {34, 26}, kit.Pictures().arrow, palette::kAccent)
-                .gameObject();
-        auto& bob = arrow.AddComponent<UITweenRectPosition>();
-        bob.local = false;
-        bob.from = {x, -70, 0};
-        bob.to = {x, -80, 0};
-        Tween(bob, 0.4f, engine::AnimationCurve(), UITweenBase::PlayMode::PING_PONG);
-    }
+    kit.Label("text", tip, {0, 2}, {560, 100},
+              "Stuck? Take back a move or\nsmash a few cells below!", 30);
     tip.SetActive(false);
     s.ui->bonusTip = &tip;
     button.onClick.Add([&tip, &dismiss] {
@@ -640,6 +637,23 @@ std::shared_ptr<engine::Sprite> FieldPicture(const FieldType& field, Vec2 box) {
     return art::MakeSprite(std::move(picture), field.name);
 }
 
+// The best score of one field, read from its saved record each time the main screen shows;
+// hidden while the field has none.
+class FieldBest : public engine::Component {
+public:
+    std::string key;
+    GameObject* badge = nullptr;
+    engine::Text* score = nullptr;
+
+protected:
+    void OnEnable() override {
+        auto it = GameData::gameProperties.find(key);
+        const int best = it == GameData::gameProperties.end() ? 0 : it->second.topScore;
+        if (score) score->SetText(std::to_string(best));
+        if (badge) badge->SetActive(best > 0);
+    }
+};
+
 // A mode card: the picture of its field over the field's name.
 void BuildModeButton(Scene& s, GameObject& grid, const FieldType& field, Vec2 at, Color tint) {
     Kit& kit = s.kit;
@@ -653,6 +667,15 @@ void BuildModeButton(Scene& s, GameObject& grid, const FieldType& field, Vec2 at
     Vec2 size{picture->texture->Width() * 0.5f, picture->texture->Height() * 0.5f};
     kit.Picture("picture", o, {0, 18}, size, std::move(picture), tint);
     kit.Label("name", o, {0, -56}, {200, 40}, field.name, 28, palette::kText);
+    // The field's best score from its saved record, in the card's top corner.
+    GameObject& best = kit.Object("best", &o, {50, 62}, {104, 30});
+    kit.IconImage("crown", best, {-40, 0}, 24, Icon::Crown, palette::kGold);
+    engine::Text& bestScore = kit.Fitted(kit.Label("score", best, {14, 0}, {80, 30}, "", 24,
+                                                   palette::kGold, engine::Text::Align::Left));
+    auto& shows = o.AddComponent<FieldBest>();
+    shows.key = ToString(field.shape);
+    shows.badge = &best;
+    shows.score = &bestScore;
     kit.MakeButton(o, card);
     o.AddComponent<ModeButton>().thisShape = field.shape;
 }
@@ -1006,7 +1029,7 @@ void BuildTutorialMenu(Scene& s) {
     ExplainRow(s, popup, 20, hexagon, colors[2],
                "Four or more equal cells\nin a group merge into\none of double value.");
     ExplainRow(s, popup, -160, hexagon, colors[5],
-               "New cells arrive after\nevery move. A full board\nends the game.");
+               "New cells arrive after a\nmove that merges nothing.\nA full board ends the game.");
     s.kit.Label("goal", popup, {0, -312}, {560, 40}, "Merge big, earn coins, beat your best!", 26,
                 palette::kGold);
 }
@@ -1135,6 +1158,64 @@ void BuildLetterbox(Scene& s) {
     }
 }
 
+// Notices that say what just happened: why the shop opened by itself, the tutorial's rule
+// while it runs, and a word of praise when it hands over to the game. Each shows for a
+// moment and hides again.
+class Notices : public engine::Component {
+public:
+    GameObject* coinsShort = nullptr;  // over the shop
+    GameObject* rule = nullptr;        // while the tutorial runs
+    GameObject* wellDone = nullptr;    // at the tutorial's end
+    float seconds = 2;
+
+protected:
+    void Start() override {
+        coinsKey_ = GameData::OnCoinsNotEnough.Add([this] { Show(coinsShort, coinsUntil_); });
+    }
+    void OnDestroy() override { GameData::OnCoinsNotEnough.Remove(coinsKey_); }
+    void Update() override {
+        const bool tutorial = GameManager::instance &&
+                              GameManager::instance->stateMachine.CurrentState() == State::TUTORIAL;
+        if (rule && rule->ActiveSelf() != tutorial) rule->SetActive(tutorial);
+        if (wasTutorial_ && !tutorial && GameManager::instance &&
+            GameManager::instance->stateMachine.CurrentState() == State::IN_GAME)
+            Show(wellDone, wellDoneUntil_);
+        wasTutorial_ = tutorial;
+        HideAfter(coinsShort, coinsUntil_);
+        HideAfter(wellDone, wellDoneUntil_);
+    }
+
+private:
+    void Show(GameObject* notice, float& until) {
+        if (!notice) return;
+        notice->SetActive(true);
+        until = Time() + seconds;
+    }
+    void HideAfter(GameObject* notice, float until) const {
+        if (notice && notice->ActiveSelf() && Time() >= until) notice->SetActive(false);
+    }
+
+    engine::HandlerKey coinsKey_;
+    float coinsUntil_ = 0, wellDoneUntil_ = 0;
+    bool wasTutorial_ = false;
+};
+
+void BuildNotices(Scene& s, GameObject& hud) {
+    Kit& kit = s.kit;
+    auto& notices = s.overlays->AddComponent<Notices>();
+    // Above the panels, over the shop's title.
+    notices.coinsShort = &Toast(s, "notEnoughCoins", *s.overlays, Icon::Coin, "Not enough coins");
+    notices.coinsShort->SetAnchoredPosition({0, 470});
+    // In the place of the bonus buttons, which the tutorial keeps hidden.
+    GameObject& rule = kit.Object("tutorialRule", &hud, {0, kBonusRowY}, {680, 100}, false);
+    kit.Label("text", rule, {0, 0}, {680, 90}, "Four alike in a group merge into one!", 30,
+              palette::kGold);
+    notices.rule = &rule;
+    notices.wellDone =
+        &Toast(s, "wellDone", hud, Icon::Crown, "Well done! Now play on.", palette::kHelp);
+    notices.wellDone->SetAnchoredPosition({0, kBonusRowY + 120});
+}
+
 // --- Off the screen ---
 
 // What the share picture shows: the board as it was, the caption and the best score.
@@ -1218,6 +1299,7 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     BuildMainScreen(s);
     BuildGameOver(s);
     BuildOverlays(s);
+    BuildNotices(s, *s.ui->inGameUI);
     BuildLetterbox(s);
     BuildShareCanvas(s);
     BuildAdverts(s, services.adverts);

@@ -7,6 +7,7 @@
 #include "board/GameController.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
+#include "flow/GameManager.h"
 #include "progress/GameConfig.h"
 #include "progress/GameData.h"
 
@@ -16,13 +17,33 @@ constexpr float kCountDelaySeconds = 0.5f;
 
 }  // namespace
 
+void GameOverUI::Awake() {
+    if (GameManager* manager = GameManager::instance)
+        for (State state : {State::IN_GAME, State::PLAY, State::TUTORIAL})
+            manager->stateMachine.Configure(state).onEnter.Add(this, &GameOverUI::OnGameGoesOn);
+}
+
+void GameOverUI::OnDestroy() {
+    if (GameManager* manager = GameManager::instance)
+        for (State state : {State::IN_GAME, State::PLAY, State::TUTORIAL})
+            manager->stateMachine.Configure(state).onEnter.Remove(this, &GameOverUI::OnGameGoesOn);
+}
+
 void GameOverUI::OnEnable() {
     CheckInputs();
+    const bool counts = !hasCounted_;
+    hasCounted_ = true;
+    if (!counts) {
+        score = GameData::Score();
+        coins = GameData::coins();
+        topScore = GameData::TopScore();
+    }
     if (GameData::IsBestScore() != 0) {
         topText->SetSprite(bestScoreText);
         crown->SetActive(true);
-        Invoke("TopScoreCount", kCountDelaySeconds,
-               [this] { StartCount(GameData::TopScore(), &topScore); });
+        if (counts)
+            Invoke("TopScoreCount", kCountDelaySeconds,
+                   [this] { StartCount(GameData::TopScore(), &topScore); });
     } else {
         topText->SetSprite(simpleText);
         crown->SetActive(false);
@@ -39,6 +60,7 @@ void GameOverUI::OnEnable() {
         movableGroup->SetPosition(adsOff->Position());
     }
     movableGroup->SetActive(true);
+    if (!counts) return;
     Invoke("CoinsCount", kCountDelaySeconds, [this] { StartCount(GameData::coins(), &coins); });
     Invoke("ScoreCount", kCountDelaySeconds, [this] { StartCount(GameData::Score(), &score); });
 }

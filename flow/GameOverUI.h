@@ -46,6 +46,9 @@ public:
     void Hide();
 
 protected:
+    // Listens for the next game, after which a game over counts up again.
+    void Awake() override;
+    void OnDestroy() override;
     void OnEnable() override;
     // Writes the numbers on show into the labels.
     void Update() override;
@@ -57,4 +60,9 @@ private:
     void StartCount(int target, int* field);
     // Throws naming the first scene input missing.
     void CheckInputs() const;
+    void OnGameGoesOn() { hasCounted_ = false; }
+
+    // This game over has been counted up: shown again (after the shop, or a share) the
+    // screen shows its numbers at once instead of counting from zero once more.
+    bool hasCounted_ = false;
 };

@@ -24,7 +24,10 @@ constexpr Color kAccent = Color::Hex(0xf9c74f);
 constexpr Color kCloseColor = Color::Hex(0xe5505e);
 constexpr Color kDim{0, 0, 0, 0.75f};
 
-constexpr Vec2 kPanelSize{560, 640};
+// Large enough, and as high as the game's panels stand, to cover a panel under it with its
+// close button: over the shop only the advert's own close shows.
+constexpr Vec2 kPanelSize{620, 780};
+constexpr Vec2 kPanelAt{0, 30};
 constexpr float kNever = std::numeric_limits<float>::infinity();
 
 engine::Image& AddImage(GameObject& parent, const char* name, Vec2 at, Vec2 size, Color color) {
@@ -225,7 +228,7 @@ GameObject& HouseAdNetwork::BuildCard(const std::string& title, const std::strin
     GameObject& card = dim.gameObject();
     card.SetPosition({0, 0, 0});
     card.SetAsLastSibling();
-    GameObject& panel = AddImage(card, "Panel", {0, 0}, kPanelSize, kPanel).gameObject();
+    GameObject& panel = AddImage(card, "Panel", kPanelAt, kPanelSize, kPanel).gameObject();
     AddImage(panel, "Stripe", {0, kPanelSize.y / 2 - 6}, {kPanelSize.x, 12}, kAccent);
     AddText(panel, "Title", {0, 170}, {500, 130}, title, 96, kTitle, true);
     AddText(panel, "Line", {0, 60}, {500, 110}, line, 34, kTitle, false);

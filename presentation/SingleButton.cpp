@@ -2,7 +2,9 @@
 #include "presentation/SingleButton.h"
 
 #include <stdexcept>
+#include <string>
 
+#include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
@@ -65,6 +67,33 @@ bool MuteButton::GetValue() const {
     return true;
 }
 
+// --- Links ---
+
+namespace {
+
+// A link with nothing to open: an empty setting, or a mail link without its recipient.
+bool HasAddress(const std::string& url) {
+    if (url.empty()) return false;
+    const std::string mailto = "mailto:";
+    if (url.rfind(mailto, 0) == 0) {
+        const std::size_t end = url.find('?');
+        return (end == std::string::npos ? url.size() : end) > mailto.size();
+    }
+    return true;
+}
+
+// Links not yet configured open nothing (the system's opener would start with an empty
+// address) and say so in the log.
+void OpenLink(engine::World& world, const std::string& url, const char* what) {
+    if (!HasAddress(url)) {
+        engine::Log(std::string(what) + ": no address is configured; nothing opened");
+        return;
+    }
+    world.GetPlatform().OpenURL(url);
+}
+
+}  // namespace
+
 // --- GamesButton ---
 
 void GamesButton::Start() {
@@ -73,7 +102,7 @@ void GamesButton::Start() {
 }
 
 void GamesButton::Click() {
-    world().GetPlatform().OpenURL(Config::websiteLink);
+    OpenLink(world(), Config::websiteLink, "games page");
     if (IsOnline() && ShowNotification()) {
         world().Prefs().SetInt(lastGamesUpdateVersionKey, gamesUpdateVersion);
         ShowBadge(false);
@@ -93,10 +122,9 @@ void GamesButton::ShowBadge(bool shown) const {
 
 // --- MailButton, AppLinkButton ---
 
-// Empty settings go to the platform unchanged, as partial links.
-void MailButton::Click() { world().GetPlatform().OpenURL(Config::regularEmail()); }
+void MailButton::Click() { OpenLink(world(), Config::regularEmail(), "feedback mail"); }
 
-void AppLinkButton::Click() { world().GetPlatform().OpenURL(ProjectConfig::googlePlayLink); }
+void AppLinkButton::Click() { OpenLink(world(), ProjectConfig::googlePlayLink, "store page"); }
 
 // --- SingleButtonSfx ---
 

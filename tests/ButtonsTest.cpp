@@ -265,20 +265,31 @@ TEST_F(GamesButtonTest, AClickOfflineOrWithNothingAnnouncedOnlyOpensThePage) {
 
 // --- Links ---
 
-TEST_F(ButtonScene, TheMailAndStoreButtonsHandTheirLinksOverUnchangedEvenWhenEmpty) {
+// A link with no address configured once launched the system's opener with an empty or
+// recipient-less address: it opens nothing and says so in the log.
+TEST_F(ButtonScene, LinksWithNoAddressOpenNothingAndLogALine) {
+    std::vector<std::string> logged;
+    engine::LogSink previous = engine::SetLogSink(
+        [&logged](engine::LogLevel, const std::string& line) { logged.push_back(line); });
     auto& mail = AddButton<MailButton>("Mail");
     auto& store = AddButton<AppLinkButton>("Store");
+    auto& games = AddButton<GamesButton>("Games");
     world.Step(kFrame);
+    const std::string website = Config::websiteLink;
+    Config::websiteLink.clear();
     ButtonOf(mail).Click();
     ButtonOf(store).Click();
-    EXPECT_EQ(platform.openedUrls,
-              (std::vector<std::string>{
-                  "mailto:?subject=Vexalon&body=Hello, Orvanta Team! I want to say...", ""}));
+    ButtonOf(games).Click();
+    EXPECT_TRUE(platform.openedUrls.empty());
+    EXPECT_EQ(logged,
+              (std::vector<std::string>{"feedback mail: no address is configured; nothing opened",
+                                        "store page: no address is configured; nothing opened",
+                                        "games page: no address is configured; nothing opened"}));
 
+    Config::websiteLink = website;
     Config::emailAdress = "team@vexalon.example";
     ProjectConfig::googlePlayLink = "https://play.example/vexalon";
     ProjectConfig::appStoreLink = "https://apps.example/vexalon";
-    platform.openedUrls.clear();
     ButtonOf(mail).Click();
     ButtonOf(store).Click();
     EXPECT_EQ(platform.openedUrls,
@@ -288,6 +299,7 @@ TEST_F(ButtonScene, TheMailAndStoreButtonsHandTheirLinksOverUnchangedEvenWhenEmp
     Config::emailAdress.clear();
     ProjectConfig::googlePlayLink.clear();
     ProjectConfig::appStoreLink.clear();
+    engine::SetLogSink(std::move(previous));
 }
 
 // --- Button sound ---

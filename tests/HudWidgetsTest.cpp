@@ -21,6 +21,8 @@ class GameOverWidget : public ScreenFixture {
 public:
     // The screen comes up as entering GAME_OVER shows it.
     void ShowScreen() { ui->gameOverScreen->SetActive(true); }
+    // A game goes on between two game overs (a second chance, or a new game).
+    void NextGame() { manager->stateMachine.Configure(State::IN_GAME).Enter(); }
     void HideScreen() { ui->gameOverScreen->SetActive(false); }
     std::string ScoreLabel() const { return widget->scoreText->text(); }
     std::string TopLabel() const { return widget->topScoreText->text(); }
@@ -112,6 +114,7 @@ TEST_P(NoCountTime, LeavesTheLabelsAtTheirPreviousValues) {
     Settle();
     ASSERT_EQ(ScoreLabel(), "800");
     HideScreen();
+    NextGame();
 
     GameData::score = GameData::topScore = 950;
     GameData::SetCoins(555);
@@ -136,6 +139,7 @@ TEST_F(GameOverWidget, HidingTheScreenEndsItsCounts) {
     EXPECT_EQ(widget->coins, 0);
 
     // Hidden half-way: the numbers stop where they were.
+    NextGame();
     ShowScreen();
     RunFor(0.75f);
     HideScreen();
@@ -144,6 +148,33 @@ TEST_F(GameOverWidget, HidingTheScreenEndsItsCounts) {
     EXPECT_LT(score, 300);
     Settle();
     EXPECT_EQ(widget->score, score);
+}
+
+// Shown again after the shop or a share, the screen once counted its numbers up from zero a
+// second time: a game over counts up once, until a game goes on.
+TEST_F(GameOverWidget, AGameOverCountsUpOnceAndShowsItsNumbersAtOnceWhenShownAgain) {
+    LostGame(true);
+    ShowScreen();
+    Settle();
+    ASSERT_EQ(ScoreLabel(), "800");
+    HideScreen();
+    GameData::SetCoins(170);  // a video watched in the shop
+    ShowScreen();
+    RunFor(0.1f);
+    EXPECT_EQ(ScoreLabel(), "800");
+    EXPECT_EQ(TopLabel(), "800");
+    EXPECT_EQ(CoinsLabel(), "170");
+    Settle();
+    EXPECT_EQ(ScoreLabel(), "800");
+    HideScreen();
+
+    NextGame();
+    GameData::score = 820;
+    ShowScreen();
+    RunFor(0.1f);
+    EXPECT_EQ(ScoreLabel(), "800") << "a new game over counts up after its delay";
+    Settle();
+    EXPECT_EQ(ScoreLabel(), "820");
 }
 
 // --- Labels, each on its own object ---
