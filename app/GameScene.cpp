@@ -668,9 +668,11 @@ void BuildModeButton(Scene& s, GameObject& grid, const FieldType& field, Vec2 at
     kit.Picture("picture", o, {0, 18}, size, std::move(picture), tint);
     kit.Label("name", o, {0, -56}, {200, 40}, field.name, 28, palette::kText);
     // The field's best score from its saved record, in the card's top corner.
-    GameObject& best = kit.Object("best", &o, {50, 62}, {104, 30});
-    kit.IconImage("crown", best, {-40, 0}, 24, Icon::Crown, palette::kGold);
-    engine::Text& bestScore = kit.Fitted(kit.Label("score", best, {14, 0}, {80, 30}, "", 24,
+    engine::Image& backing = kit.Panel("best", o, {52, 60}, {100, 34}, palette::kInset);
+    backing.SetRaycastTarget(false);
+    GameObject& best = backing.gameObject();
+    kit.IconImage("crown", best, {-32, 1}, 22, Icon::Crown, palette::kGold);
+    engine::Text& bestScore = kit.Fitted(kit.Label("score", best, {12, 0}, {64, 30}, "", 24,
                                                    palette::kGold, engine::Text::Align::Left));
     auto& shows = o.AddComponent<FieldBest>();
     shows.key = ToString(field.shape);
