@@ -11,6 +11,8 @@
 #include "presentation/ShareManager.h"
 #include "progress/GameData.h"
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <utility>
 
@@ -52,9 +54,16 @@ engine::Task ScreenshotManager::ScreenMainField() {
     if (engine::RawImage* field = fieldTexture.Get()) {
         field->SetTexture(mainTexture);
         const engine::Platform& platform = world().GetPlatform();
-        // Screen pixels taken as canvas units, as the share canvas was laid out for.
-        field->gameObject().SetSize(
-            {1.5f * platform.ScreenWidth(), 1.5f * platform.ScreenHeight()});
+        // Only the game's canvas, not the letterbox around it in a window of another shape,
+        // at the size the share canvas was laid out for (a 720 x 1280 screen's pixels, 1.5
+        // units each): screen pixels taken as units once made a wide window's picture
+        // overflow the share.
+        const engine::Vec2 reference = world().ReferenceSize();
+        const float scale = world().CanvasScale();
+        const float w = std::min(1.0f, reference.x * scale / platform.ScreenWidth());
+        const float h = std::min(1.0f, reference.y * scale / platform.ScreenHeight());
+        field->SetUvRect({(1 - w) / 2, (1 - h) / 2, w, h});
+        field->gameObject().SetSize(reference * 1.5f);
     }
     StartCoroutine(DoScreenShot(), "DoScreenShot");
 }
