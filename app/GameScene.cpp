@@ -122,6 +122,106 @@ protected:
     }
 };
 
+// Undo puts the board back by slot, at once: the cell of the undone move is pooled at its
+// target and a fresh one placed on its start. So that the player sees the move go back, each
+// cell the undo brings glides in from where its value stood just before (the moved cell from
+// its target, cells merged away out of the cell they had merged into); the others grow in.
+class UndoGlide : public engine::Component {
+public:
+    GameController* board = nullptr;
+    float seconds = 0.2f;
+
+    struct Standing {
+        const HexagonController* cell;
+        int value;
+    };
+    using Snapshot = std::vector<std::vector<Standing>>;
+
+    Snapshot Take() const {
+        Snapshot shot(static_cast<std::size_t>(board->width),
+                      std::vector<Standing>(static_cast<std::size_t>(board->height)));
+        for (int i = 0; i < board->width; ++i)
+            for (int j = 0; j < board->height; ++j)
+                if (const HexagonController* c = board->cells.At(i, j))
+                    shot[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = {
+                        c, c->CellValue()};
+        return shot;
+    }
+
+    // Plays what changed between the two pictures of the board.
+    void Play(const Snapshot& before) {
+        const Snapshot after = Take();
+        if (after.size() != before.size()) return;
+        struct Slot {
+            int i, j, value;
+        };
+        std::vector<Slot> left, changed;  // a cell's value gone from there, or another value
+        std::vector<Slot> arrived;
+        for (int i = 0; i < board->width; ++i)
+            for (int j = 0; j < board->height; ++j) {
+                const Standing& b =
+                    before[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+                const Standing& a = after[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+                if (b.cell && a.cell != b.cell) left.push_back({i, j, b.value});
+                if (b.cell && a.cell == b.cell && a.value != b.value)
+                    changed.push_back({i, j, b.value});
+                if (a.cell && a.cell != b.cell) arrived.push_back({i, j, a.value});
+            }
+        for (const Slot& to : arrived) {
+            HexagonController* cell = board->cells.At(to.i, to.j);
+            const Slot* from = Nearest(left, to, true);
+            if (!from) from = Nearest(changed, to, false);
+            if (!from) {
+                if (cell->onSpawnTweenScale) cell->onSpawnTweenScale->PlayForward();
+                continue;
+            }
+            const Vec2 start = board->generator.CellPosition(from->i, from->j).xy();
+            const Vec2 end = board->generator.CellPosition(to.i, to.j).xy();
+            cell->gameObject().SetAnchoredPosition(start);
+            glides_.push_back({&cell->gameObject(), start, end, Time()});
+        }
+    }
+
+protected:
+    void Update() override {
+        for (auto& g : glides_) {
+            GameObject* o = g.cell.Get();
+            // Another move took the cell meanwhile: it is its own again.
+            if (!o || !o->ActiveInHierarchy() || o->AnchoredPosition() != g.last) {
+                g.cell = {};
+                continue;
+            }
+            const float t = std::min(1.0f, (Time() - g.startedAt) / seconds);
+            const float eased = 1 - (1 - t) * (1 - t);
+            g.last = g.from + (g.to - g.from) * eased;
+            o->SetAnchoredPosition(g.last);
+            if (t >= 1) g.cell = {};
+        }
+        std::erase_if(glides_, [](const Glide& g) { return !g.cell; });
+    }
+
+private:
+    struct Glide {
+        engine::WeakRef<GameObject> cell;
+        Vec2 from, to;
+        float startedAt;
+        Vec2 last = from;
+    };
+    template <class S>
+    static const S* Nearest(const std::vector<S>& slots, const S& to, bool sameValue) {
+        const S* best = nullptr;
+        int bestDistance = 0;
+        for (const S& s : slots) {
+            if (sameValue && s.value != to.value) continue;
+            const int d = std::abs(s.i - to.i) + std::abs(s.j - to.j);
+            if (!best || d < bestDistance) best = &s, bestDistance = d;
+        }
+        return best;
+    }
+
+    std::vector<Glide> glides_;
+};
+
 // The scene's components that the screens wire to, filled in as they are built.
 struct Scene {
     Kit& kit;
@@ -140,6 +240,7 @@ struct Scene {
     ModeController* modes = nullptr;
     CommandHandler* commands = nullptr;
     ScreenshotManager* screenshots = nullptr;
+    UndoGlide* undoGlide = nullptr;
 };
 
 template <class C>
@@ -385,6 +486,8 @@ void BuildBoard(Scene& s) {
     target.gameObject().SetActive(false);
     s.board->tutorialCell = &target.gameObject();
     BuildSelectionMark(s, holder);
+    s.undoGlide = &holder.AddComponent<UndoGlide>();
+    s.undoGlide->board = s.board;
     s.board->cellHolder = &kit.Object("cellHolder", &holder);
     BuildBlockedMarkers(s, holder);
     // Placed at the local positions of the tutorial's cell and slot, so they share the
@@ -1004,8 +1107,11 @@ GameObject& BonusPopup(Scene& s, const char* name, const std::string& title, Ico
         .gameObject()
         .AddComponent<PriceLabel>();
     // Paid first: too few coins open the shop, and the popup comes back when it closes.
-    confirm.onClick.Add([commands = s.commands, ui = s.ui, buy] {
+    confirm.onClick.Add([commands = s.commands, ui = s.ui, buy, glide = s.undoGlide] {
+        const bool undoes = buy == &CommandHandler::UndoTurn && glide && glide->board;
+        const UndoGlide::Snapshot before = undoes ? glide->Take() : UndoGlide::Snapshot{};
         (commands->*buy)();
+        if (undoes) glide->Play(before);
         ui->Hide();
     });
     return popup;
