@@ -218,46 +218,41 @@ INSTANTIATE_TEST_SUITE_P(
                                  ". 12 .\n. . .\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Refused for too few coins (the shop opens), or, before it is paid, on a board of one cell:
+// the hammer never takes the last cell, and once charged its price and raised its level there
+// for nothing.
 TEST_F(GameFixture, ARefusedHammerLeavesCoinsLevelAndBoardAndRemovesItsHandlers) {
-    Build(R"(1 2 3
-             4 5 6)");
-    const Handlers handlers;
-    GameData::SetCoins(99);
-    const std::string before = Board();
-    int shopOpened = 0;
-    engine::HandlerKey shop = GameData::OnCoinsNotEnough.Add([&] { ++shopOpened; });
-    handler->Clear();
-    RunFor(1);
-    GameData::OnCoinsNotEnough.Remove(shop);
-    EXPECT_EQ(shopOpened, 1);
-    EXPECT_EQ(GameData::coins(), 99);
-    EXPECT_EQ(GameData::HummerBonusLevel(), 0);
-    EXPECT_EQ(Board(), before);
-    EXPECT_FALSE(board->lockedImage->ActiveSelf());
-    EXPECT_FALSE(handler->IsInvoking("Hammer"));
-    EXPECT_EQ(handlers, Handlers{});
-}
-
-// The hammer never takes the last cell: on a board of one cell it once charged its price and
-// raised its level for nothing.
-TEST_F(GameFixture, TheHammerOnABoardOfOneCellIsRefusedBeforeItIsPaid) {
-    Build(R"(. 3 .
-             . . .)");
-    const Handlers handlers;
-    GameData::SetCoins(1000);
-    const std::string before = Board();
-    int shopOpened = 0;
-    engine::HandlerKey shop = GameData::OnCoinsNotEnough.Add([&] { ++shopOpened; });
-    handler->Clear();
-    RunFor(1);
-    GameData::OnCoinsNotEnough.Remove(shop);
-    EXPECT_EQ(GameData::coins(), 1000);
-    EXPECT_EQ(GameData::HummerBonusLevel(), 0);
-    EXPECT_EQ(Board(), before);
-    EXPECT_EQ(shopOpened, 0) << "refused for the board, not for the coins";
-    EXPECT_FALSE(handler->IsInvoking("Hammer"));
-    EXPECT_EQ(handlers, Handlers{});
-    EXPECT_FALSE(handler->CanUseHammer());
+    struct Case {
+        const char* name;
+        const char* picture;
+        int coins;
+        int shopOpened;
+    };
+    const Case cases[] = {
+        {"too few coins", "1 2 3\n4 5 6", 99, 1},
+        {"one cell on the board", ". 3 .\n. . .", 1000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(c.picture);
+        const Handlers handlers;
+        GameData::SetCoins(c.coins);
+        const std::string before = Board();
+        int shopOpened = 0;
+        engine::HandlerKey shop = GameData::OnCoinsNotEnough.Add([&] { ++shopOpened; });
+        handler->Clear();
+        RunFor(1);
+        GameData::OnCoinsNotEnough.Remove(shop);
+        EXPECT_EQ(shopOpened, c.shopOpened);
+        EXPECT_EQ(GameData::coins(), c.coins);
+        EXPECT_EQ(GameData::HummerBonusLevel(), 0);
+        EXPECT_EQ(Board(), before);
+        EXPECT_FALSE(board->lockedImage->ActiveSelf());
+        EXPECT_FALSE(handler->IsInvoking("Hammer"));
+        EXPECT_EQ(handlers, Handlers{});
+        EXPECT_EQ(handler->CanUseHammer(), c.shopOpened == 1);
+        board->Exit();
+    }
 }
 
 // A merge's coin counter writes the balance every frame; a handler still waiting for the
