@@ -398,12 +398,68 @@ TEST_F(GameSceneTest, FirstRunModeButtonLeadsThroughTheTutorialByTaps) {
     EXPECT_NEAR(ui.tutorial_2->Position().x, slot.x, 0.5f);
     EXPECT_NEAR(ui.tutorial_2->Position().y, slot.y, 0.5f);
 
+    // The rule in one line while the tutorial runs, a word of praise when it hands over.
+    const GameObject* rule = World().FindObject("tutorialRule");
+    const GameObject* wellDone = World().FindObject("wellDone");
+    ASSERT_TRUE(rule && wellDone);
+    EXPECT_TRUE(rule->ActiveInHierarchy());
+    EXPECT_FALSE(wellDone->ActiveInHierarchy());
+
     TapSlot(1, 4);
-    Frames(240);
+    Frames(90);
     EXPECT_EQ(CurrentState(), State::IN_GAME);
     EXPECT_EQ(GameData::tutorialProgress(), 1);
     EXPECT_FALSE(board.tutorialCell->ActiveInHierarchy());
     EXPECT_TRUE(ui.inGameButtons->ActiveInHierarchy());
+    EXPECT_FALSE(rule->ActiveInHierarchy());
+    EXPECT_TRUE(wellDone->ActiveInHierarchy());
+    Frames(150);
+    EXPECT_FALSE(wellDone->ActiveInHierarchy()) << "the praise stays for a moment only";
+}
+
+// An undo once put the board back with no movement at all: the undone cell glides from the
+// slot it had moved to back to its start.
+TEST_F(GameSceneTest, AnUndoneMoveGlidesBackToItsStart) {
+    Start(true);
+    Press("Mode_Hexagon");
+    Frames(60);
+    int fi, fj, ti, tj;
+    ASSERT_TRUE(FindMove(fi, fj, ti, tj));
+    TapCell(fi, fj);
+    TapSlot(ti, tj);
+    Frames(150);
+    ASSERT_EQ(Board().commands.size(), 1u);
+    GameData::SetCoins(500);
+    Press("UndoButton");
+    const Vec2 target = Board().generator.CellPosition(ti, tj).xy();
+    const Vec2 start = Board().generator.CellPosition(fi, fj).xy();
+    auto found = ShownButtons("UndoConfirm");
+    ASSERT_EQ(found.size(), 1u);
+    app_->Tap(World().CanvasToScreen(CanvasCentre(*found[0])));
+    Frames(2);
+    HexagonController* back = Board().cells.At(fi, fj);
+    ASSERT_NE(back, nullptr) << "the undo did not bring the cell back";
+    const Vec2 early = back->gameObject().AnchoredPosition();
+    EXPECT_LT((early - target).Length(), (early - start).Length())
+        << "the cell is not on its way from the slot it had moved to";
+    Frames(30);
+    EXPECT_EQ(back->gameObject().AnchoredPosition(), start);
+}
+
+// Too few coins open the shop with a word of why, over the shop.
+TEST_F(GameSceneTest, APurchaseWithTooFewCoinsSaysWhyOverTheShop) {
+    Start(true);
+    Press("Mode_Hexagon");
+    Frames(60);
+    const GameObject* notice = World().FindObject("notEnoughCoins");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->ActiveInHierarchy());
+    GameData::SetCoins(10);
+    Press("HammerButton");
+    Press("HammerConfirm");
+    EXPECT_EQ(CurrentState(), State::SHOP);
+    EXPECT_TRUE(notice->ActiveInHierarchy());
+    EXPECT_EQ(GameData::coins(), 10);
 }
 
 // Layout lines are the board's columns, left to right, each read from the bottom up; every
