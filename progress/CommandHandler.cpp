@@ -66,7 +66,8 @@ void CommandHandler::UndoTurn() {
 
 bool CommandHandler::CanUseHammer() const {
     const GameController* board = GameController::instance;
-    return board && board->cellsOnField >= 2;
+    // No board laid out yet: nothing to judge; the cells are counted when the hammer falls.
+    return board && (board->fieldCells == 0 || board->cellsOnField >= 2);
 }
 
 void CommandHandler::Clear() {

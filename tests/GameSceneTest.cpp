@@ -787,8 +787,11 @@ TEST_F(GameSceneShapeTest, EveryLabelReadsOnASmallPhone) {
     Press("HammerButton");
     expectReadable("hammer popup");
     Press("PopupClose");
+    // As the board loses when its last free slot fills.
+    Board().cellsOnField = Board().fieldCells;
     Manager().GameOver();
     Frames(150);
+    ASSERT_EQ(CurrentState(), State::GAME_OVER);
     if (auto* network = World().FindObjectOfType<HouseAdNetwork>()) network->CloseCard();
     Frames(120);
     expectReadable("game over");
