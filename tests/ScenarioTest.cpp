@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -500,6 +504,74 @@ TEST_F(ScenarioTest, AutoplayPlaysOnToAFullBoard) {
         EXPECT_EQ(StateOf(end), "GAME_OVER");
         EXPECT_TRUE(Active(end, "gameOverScreen"));
         EXPECT_EQ(IntOf(end, "cellsOnField"), IntOf(end, "fieldCells"));
+    }
+}
+
+// --- The look of the game ---
+
+// A PNG's pixels as 8-bit RGBA rows, or nothing when it cannot be read.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+Picture ReadPng(const fs::path& path) {
+    Picture picture;
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> loaded(IMG_Load(path.c_str()),
+                                                               SDL_FreeSurface);
+    if (!loaded) return picture;
+    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> rgba(
+        SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
+    if (!rgba) return picture;
+    picture.width = rgba->w;
+    picture.height = rgba->h;
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        picture.rgba.insert(picture.rgba.end(), row, row + rgba->w * 4);
+    }
+    return picture;
+}
+
+// Same size and every channel of every pixel equal; otherwise how many pixels differ and where
+// the first one is.
+::testing::AssertionResult SamePixels(const fs::path& expected, const fs::path& actual) {
+    Picture a = ReadPng(expected), b = ReadPng(actual);
+    if (a.rgba.empty()) return ::testing::AssertionFailure() << "cannot read " << expected;
+    if (b.rgba.empty()) return ::testing::AssertionFailure() << "cannot read " << actual;
+    if (a.width != b.width || a.height != b.height)
+        return ::testing::AssertionFailure() << actual.filename() << " is " << b.width << "x"
+                                             << b.height << ", not " << a.width << "x" << a.height;
+    std::size_t differing = 0, first = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+        if (!std::equal(a.rgba.begin() + i, a.rgba.begin() + i + 4, b.rgba.begin() + i))
+            if (differing++ == 0) first = i / 4;
+    if (differing == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << actual.filename() << ": " << differing << " pixels differ, the first at ("
+           << first % a.width << ", " << first / a.width << ")";
+}
+
+// The README's three pictures, made as the README makes them, against the ones the game drew
+// before its drawing and start-up were made lighter: faster art, sleeping while still and
+// drawing less must not change a pixel.
+TEST_F(ScenarioTest, TheMainScreenAGameAndTheGameOverLookAsBefore) {
+    const fs::path script = dir / "screens.vxs";
+    {
+        std::ofstream out(script);
+        out << "wait 1\n"
+            << "screenshot " << (dir / "main-screen.png").string() << "\n"
+            << "choose Hexagon\nwait 1\nautoplay 12\nwait 1.5\n"
+            << "screenshot " << (dir / "in-game.png").string() << "\n"
+            << "autoplay 1000\nwait 5\nwait 2\n"
+            << "screenshot " << (dir / "game-over.png").string() << "\n";
+    }
+    Outcome o = Play(script.string(),
+                     {"--seed", "4", "--pref", "tutorialProgress=1", "--pref", "coins=240"});
+    ASSERT_TRUE(Completed(o, 0));
+    const fs::path references = fs::path(VEXALON_SOURCE_DIR) / "tests/data/screens";
+    for (const char* name : {"main-screen.png", "in-game.png", "game-over.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(SamePixels(references / name, dir / name));
     }
 }
 

@@ -6,7 +6,8 @@ vexalon_test(runner_tests
     ${CMAKE_SOURCE_DIR}/app/StateDump.cpp
     LIBS vexalon_game vexalon_sdl
 )
-vexalon_test(scenario_tests ScenarioTest.cpp LIBS vexalon_engine)
+# SDL_image reads the screenshots back for the pixel comparison.
+vexalon_test(scenario_tests ScenarioTest.cpp LIBS vexalon_sdl)
 add_dependencies(scenario_tests vexalon)
 target_compile_definitions(scenario_tests PRIVATE
     VEXALON_EXECUTABLE="$<TARGET_FILE:vexalon>"
