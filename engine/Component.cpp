@@ -22,11 +22,17 @@ void Component::SetEnabled(bool enabled) {
     RefreshLive();
 }
 
+void Component::Update() {
+    hasUpdate_ = false;
+    world().updatersChanged_ = true;
+}
+
 void Component::RefreshLive() {
     bool now = awake_ && enabled_ && !destroyed_ && gameObject_->ActiveInHierarchy();
     if (now == live_) return;
     live_ = now;
     World& w = world();
+    w.updatersChanged_ = true;
     if (now)
         w.Guard(this, "OnEnable", [this] { OnEnable(); });
     else

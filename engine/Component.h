@@ -51,12 +51,19 @@ public:
     // A readable name for log lines: "Object/ComponentType".
     std::string DebugName() const;
 
+    // How long this component's Update may go without running while nothing else in the world
+    // moves: 0 when it must run every frame (the safe default for an Update), a time in seconds
+    // of game time for a timer kept in Update, infinity when only input, a frame task or a
+    // delayed call can give it anything to do. The frame loop sleeps no longer than this.
+    virtual double IdleSeconds() const { return 0; }
+
 protected:
     virtual void Awake() {}
     virtual void Start() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
-    virtual void Update() {}
+    // The base does nothing and takes the component off the world's list of Updates.
+    virtual void Update();
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationFocus(bool /*focused*/) {}
@@ -75,6 +82,7 @@ private:
     bool started_ = false;
     bool live_ = false;
     bool destroyed_ = false;
+    bool hasUpdate_ = true;  // until the base Update runs: the class has no Update of its own
 };
 
 }  // namespace engine

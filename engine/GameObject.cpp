@@ -37,6 +37,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     auto& to = parent ? parent->children_ : world_->roots_;
     to.push_back(std::move(self));
     parent_ = parent;
+    world_->updatersChanged_ = true;  // the Update order follows the hierarchy
 
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -63,6 +64,7 @@ void GameObject::SetSiblingIndex(std::size_t index) {
     auto self = std::move(list[from]);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+    world_->updatersChanged_ = true;
 }
 
 void GameObject::SetAsLastSibling() {

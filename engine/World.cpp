@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "Audio.h"
 #include "Files.h"
@@ -95,15 +96,15 @@ World::~World() {
     while (!roots_.empty()) ReleaseObject(*roots_.back());
 }
 
-void World::Guard(const Component* c, const char* what, const std::function<void()>& f) {
+void World::LogHandlerError(const Component* c, const char* what, const char* error) {
     try {
-        f();
-    } catch (const std::exception& e) {
-        LogError(std::string("exception in ") + what + " of " + (c ? c->DebugName() : "world") +
-                 ": " + e.what());
+        std::string owner = c ? c->DebugName() : "world";
+        if (error)
+            LogError(std::string("exception in ") + what + " of " + owner + ": " + error);
+        else
+            LogError(std::string("unknown exception in ") + what + " of " + owner);
     } catch (...) {
-        LogError(std::string("unknown exception in ") + what + " of " +
-                 (c ? c->DebugName() : "world"));
+        // Out of memory while reporting: the frame goes on all the same.
     }
 }
 
@@ -164,6 +165,11 @@ void World::ReleaseObject(GameObject& object) {
         for (auto& child : subtree[k]->children_) subtree.push_back(child.get());
     for (GameObject* o : subtree) o->destroyed_ = true;
     object.UpdateActiveInHierarchy(false);
+    updatersChanged_ = true;
+    if (walkingUpdaters_)
+        for (GameObject* o : subtree)
+            for (auto& c : o->components_) std::replace(updaters_.begin(), updaters_.end(), c.get(),
+                                                        static_cast<Component*>(nullptr));
     for (GameObject* o : subtree) {
         for (auto& c : o->components_) {
             StopTasksOf(c.get());
@@ -218,6 +224,45 @@ void World::ForEachLive(const std::function<void(Component&)>& fn) {
         if (c->live_) fn(*c);
 }
 
+void World::RefreshUpdaters() {
+    if (!updatersChanged_) return;
+    updatersChanged_ = false;
+    std::vector<Component*> all;
+    all.reserve(1024);
+    for (auto& root : roots_) root->CollectComponents(all, false);
+    // Start may switch objects on and off; it is seen in the next frame's refresh.
+    for (Component* c : all) {
+        if (c->started_ || !c->live_) continue;
+        c->started_ = true;
+        Guard(c, "Start", [&] { c->Start(); });
+    }
+    updaters_.clear();
+    for (Component* c : all)
+        if (c->live_ && c->started_ && c->hasUpdate_) updaters_.push_back(c);
+}
+
+double World::IdleSeconds() const {
+    if (!queuedTaps_.empty() || backQueued_ || !pendingDestroy_.empty() || updatersChanged_)
+        return 0;
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    double wait = kNever;
+    for (const auto& t : tasks_) {
+        if (t->finished || t->killed) continue;
+        if (t->wait != WaitKind::Seconds) return 0;
+        wait = std::min(wait, static_cast<double>(t->wakeTime) - time_);
+    }
+    for (const DelayedCall& d : delayed_)
+        if (!d.cancelled) wait = std::min(wait, d.due - time_);
+    for (const TimedDestroy& td : timedDestroy_) wait = std::min(wait, td.due - time_);
+    if (prefs_->Dirty()) wait = std::min(wait, PreferenceStore::kFlushDelaySeconds);
+    for (const Component* c : updaters_) {
+        if (!c || !c->live_) continue;
+        wait = std::min(wait, c->IdleSeconds());
+        if (wait <= 0) return 0;
+    }
+    return std::max(wait, 0.0);
+}
+
 // --- Frame ---
 
 void World::Step(float deltaSeconds, const std::function<void()>& draw) {
@@ -231,11 +276,7 @@ void World::Step(float deltaSeconds, const std::function<void()>& draw) {
     DispatchTaps();
 
     phase_ = kStart;
-    ForEachLive([this](Component& c) {
-        if (c.started_ || !c.live_) return;
-        c.started_ = true;
-        Guard(&c, "Start", [&] { c.Start(); });
-    });
+    RefreshUpdaters();
 
     phase_ = kFixed;
     while (fixedTime_ + kFixedDeltaTime <= time_ + 1e-7) {
@@ -245,9 +286,13 @@ void World::Step(float deltaSeconds, const std::function<void()>& draw) {
     }
 
     phase_ = kUpdate;
-    ForEachLive([this](Component& c) {
-        if (c.live_ && c.started_) Guard(&c, "Update", [&] { c.Update(); });
-    });
+    walkingUpdaters_ = true;
+    // Components that go live meanwhile have their first Update next frame, as before.
+    for (std::size_t i = 0, count = updaters_.size(); i < count; ++i) {
+        Component* c = updaters_[i];
+        if (c && c->live_ && c->started_) Guard(c, "Update", [c] { c->Update(); });
+    }
+    walkingUpdaters_ = false;
 
     phase_ = kTasks;
     RunTasks(WaitKind::NextFrame);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,6 +77,13 @@ public:
     static constexpr float kFixedDeltaTime = 0.02f;
     std::uint64_t FrameCount() const { return frame_; }
     std::uint64_t FixedStepCount() const { return fixedSteps_; }
+
+    // Seconds of game time until stepping the world could change anything: 0 while something
+    // moves (a frame task resumes each frame, a particle plays, a fade runs, input or a start
+    // waits, a component's Update asks for every frame), the time to the next timer (a delayed
+    // call, a timed wait, a timed destruction, a preference flush), or infinity when only input
+    // can. Lets a frame loop draw nothing and sleep while the screen stands still.
+    double IdleSeconds() const;
 
     // --- Scheduler ---
     TaskHandle StartTask(Component* owner, Task task, std::string name);
@@ -169,8 +177,14 @@ private:
     void ReleaseObject(GameObject& object);
     void ForEachLive(const std::function<void(Component&)>& fn);
     void SaveAll();
+    // Brings the standing list of live components with an Update in line with the scene, in
+    // hierarchy order, starting the ones that went live since; only after something went live,
+    // stopped being live or moved in the hierarchy.
+    void RefreshUpdaters();
     // Runs one handler; an exception it throws is logged with the owner's name and ends there.
-    void Guard(const Component* c, const char* what, const std::function<void()>& f);
+    template <class F>
+    void Guard(const Component* c, const char* what, F&& f) noexcept;
+    static void LogHandlerError(const Component* c, const char* what, const char* error);
 
     Platform* platform_;
     PreferenceStore* prefs_;
@@ -187,6 +201,12 @@ private:
     std::vector<TimedDestroy> timedDestroy_;
     int buildDepth_ = 0;
     std::vector<Component*> pendingAwake_;
+    // Live components whose class has an Update, in hierarchy order; rebuilt when
+    // updatersChanged_ says the scene changed. An entry is nulled when its component is freed
+    // while the list is walked.
+    std::vector<Component*> updaters_;
+    bool updatersChanged_ = true;
+    bool walkingUpdaters_ = false;
 
     double time_ = 0;
     double fixedTime_ = 0;
@@ -213,6 +233,17 @@ private:
     bool backDown_ = false;
     Vec2 referenceSize_{720, 1280};
 };
+
+template <class F>
+void World::Guard(const Component* c, const char* what, F&& f) noexcept {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        LogHandlerError(c, what, e.what());
+    } catch (...) {
+        LogHandlerError(c, what, nullptr);
+    }
+}
 
 template <class T>
 T* World::FindObjectOfType(bool includeInactive) const {
