@@ -184,8 +184,9 @@ int RunGame(const Options& options, const std::vector<scenario::Command>* script
         return code;
     }
     if (options.frames) {
-        for (int i = 0; i < *options.frames && app.RunFrame(); ++i) {
-        }
+        // Turns of the loop; a still screen sleeps no longer than a frame's time in each.
+        for (int i = 0; i < *options.frames && app.RunFrame(); ++i)
+            app.WaitForWork(engine::sdl::SdlApp::kFixedFrameSeconds);
         app.Quit();
         return 0;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "Log.h"
@@ -164,6 +165,12 @@ void AudioMixer::Advance(AudioMixerGroup& g) const {
     }
 }
 
+double AudioMixer::IdleSeconds() const {
+    for (const auto& g : groups_)
+        if (g->fading_) return 0;
+    return std::numeric_limits<double>::infinity();
+}
+
 void AudioMixer::Update() {
     for (auto& g : groups_) Advance(*g);
 }
@@ -259,6 +266,11 @@ void AudioSource::OnEnable() {
 }
 
 void AudioSource::OnDisable() { StopAll(); }
+
+double AudioSource::IdleSeconds() const {
+    if (device_ && EffectiveVolume() != pushedVolume_) return 0;
+    return std::numeric_limits<double>::infinity();
+}
 
 void AudioSource::Update() {
     if (!device_) return;

@@ -113,6 +113,8 @@ public:
     // `seconds` of game time (at once when seconds <= 0). Throws std::invalid_argument for a
     // snapshot of another mixer.
     void TransitionTo(const AudioMixerSnapshot& snapshot, float seconds);
+    // A fade moves every frame; otherwise nothing here changes by itself.
+    double IdleSeconds() const override;
 
 protected:
     void Update() override;
@@ -213,6 +215,8 @@ public:
     // The clip or a one-shot is still sounding; a source started in this frame counts as playing
     // even if the device has already finished it.
     bool isPlaying() const;
+    // Only a gain that the device has not heard yet needs a frame.
+    double IdleSeconds() const override;
 
 protected:
     void OnEnable() override;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "GameObject.h"
 #include "Random.h"
@@ -17,6 +18,10 @@ void ParticleSystem::OnDisable() {
     Clear();
     playing_ = false;
     runTime_ = 0;
+}
+
+double ParticleSystem::IdleSeconds() const {
+    return IsAlive() ? 0 : std::numeric_limits<double>::infinity();
 }
 
 void ParticleSystem::Update() {

@@ -63,6 +63,7 @@ public:
     std::size_t ParticleCount() const { return states_.size(); }
     // Playing, or particles remain.
     bool IsAlive() const { return playing_ || !states_.empty(); }
+    double IdleSeconds() const override;
 
     const std::vector<Particle>& Particles() const;
 

@@ -2,6 +2,7 @@
 // score, coin and best-score numbers counted up from 0 each time the screen is shown.
 #pragma once
 
+#include <limits>
 #include <memory>
 
 #include "engine/Component.h"
@@ -44,6 +45,9 @@ public:
 
     // Hides the offer, the crown, the effect and the buttons; run when GAME_OVER is left.
     void Hide();
+
+    // The numbers change only while their counting tasks run.
+    double IdleSeconds() const override { return std::numeric_limits<double>::infinity(); }
 
 protected:
     // Listens for the next game, after which a game over counts up again.

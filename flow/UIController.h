@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "engine/Component.h"
@@ -114,6 +115,9 @@ public:
     void SettingTutorPosition(engine::Vec3 position_1, engine::Vec3 position_2);
     // Nothing calls it; the board shows a blocked way itself.
     void PathBlocked();
+
+    // Its Update waits for the back key, which is input.
+    double IdleSeconds() const override { return std::numeric_limits<double>::infinity(); }
 
 protected:
     void Start() override;

@@ -53,6 +53,11 @@ public:
     // screen of a portrait phone, the middle band of a wide window.
     int CanvasPixelWidth() const;
 
+    // The banner cycle is a timer kept in Update.
+    double IdleSeconds() const override {
+        return interval < kBannerCycleSeconds ? kBannerCycleSeconds - interval : 0;
+    }
+
 protected:
     // Replaces the singleton's creation step: starts the network, with no duplicate check.
     void Awake() override;

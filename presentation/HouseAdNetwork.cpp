@@ -158,6 +158,10 @@ void HouseAdNetwork::CloseCard() {
     if (card_) EndShow(false);
 }
 
+double HouseAdNetwork::IdleSeconds() const {
+    return card_ ? 0 : std::numeric_limits<double>::infinity();
+}
+
 void HouseAdNetwork::Update() {
     if (!card_) return;
     if (Time() >= showEndsAt_)

@@ -50,6 +50,9 @@ public:
 
     static constexpr const char* kBannerText = "Vexalon \u2014 play every field!";
 
+    // A shown card counts down every frame; otherwise nothing here moves by itself.
+    double IdleSeconds() const override;
+
 protected:
     void Update() override;
     void OnDestroy() override;

@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace engine::sdl {
@@ -77,34 +78,77 @@ SdlApp::~SdlApp() {
 // --- Loop ---
 
 int SdlApp::Run() {
-    while (RunFrame()) {
-    }
+    while (RunFrame()) WaitForWork();
     return 0;
+}
+
+double SdlApp::SecondsSinceStep(std::uint64_t now) const {
+    if (!lastCounter_) return kFixedFrameSeconds;
+    return static_cast<double>(now - lastCounter_) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlApp::CatchUp(std::uint64_t now) {
+    const double gap = SecondsSinceStep(now) - kFixedFrameSeconds;
+    if (gap > 0) world_->Step(static_cast<float>(gap));
+    if (platform_->QuitRequested()) End();
+    lastCounter_ = now - static_cast<std::uint64_t>(kFixedFrameSeconds *
+                                                    static_cast<double>(SDL_GetPerformanceFrequency()));
+    still_ = false;
+    quietFrames_ = 0;
 }
 
 bool SdlApp::RunFrame() {
     if (ended_) return false;
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    if (still_ && lastCounter_ &&
+        (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ||
+         SecondsSinceStep(now) >= world_->IdleSeconds()))
+        CatchUp(now);
+    wake_ = false;
     PumpEvents();
     if (ended_) return false;
     if (minimized_) {
         // Nothing to show; wait for the window to come back without spinning.
         SDL_WaitEventTimeout(nullptr, 100);
         lastCounter_ = 0;
+        still_ = false;
         return true;
     }
-    const std::uint64_t frequency = SDL_GetPerformanceFrequency();
-    const std::uint64_t now = SDL_GetPerformanceCounter();
-    float dt =
-        lastCounter_ ? static_cast<float>(now - lastCounter_) / frequency : kFixedFrameSeconds;
-    lastCounter_ = now;
-    Frame(std::clamp(dt, 0.0f, kMaxFrameSeconds), true);
-    if (!backend_->HasVsync()) {
-        // Without vsync, keep to about 60 frames a second rather than burn a core.
-        float spent = static_cast<float>(SDL_GetPerformanceCounter() - now) / frequency;
-        if (spent < kFixedFrameSeconds)
-            SDL_Delay(static_cast<Uint32>((kFixedFrameSeconds - spent) * 1000));
+    const double sinceStep = SecondsSinceStep(now);
+    const double idle = world_->IdleSeconds();
+    const bool quiet = idle > 0 && !wake_;
+    if (quiet && quietFrames_ >= kSettleFrames && sinceStep < idle) {
+        still_ = true;
+        return true;
     }
+    still_ = false;
+    quietFrames_ = quiet ? quietFrames_ + 1 : 0;
+    lastCounter_ = now;
+    Frame(static_cast<float>(std::clamp(sinceStep, 0.0, static_cast<double>(kMaxFrameSeconds))),
+          true);
+    ++presented_;
     return !ended_;
+}
+
+void SdlApp::WaitForWork(double maxSeconds) {
+    if (ended_ || minimized_) return;
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    if (still_) {
+        // Whole milliseconds, rounded up, so the timer has fallen due on waking.
+        double wait = std::min(world_->IdleSeconds() - SecondsSinceStep(now), maxSeconds);
+        if (wait >= kForever) {
+            SDL_WaitEvent(nullptr);
+        } else if (wait > 0) {
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min(std::ceil(wait * 1000), 6e7)));
+        }
+        return;
+    }
+    if (backend_->HasVsync() || !lastCounter_) return;
+    // Without vsync, keep to about 60 frames a second rather than burn a core.
+    const double spent = SecondsSinceStep(now);
+    double wait = std::min(kFixedFrameSeconds - spent, maxSeconds);
+    if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000));
 }
 
 void SdlApp::StepFrames(int count, bool drawEveryFrame) {
@@ -139,6 +183,8 @@ void SdlApp::PumpEvents() {
 }
 
 void SdlApp::HandleEvent(const SDL_Event& event) {
+    // Only a pointer moving with no button down is sure to change nothing.
+    if (!(event.type == SDL_MOUSEMOTION && event.motion.state == 0)) wake_ = true;
     switch (event.type) {
         case SDL_QUIT:
             End();

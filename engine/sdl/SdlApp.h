@@ -63,11 +63,25 @@ public:
     // platform to quit; the world has had its quit notification.
     bool Ended() const { return ended_; }
 
-    // Windowed: frames until the app ends; the exit code.
+    // Windowed: turns of the loop (RunFrame, then WaitForWork) until the app ends; the exit
+    // code.
     int Run();
-    // One frame of the real-time loop: events, a step at the measured frame time (at most
-    // kMaxFrameSeconds), drawing, present. False once the app has ended.
+    // One turn of the real-time loop: events, then a frame (a step at the measured frame time,
+    // at most kMaxFrameSeconds, drawing, present) if the world needs one. A world that stands
+    // still gets none after kSettleFrames, and the screen keeps its last picture; input, a
+    // window event, a timer falling due or anything moving brings frames back. A browser's
+    // main loop calls this alone, once per display frame. False once the app has ended.
     bool RunFrame();
+    // Between turns on the desktop: while the world stands still, sleeps on the event queue
+    // until an event arrives or the world's next timer falls due (at most maxSeconds);
+    // otherwise keeps to about 60 frames a second when the screen has no vsync.
+    void WaitForWork(double maxSeconds = kForever);
+    static constexpr double kForever = 1e30;
+    // Frames drawn and presented by RunFrame.
+    std::uint64_t PresentedFrames() const { return presented_; }
+    // Frames a still world is still stepped and drawn, so that what an Update copies from the
+    // last moving frame reaches the screen.
+    static constexpr int kSettleFrames = 2;
 
     // Headless (works in a window too): `count` frames of kFixedFrameSeconds each, with
     // events and drawing; stops early when the app ends. Without `drawEveryFrame` only the
@@ -100,6 +114,11 @@ private:
     struct SdlLibrary;
 
     void PumpEvents();
+    double SecondsSinceStep(std::uint64_t now) const;
+    // The world slept: its clock catches up by the time gone, in one step that draws
+    // nothing, before new input reaches it, so that timers fall due and the next frame is an
+    // ordinary one.
+    void CatchUp(std::uint64_t now);
     void HandleEvent(const SDL_Event& event);
     void Frame(float deltaSeconds, bool draw);
     void End();
@@ -120,7 +139,11 @@ private:
     bool minimized_ = false;
     bool paused_ = false;
     int focus_ = -1;  // unknown until the first notification
-    std::uint64_t lastCounter_ = 0;
+    std::uint64_t lastCounter_ = 0;  // when the world was last stepped by RunFrame
+    std::uint64_t presented_ = 0;
+    bool still_ = false;  // the last turn stepped nothing
+    bool wake_ = false;   // an event of this turn reached the world or needs a new picture
+    int quietFrames_ = 0;  // frames in a row stepped while the world stood still
 };
 
 }  // namespace engine::sdl
