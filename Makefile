@@ -1,4 +1,4 @@
-.PHONY: play test clean
+.PHONY: play test clean bench
 
 # Options for the game: make play ARGS="--data-dir DIR --seed N" (see README.md).
 # make test VERBOSE=1 shows the whole log as it runs; JOBS=N sets the build jobs.
@@ -10,3 +10,9 @@ test:
 
 clean:
 	rm -rf build
+
+# The performance table: the game against the bare SDL floor program, in one run.
+bench:
+	./scripts/deps.sh
+	cmake --preset default >/dev/null
+	./bench/perf.sh build/default

@@ -9,6 +9,7 @@ packages=(
     nlohmann-json3-dev libgtest-dev libbenchmark-dev
     fonts-dejavu-core
     xvfb xauth xdotool
+    valgrind time
 )
 
 # True when the package is installed (for any architecture, hence the loop over lines).
