@@ -504,27 +504,53 @@ Vec2 World::ScreenToCanvas(Vec2 p) const {
 }
 
 namespace {
-void HitVisit(const GameObject& o, Vec2 point, bool blocks, Graphic*& hit) {
+// Depth first, later siblings on top; the world matrix is carried down the walk rather than
+// recomputed from the root at every object, and only objects with a tap target invert it.
+void HitVisit(const GameObject& o, const Affine& parentWorld, Vec2 point, bool blocks,
+              Graphic*& hit) {
     if (!o.ActiveInHierarchy()) return;
-    if (auto* g = o.GetComponent<CanvasGroup>(); g && g->Enabled() && !g->blocksRaycasts())
-        blocks = false;
-    if (blocks) {
-        Vec2 local = o.WorldMatrix().Inverse().Apply(point);
-        for (std::size_t i = 0; i < o.ComponentCount(); ++i) {
-            auto* graphic = dynamic_cast<Graphic*>(&o.ComponentAt(i));
-            if (graphic && graphic->IsActiveAndEnabled() && graphic->raycastTarget() &&
-                graphic->Raycast(local))
-                hit = graphic;
+    const std::size_t count = o.ComponentCount();
+    Graphic* targets[8];
+    std::size_t targetCount = 0;
+    bool overflow = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        Component& c = o.ComponentAt(i);
+        if (auto* group = dynamic_cast<CanvasGroup*>(&c)) {
+            // The first group on the object decides, as GetComponent finds it.
+            if (blocks && group->Enabled() && !group->blocksRaycasts() &&
+                group == o.GetComponent<CanvasGroup>())
+                blocks = false;
+        } else if (auto* graphic = dynamic_cast<Graphic*>(&c);
+                   graphic && graphic->IsActiveAndEnabled() && graphic->raycastTarget()) {
+            if (targetCount < std::size(targets))
+                targets[targetCount++] = graphic;
+            else
+                overflow = true;
         }
     }
-    for (std::size_t i = 0; i < o.ChildCount(); ++i) HitVisit(o.Child(i), point, blocks, hit);
+    const Affine world = parentWorld * o.LocalMatrix();
+    if (blocks && (targetCount > 0 || overflow)) {
+        Vec2 local = world.Inverse().Apply(point);
+        if (overflow) {
+            for (std::size_t i = 0; i < count; ++i) {
+                auto* graphic = dynamic_cast<Graphic*>(&o.ComponentAt(i));
+                if (graphic && graphic->IsActiveAndEnabled() && graphic->raycastTarget() &&
+                    graphic->Raycast(local))
+                    hit = graphic;
+            }
+        } else {
+            for (std::size_t i = 0; i < targetCount; ++i)
+                if (targets[i]->Raycast(local)) hit = targets[i];
+        }
+    }
+    for (std::size_t i = 0; i < o.ChildCount(); ++i) HitVisit(o.Child(i), world, point, blocks, hit);
 }
 }  // namespace
 
 Graphic* World::HitTest(Vec2 screenPixel) const {
     Vec2 point = ScreenToCanvas(screenPixel);
     Graphic* hit = nullptr;
-    for (auto& root : roots_) HitVisit(*root, point, true, hit);
+    for (auto& root : roots_) HitVisit(*root, Affine{}, point, true, hit);
     return hit;
 }
 
