@@ -15,6 +15,8 @@ namespace engine {
 class GameObject;
 class World;
 class Random;
+class Graphic;
+class CanvasGroup;
 
 class Component {
 public:
@@ -56,6 +58,12 @@ public:
     // of game time for a timer kept in Update, infinity when only input, a frame task or a
     // delayed call can give it anything to do. The frame loop sleeps no longer than this.
     virtual double IdleSeconds() const { return 0; }
+
+    // What tap routing and drawing look for on every object, without a dynamic_cast each.
+    virtual Graphic* AsGraphic() { return nullptr; }
+    virtual const Graphic* AsGraphic() const { return nullptr; }
+    virtual CanvasGroup* AsCanvasGroup() { return nullptr; }
+    virtual const CanvasGroup* AsCanvasGroup() const { return nullptr; }
 
 protected:
     virtual void Awake() {}

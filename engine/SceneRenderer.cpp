@@ -229,7 +229,7 @@ void SceneRenderer::DrawObject(const GameObject& object, const Affine& parentToP
     float alpha = parentAlpha;
     const std::size_t count = object.ComponentCount();
     for (std::size_t i = 0; i < count; ++i)
-        if (auto* group = dynamic_cast<const CanvasGroup*>(&object.ComponentAt(i));
+        if (const CanvasGroup* group = object.ComponentAt(i).AsCanvasGroup();
             group && group->Enabled())
             alpha *= Clamp01(group->alpha());
     // Nothing below a fully transparent group can show.
@@ -239,7 +239,7 @@ void SceneRenderer::DrawObject(const GameObject& object, const Affine& parentToP
     for (std::size_t i = 0; i < count; ++i) {
         const Component& c = object.ComponentAt(i);
         if (!c.Enabled()) continue;
-        if (auto* graphic = dynamic_cast<const Graphic*>(&c)) {
+        if (const Graphic* graphic = c.AsGraphic()) {
             for (std::size_t k = 0; k < count; ++k) {
                 auto* shadow = dynamic_cast<const Shadow*>(&object.ComponentAt(k));
                 if (!shadow || !shadow->Enabled()) continue;

@@ -21,6 +21,8 @@ public:
     void SetRaycastTarget(bool v) { raycastTarget_ = v; }
     // Whether a point in the object's local space lies on this graphic.
     virtual bool Raycast(Vec2 localPoint) const;
+    Graphic* AsGraphic() override { return this; }
+    const Graphic* AsGraphic() const override { return this; }
 
 protected:
     Color color_;
@@ -107,6 +109,8 @@ private:
 // and combine the two flags.
 class CanvasGroup : public Component {
 public:
+    CanvasGroup* AsCanvasGroup() override { return this; }
+    const CanvasGroup* AsCanvasGroup() const override { return this; }
     float alpha() const { return alpha_; }
     void SetAlpha(float a) { alpha_ = a; }
     bool interactable() const { return interactable_; }

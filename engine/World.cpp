@@ -504,6 +504,13 @@ Vec2 World::ScreenToCanvas(Vec2 p) const {
 }
 
 namespace {
+// The first canvas group on the object decides, as GetComponent finds it.
+bool IsFirstGroup(const GameObject& o, const CanvasGroup* group) {
+    for (std::size_t i = 0; i < o.ComponentCount(); ++i)
+        if (CanvasGroup* g = o.ComponentAt(i).AsCanvasGroup()) return g == group;
+    return false;
+}
+
 // Depth first, later siblings on top; the world matrix is carried down the walk rather than
 // recomputed from the root at every object, and only objects with a tap target invert it.
 void HitVisit(const GameObject& o, const Affine& parentWorld, Vec2 point, bool blocks,
@@ -515,12 +522,10 @@ void HitVisit(const GameObject& o, const Affine& parentWorld, Vec2 point, bool b
     bool overflow = false;
     for (std::size_t i = 0; i < count; ++i) {
         Component& c = o.ComponentAt(i);
-        if (auto* group = dynamic_cast<CanvasGroup*>(&c)) {
-            // The first group on the object decides, as GetComponent finds it.
-            if (blocks && group->Enabled() && !group->blocksRaycasts() &&
-                group == o.GetComponent<CanvasGroup>())
+        if (CanvasGroup* group = c.AsCanvasGroup()) {
+            if (blocks && group->Enabled() && !group->blocksRaycasts() && IsFirstGroup(o, group))
                 blocks = false;
-        } else if (auto* graphic = dynamic_cast<Graphic*>(&c);
+        } else if (Graphic* graphic = c.AsGraphic();
                    graphic && graphic->IsActiveAndEnabled() && graphic->raycastTarget()) {
             if (targetCount < std::size(targets))
                 targets[targetCount++] = graphic;
@@ -533,7 +538,7 @@ void HitVisit(const GameObject& o, const Affine& parentWorld, Vec2 point, bool b
         Vec2 local = world.Inverse().Apply(point);
         if (overflow) {
             for (std::size_t i = 0; i < count; ++i) {
-                auto* graphic = dynamic_cast<Graphic*>(&o.ComponentAt(i));
+                Graphic* graphic = o.ComponentAt(i).AsGraphic();
                 if (graphic && graphic->IsActiveAndEnabled() && graphic->raycastTarget() &&
                     graphic->Raycast(local))
                     hit = graphic;
