@@ -245,23 +245,63 @@ void Canvas::Blend(int x, int y, Color c, float coverage) {
     px[3] = a + px[3] * (1 - a);
 }
 
+namespace {
+
+// The canvas is walked in tiles. Every shape here is a distance that changes no faster than
+// the point moves (exact distances, and min, max, negation, growing and moving them), so the
+// distance at a tile's centre bounds it at every pixel centre of the tile: a tile far enough
+// outside is left alone and one far enough inside is covered whole, exactly as the per-pixel
+// test would have found.
+constexpr int kTile = 8;
+// From a tile's centre to its farthest pixel centre, plus the half pixel of the soft edge and
+// a pixel of slack for rounding.
+const float kTileReach = std::sqrt(2.0f) * (kTile - 1) / 2 + 0.5f + 1.0f;
+
+enum class TileCover { Outside, Inside, Edge };
+
+TileCover Classify(const Shape& shape, int x0, int y0, int x1, int y1) {
+    Vec2 centre{(x0 + x1) * 0.5f, (y0 + y1) * 0.5f};
+    float d = shape(centre);
+    if (d >= kTileReach) return TileCover::Outside;
+    if (d <= -kTileReach) return TileCover::Inside;
+    return TileCover::Edge;
+}
+
+}  // namespace
+
 void Canvas::Fill(const Shape& shape, const Paint& paint) {
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
-            Vec2 centre{x + 0.5f, y + 0.5f};
-            float coverage = Clamp01(0.5f - shape(centre));
-            if (coverage > 0) Blend(x, y, paint(centre), coverage);
+    for (int ty = 0; ty < height_; ty += kTile)
+        for (int tx = 0; tx < width_; tx += kTile) {
+            const int x1 = std::min(tx + kTile, width_), y1 = std::min(ty + kTile, height_);
+            const TileCover cover = Classify(shape, tx, ty, x1, y1);
+            if (cover == TileCover::Outside) continue;
+            for (int y = ty; y < y1; ++y)
+                for (int x = tx; x < x1; ++x) {
+                    Vec2 centre{x + 0.5f, y + 0.5f};
+                    float coverage =
+                        cover == TileCover::Inside ? 1.0f : Clamp01(0.5f - shape(centre));
+                    if (coverage > 0) Blend(x, y, paint(centre), coverage);
+                }
         }
 }
 
 void Canvas::Fill(const Shape& shape, Color color) { Fill(shape, Solid(color)); }
 
 void Canvas::Erase(const Shape& shape, float amount) {
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
-            float keep = 1 - Clamp01(0.5f - shape({x + 0.5f, y + 0.5f})) * Clamp01(amount);
-            float* px = &premultiplied_[(static_cast<std::size_t>(y) * width_ + x) * 4];
-            for (int k = 0; k < 4; ++k) px[k] *= keep;
+    for (int ty = 0; ty < height_; ty += kTile)
+        for (int tx = 0; tx < width_; tx += kTile) {
+            const int x1 = std::min(tx + kTile, width_), y1 = std::min(ty + kTile, height_);
+            const TileCover cover = Classify(shape, tx, ty, x1, y1);
+            if (cover == TileCover::Outside) continue;
+            for (int y = ty; y < y1; ++y)
+                for (int x = tx; x < x1; ++x) {
+                    float coverage = cover == TileCover::Inside
+                                         ? 1.0f
+                                         : Clamp01(0.5f - shape({x + 0.5f, y + 0.5f}));
+                    float keep = 1 - coverage * Clamp01(amount);
+                    float* px = &premultiplied_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+                    for (int k = 0; k < 4; ++k) px[k] *= keep;
+                }
         }
 }
 
@@ -276,33 +316,49 @@ void Canvas::FillAlpha(const std::function<float(Vec2)>& alphaAt, Color color) {
 PixelBuffer Canvas::Take() const {
     PixelBuffer out(width_, height_);
     auto to8 = [](float v) { return static_cast<std::uint8_t>(Clamp01(v) * 255 + 0.5f); };
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
-            const float* px = &premultiplied_[(static_cast<std::size_t>(y) * width_ + x) * 4];
-            std::uint8_t* o = out.At(x, y);
-            float a = px[3];
-            for (int k = 0; k < 3; ++k) o[k] = a > 0 ? to8(px[k] / a) : 0;
-            o[3] = to8(a);
+    const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
+    const float* in = premultiplied_.data();
+    std::uint8_t* o = out.rgba.data();
+    for (std::size_t i = 0; i < pixels; ++i, in += 4, o += 4) {
+        const float a = in[3];
+        if (a > 0) {
+            o[0] = to8(in[0] / a);
+            o[1] = to8(in[1] / a);
+            o[2] = to8(in[2] / a);
+        } else {
+            o[0] = o[1] = o[2] = 0;
         }
+        o[3] = to8(a);
+    }
     // Bleed colour one pixel into the transparent surround; farther out stays white.
     PixelBuffer bled = out;
+    const std::uint8_t* src = out.rgba.data();
+    std::uint8_t* dst = bled.rgba.data();
+    const std::size_t stride = static_cast<std::size_t>(width_) * 4;
+    auto offset = [stride](int x, int y) {
+        return static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4;
+    };
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) {
-            if (out.At(x, y)[3] != 0) continue;
-            std::array<int, 3> sum{};
-            int count = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_) continue;
-                    const std::uint8_t* n = out.At(nx, ny);
+            if (src[offset(x, y) + 3] != 0) continue;
+            int sum0 = 0, sum1 = 0, sum2 = 0, count = 0;
+            for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height_ - 1); ++ny)
+                for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width_ - 1); ++nx) {
+                    const std::uint8_t* n = src + offset(nx, ny);
                     if (n[3] == 0) continue;
-                    for (int k = 0; k < 3; ++k) sum[k] += n[k];
+                    sum0 += n[0];
+                    sum1 += n[1];
+                    sum2 += n[2];
                     ++count;
                 }
-            std::uint8_t* o = bled.At(x, y);
-            for (int k = 0; k < 3; ++k)
-                o[k] = count ? static_cast<std::uint8_t>((sum[k] + count / 2) / count) : 255;
+            std::uint8_t* d = dst + offset(x, y);
+            if (count) {
+                d[0] = static_cast<std::uint8_t>((sum0 + count / 2) / count);
+                d[1] = static_cast<std::uint8_t>((sum1 + count / 2) / count);
+                d[2] = static_cast<std::uint8_t>((sum2 + count / 2) / count);
+            } else {
+                d[0] = d[1] = d[2] = 255;
+            }
         }
     return bled;
 }

@@ -244,3 +244,49 @@ TEST(SpriteArtCanvas, RefusesImpossibleSizesAndShapes) {
     EXPECT_THROW(Polygon({{0, 0}, {1, 1}}), std::invalid_argument);
     EXPECT_THROW(Union(std::vector<Shape>{}), std::invalid_argument);
 }
+
+// The fill skips tiles that lie far outside a shape and covers whole those far inside, trusting
+// that no shape's distance changes faster than the point moves. Against the plain test of every
+// pixel (the same coverage through FillAlpha), each kind of shape must paint the same bytes,
+// on a canvas whose sides are not whole tiles.
+struct TiledFillCase {
+    const char* name;
+    Shape shape;
+};
+
+std::ostream& operator<<(std::ostream& out, const TiledFillCase& c) { return out << c.name; }
+
+class SpriteArtTiledFill : public testing::TestWithParam<TiledFillCase> {};
+
+TEST_P(SpriteArtTiledFill, PaintsExactlyWhatAPixelByPixelFillPaints) {
+    const Shape& shape = GetParam().shape;
+    const Color color{0.9f, 0.6f, 0.3f, 0.8f};
+    Canvas tiled(77, 61), plain(77, 61);
+    tiled.Fill(shape, color);
+    plain.FillAlpha([&](Vec2 p) { return 0.5f - shape(p); }, color);
+    EXPECT_TRUE(SamePixels(tiled.Take(), plain.Take()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SpriteArtTiledFill,
+    testing::Values(
+        TiledFillCase{"circle", Circle({30, 30}, 21.3f)},
+        TiledFillCase{"tiny_circle", Circle({40.2f, 20.7f}, 0.3f)},
+        TiledFillCase{"rounded_box", Box({38, 30}, {30, 12}, 6)},
+        TiledFillCase{"concave_polygon",
+                      Polygon({{5, 5}, {70, 8}, {40, 30}, {72, 56}, {8, 50}})},
+        TiledFillCase{"rounded_hexagon",
+                      RoundedPolygon(HexagonPoints(4, 3, 60, 54, HexOrientation::PointyTop), 5)},
+        TiledFillCase{"segment", Segment({3, 58}, {74, 2}, 2.5f)},
+        TiledFillCase{"arc", Arc({38, 30}, 20, 4, 200, 80)},
+        TiledFillCase{"rays_in_a_circle",
+                      Intersect(Rays({38, 30}, 18, 0.45f, 90), Circle({38, 30}, 29))},
+        TiledFillCase{"outline_of_a_union",
+                      Outline(Union(Circle({20, 30}, 14), Box({50, 30}, {16, 20})), 3)},
+        TiledFillCase{"ring_by_subtraction",
+                      Subtract(Circle({38, 30}, 28), Circle({38, 30}, 24))},
+        TiledFillCase{"turned_scaled_star",
+                      Rotate(Scale(Polygon(StarPoints({0.5f, 0.5f}, 0.45f, 0.2f, 5)), 60),
+                             {30, 30}, 33)},
+        TiledFillCase{"shrunk_to_nothing", Grow(Circle({38, 30}, 3), -5)}),
+    [](const testing::TestParamInfo<TiledFillCase>& info) { return info.param.name; });
