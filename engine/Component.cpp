@@ -22,10 +22,7 @@ void Component::SetEnabled(bool enabled) {
     RefreshLive();
 }
 
-void Component::Update() {
-    hasUpdate_ = false;
-    world().updatersChanged_ = true;
-}
+void Component::Update() { hasUpdate_ = false; }
 
 void Component::RefreshLive() {
     bool now = awake_ && enabled_ && !destroyed_ && gameObject_->ActiveInHierarchy();

@@ -256,7 +256,7 @@ double World::IdleSeconds() const {
     for (const TimedDestroy& td : timedDestroy_) wait = std::min(wait, td.due - time_);
     if (prefs_->Dirty()) wait = std::min(wait, PreferenceStore::kFlushDelaySeconds);
     for (const Component* c : updaters_) {
-        if (!c || !c->live_) continue;
+        if (!c || !c->live_ || !c->hasUpdate_) continue;
         wait = std::min(wait, c->IdleSeconds());
         if (wait <= 0) return 0;
     }
@@ -288,11 +288,16 @@ void World::Step(float deltaSeconds, const std::function<void()>& draw) {
     phase_ = kUpdate;
     walkingUpdaters_ = true;
     // Components that go live meanwhile have their first Update next frame, as before.
+    bool dropped = false;
     for (std::size_t i = 0, count = updaters_.size(); i < count; ++i) {
         Component* c = updaters_[i];
         if (c && c->live_ && c->started_) Guard(c, "Update", [c] { c->Update(); });
+        // The base Update ran: the class has none of its own.
+        if (updaters_[i] && !updaters_[i]->hasUpdate_) updaters_[i] = nullptr;
+        dropped = dropped || !updaters_[i];
     }
     walkingUpdaters_ = false;
+    if (dropped) std::erase(updaters_, nullptr);
 
     phase_ = kTasks;
     RunTasks(WaitKind::NextFrame);

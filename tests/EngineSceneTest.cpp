@@ -1,10 +1,18 @@
-// Scene objects: lifecycle order, hierarchy, transforms, templates and destruction.
+// Scene objects: lifecycle order, hierarchy, transforms, templates and destruction; the
+// standing list of Updates and how long a world can stand still.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Task.h"
 #include "engine/World.h"
 
 using namespace engine;
@@ -204,3 +212,156 @@ TEST_F(SceneTest, DestroyAfterADelay) {
 }
 
 }  // namespace
+
+// --- The standing list of Updates and how long the world can stand still ---
+
+namespace {
+
+struct Destroyer : Component {
+    GameObject* victim = nullptr;
+    void Update() override {
+        if (victim) world().DestroyImmediate(*std::exchange(victim, nullptr));
+    }
+};
+
+struct Switcher : Component {
+    GameObject* target = nullptr;
+    void Update() override {
+        if (target) std::exchange(target, nullptr)->SetActive(true);
+    }
+};
+
+struct Timer : Component {
+    double idle = 0;
+    void Update() override {}
+    double IdleSeconds() const override { return idle; }
+};
+
+struct NoUpdate : Component {};
+
+// An Update without a word on idling: it may change anything, every frame.
+struct Spinner : Component {
+    int frames = 0;
+    void Update() override { ++frames; }
+};
+
+Task Frames() {
+    for (;;) co_await NextFrame{};
+}
+
+Task Sleep(float seconds) { co_await WaitForSeconds(seconds); }
+
+}  // namespace
+
+TEST_F(SceneTest, AnUpdateThatFreesALaterComponentAtOnceSkipsItsUpdate) {
+    auto& killer = world.CreateObject("killer").AddComponent<Destroyer>();
+    GameObject& doomed = world.CreateObject("doomed");
+    doomed.AddComponent<Probe>("doomed");
+    world.Step(0.016f);
+    log.clear();
+    killer.victim = &doomed;
+    world.Step(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"doomed:OnDisable", "doomed:OnDestroy"}));
+    EXPECT_EQ(world.RootCount(), 1u);
+}
+
+TEST_F(SceneTest, AComponentSwitchedOnByAnUpdateStartsAndUpdatesFromTheNextFrame) {
+    auto& switcher = world.CreateObject("switcher").AddComponent<Switcher>();
+    GameObject& later = world.CreateObject("later");
+    later.AddComponent<Probe>("later");
+    later.SetActive(false);
+    world.Step(0.016f);
+    log.clear();
+    switcher.target = &later;
+    world.Step(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"later:OnEnable"}));
+    world.Step(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"later:OnEnable", "later:Start", "later:Update"}));
+}
+
+TEST_F(SceneTest, UpdatesFollowTheHierarchyAfterItChanges) {
+    GameObject& a = world.CreateObject("a");
+    a.AddComponent<Probe>("a");
+    GameObject& b = world.CreateObject("b");
+    b.AddComponent<Probe>("b");
+    world.Step(0.016f);
+    log.clear();
+    b.SetSiblingIndex(0);
+    world.Step(0.016f);
+    a.SetParent(&b);
+    world.Step(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"b:Update", "a:Update", "b:Update", "a:Update"}));
+}
+
+struct IdleCase {
+    const char* name;
+    std::function<void(World&)> setUp;
+    double seconds;  // what IdleSeconds says after one more frame
+};
+
+std::ostream& operator<<(std::ostream& out, const IdleCase& c) { return out << c.name; }
+
+class WorldIdleTest : public ::testing::TestWithParam<IdleCase> {};
+
+TEST_P(WorldIdleTest, TellsHowLongNothingCanChange) {
+    World world;
+    GetParam().setUp(world);
+    world.Step(0.5f);
+    const double idle = world.IdleSeconds();
+    if (std::isinf(GetParam().seconds))
+        EXPECT_TRUE(std::isinf(idle)) << idle;
+    else
+        EXPECT_NEAR(idle, GetParam().seconds, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, WorldIdleTest,
+    ::testing::Values(
+        IdleCase{"empty", [](World&) {}, std::numeric_limits<double>::infinity()},
+        IdleCase{"components_without_an_update",
+                 [](World& w) { w.CreateObject("o").AddComponent<NoUpdate>(); },
+                 std::numeric_limits<double>::infinity()},
+        IdleCase{"an_update_of_its_own",
+                 [](World& w) { w.CreateObject("o").AddComponent<Spinner>(); }, 0},
+        IdleCase{"a_timer_in_an_update",
+                 [](World& w) { w.CreateObject("o").AddComponent<Timer>().idle = 7; }, 7},
+        IdleCase{"a_timer_switched_off",
+                 [](World& w) {
+                     w.CreateObject("o").AddComponent<Timer>().SetEnabled(false);
+                 },
+                 std::numeric_limits<double>::infinity()},
+        IdleCase{"a_task_every_frame",
+                 [](World& w) {
+                     auto& c = w.CreateObject("o").AddComponent<NoUpdate>();
+                     c.StartCoroutine(Frames());
+                 },
+                 0},
+        IdleCase{"a_task_asleep",
+                 [](World& w) {
+                     auto& c = w.CreateObject("o").AddComponent<NoUpdate>();
+                     c.StartCoroutine(Sleep(2));  // from time 0; the frame brings it to 0.5
+                 },
+                 1.5},
+        IdleCase{"a_delayed_call",
+                 [](World& w) {
+                     w.CreateObject("o").AddComponent<NoUpdate>().Invoke("later", 3, [] {});
+                 },
+                 2.5},
+        IdleCase{"a_timed_destruction",
+                 [](World& w) { w.Destroy(w.CreateObject("o"), 1); }, 0.5},
+        IdleCase{"an_unsaved_preference",
+                 [](World& w) { w.Prefs().SetInt("k", 1); }, PreferenceStore::kFlushDelaySeconds}),
+    [](const ::testing::TestParamInfo<IdleCase>& info) { return info.param.name; });
+
+TEST_F(SceneTest, AQueuedTapOrANewObjectWakesAStillWorld) {
+    world.CreateObject("o").AddComponent<NoUpdate>();
+    world.Step(0.016f);
+    world.Step(0.016f);
+    ASSERT_TRUE(std::isinf(world.IdleSeconds()));
+    world.QueueTap({3, 3});
+    EXPECT_EQ(world.IdleSeconds(), 0);
+    world.Step(0.016f);
+    EXPECT_TRUE(std::isinf(world.IdleSeconds()));
+    world.CreateObject("new").AddComponent<NoUpdate>();
+    EXPECT_EQ(world.IdleSeconds(), 0);  // it waits for its Start
+}
