@@ -163,6 +163,69 @@ TEST_F(HeadlessAppTest, AQuitEventEndsTheLoopAfterOneQuitNotification) {
     EXPECT_EQ(recorder.events, std::vector<std::string>{"quit"});
 }
 
+// The real-time loop on a scene where nothing moves by itself: a picture and a button.
+class StillLoopTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    SdlApp app{SdlAppOptions{.headless = true, .width = 360, .height = 640, .dataDir = dir.Path()}};
+    World& world = app.GetWorld();
+    int clicks = 0;
+
+    StillLoopTest() {
+        GameObject& o = world.CreateObject("button");
+        o.SetAnchoredPosition({100, 100});
+        o.AddComponent<Image>();
+        o.AddComponent<Button>().onClick.Add([this] { ++clicks; });
+    }
+    void Turns(int count) {
+        for (int i = 0; i < count; ++i) ASSERT_TRUE(app.RunFrame());
+    }
+};
+
+TEST_F(StillLoopTest, IsDrawnForItsSettleFramesThenNotUntilInput) {
+    Turns(10);
+    EXPECT_EQ(app.PresentedFrames(), 1u + SdlApp::kSettleFrames);
+    Push(SDL_Event{.type = SDL_MOUSEMOTION});  // a pointer passing over changes nothing
+    Turns(3);
+    EXPECT_EQ(app.PresentedFrames(), 1u + SdlApp::kSettleFrames);
+    Push(MouseDown(230, 270));
+    Turns(10);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(app.PresentedFrames(), 2u + 2 * SdlApp::kSettleFrames);
+}
+
+Task EveryFrame() {
+    for (;;) co_await NextFrame{};
+}
+
+TEST_F(StillLoopTest, AnythingMovingIsDrawnEveryTurn) {
+    Turns(5);
+    const std::uint64_t before = app.PresentedFrames();
+    auto& mover = world.CreateObject("mover").AddComponent<Image>();
+    TaskHandle task = mover.StartCoroutine(EveryFrame());
+    Turns(20);
+    EXPECT_EQ(app.PresentedFrames(), before + 20);
+    task.Stop();
+    Turns(10);
+    EXPECT_EQ(app.PresentedFrames(), before + 20 + SdlApp::kSettleFrames);
+}
+
+TEST_F(StillLoopTest, SleepsUntilADelayedCallFallsDueAndRunsIt) {
+    Turns(5);
+    bool called = false;
+    world.Root(0).GetComponent<Image>()->Invoke("soon", 0.05f, [&] { called = true; });
+    int turns = 0;
+    while (!called && turns < 50) {
+        ASSERT_TRUE(app.RunFrame());
+        app.WaitForWork(1.0);
+        ++turns;
+    }
+    EXPECT_TRUE(called);
+    // Settling, then one sleep to the call: not a turn per display frame.
+    EXPECT_LE(turns, 2 + SdlApp::kSettleFrames);
+    EXPECT_GE(world.Time(), 0.05f);
+}
+
 TEST_F(HeadlessAppTest, TheGameAskingToQuitEndsTheLoopInThatFrame) {
     recorder.quitAfterFrames = 3;
     app.StepFrames(10);

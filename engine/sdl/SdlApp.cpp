@@ -88,23 +88,24 @@ double SdlApp::SecondsSinceStep(std::uint64_t now) const {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-void SdlApp::CatchUp(std::uint64_t now) {
+void SdlApp::CatchUp(std::uint64_t now, bool timerDue) {
     const double gap = SecondsSinceStep(now) - kFixedFrameSeconds;
     if (gap > 0) world_->Step(static_cast<float>(gap));
     if (platform_->QuitRequested()) End();
     lastCounter_ = now - static_cast<std::uint64_t>(kFixedFrameSeconds *
                                                     static_cast<double>(SDL_GetPerformanceFrequency()));
     still_ = false;
-    quietFrames_ = 0;
+    // What a timer did must reach the screen; an event that wakes nothing changes nothing.
+    if (timerDue) quietFrames_ = 0;
 }
 
 bool SdlApp::RunFrame() {
     if (ended_) return false;
     const std::uint64_t now = SDL_GetPerformanceCounter();
-    if (still_ && lastCounter_ &&
-        (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ||
-         SecondsSinceStep(now) >= world_->IdleSeconds()))
-        CatchUp(now);
+    if (still_ && lastCounter_) {
+        const bool timerDue = SecondsSinceStep(now) >= world_->IdleSeconds();
+        if (timerDue || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) CatchUp(now, timerDue);
+    }
     wake_ = false;
     PumpEvents();
     if (ended_) return false;

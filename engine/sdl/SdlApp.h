@@ -118,7 +118,7 @@ private:
     // The world slept: its clock catches up by the time gone, in one step that draws
     // nothing, before new input reaches it, so that timers fall due and the next frame is an
     // ordinary one.
-    void CatchUp(std::uint64_t now);
+    void CatchUp(std::uint64_t now, bool timerDue);
     void HandleEvent(const SDL_Event& event);
     void Frame(float deltaSeconds, bool draw);
     void End();
