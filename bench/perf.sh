@@ -23,8 +23,27 @@ instructions() {
         awk '/Collected :/ { if ($4 > m) m = $4 } END { print m }'
     rm -f "$work"/cg.total*
 }
-# Instructions of each frame of a headless script run (each World::Step with what runs
-# between two steps): "mean max frames" over the frames after the first `skip`.
+# The inclusive instructions of the calls to engine::World::Step in one callgrind dump: the
+# frame's logic alone, without the script runner's work between frames.
+step_cost='
+/^c?fn=/ {
+    rest = substr($0, index($0, "=") + 1)
+    if (substr(rest, 1, 1) == "(") {
+        close_at = index(rest, ")")
+        id = substr(rest, 2, close_at - 2)
+        if (length(rest) > close_at) names[id] = substr(rest, close_at + 2)
+        name = names[id]
+    } else {
+        name = rest
+    }
+    if (substr($0, 1, 4) == "cfn=") callee = name
+    next
+}
+/^calls=/ { grab = (index(callee, "engine::World::Step(") == 1); next }
+grab { total += $2; grab = 0 }
+END { print total + 0 }'
+# Instructions of each frame of a headless script run (frames are not drawn in scripts):
+# "mean max frames" over the frames after the first `skip`.
 frame_instructions() {
     local skip=$1 script=$2
     shift 2
@@ -34,10 +53,10 @@ frame_instructions() {
         --callgrind-out-file="$work/frames/cg" "$game" --headless --seed 3 \
         --data-dir "$work/frames/data" --pref tutorialProgress=1 "$@" \
         --script "$work/script.vxs" >/dev/null 2>&1 || true
-    # Dump k holds the frame that began at dump k-1; the last frame ends at program exit.
+    # A dump at the start of each frame holds the call of the frame before it.
     for ((k = 2; ; ++k)); do
         [[ -f $work/frames/cg.$k ]] || break
-        awk '/^totals:/ { print $2 }' "$work/frames/cg.$k"
+        awk "$step_cost" "$work/frames/cg.$k"
     done | awk -v skip="$skip" 'NR > skip { n++; s += $1; if ($1 > m) m = $1 }
         END { printf "%.0f %.0f %d\n", n ? s / n : 0, m, n }'
 }
@@ -111,4 +130,4 @@ run() {
 cmake --build "$build" -j5 --target vexalon vexalon_idle floor >/dev/null
 echo "| figure | game | floor | ratio |"
 echo "|---|---|---|---|"
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f measure instructions frame_instructions tap_instructions ratio mb median3 run); work='$work' game='$game' idle='$idle' floor='$floor'; run"
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f measure instructions frame_instructions tap_instructions ratio mb median3 run); $(declare -p step_cost); work='$work' game='$game' idle='$idle' floor='$floor'; run"
