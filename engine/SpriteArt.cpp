@@ -267,12 +267,12 @@ TileCover Classify(const Shape& shape, int x0, int y0, int x1, int y1) {
     return TileCover::Edge;
 }
 
-}  // namespace
-
-void Canvas::Fill(const Shape& shape, const Paint& paint) {
-    for (int ty = 0; ty < height_; ty += kTile)
-        for (int tx = 0; tx < width_; tx += kTile) {
-            const int x1 = std::min(tx + kTile, width_), y1 = std::min(ty + kTile, height_);
+// Calls pixel(x, y, centre, coverage) for every pixel that the shape covers at all.
+template <class F>
+void ForEachCovered(const Shape& shape, int width, int height, F&& pixel) {
+    for (int ty = 0; ty < height; ty += kTile)
+        for (int tx = 0; tx < width; tx += kTile) {
+            const int x1 = std::min(tx + kTile, width), y1 = std::min(ty + kTile, height);
             const TileCover cover = Classify(shape, tx, ty, x1, y1);
             if (cover == TileCover::Outside) continue;
             for (int y = ty; y < y1; ++y)
@@ -280,29 +280,28 @@ void Canvas::Fill(const Shape& shape, const Paint& paint) {
                     Vec2 centre{x + 0.5f, y + 0.5f};
                     float coverage =
                         cover == TileCover::Inside ? 1.0f : Clamp01(0.5f - shape(centre));
-                    if (coverage > 0) Blend(x, y, paint(centre), coverage);
+                    if (coverage > 0) pixel(x, y, centre, coverage);
                 }
         }
+}
+
+}  // namespace
+
+void Canvas::Fill(const Shape& shape, const Paint& paint) {
+    ForEachCovered(shape, width_, height_, [&](int x, int y, Vec2 centre, float coverage) {
+        Blend(x, y, paint(centre), coverage);
+    });
 }
 
 void Canvas::Fill(const Shape& shape, Color color) { Fill(shape, Solid(color)); }
 
 void Canvas::Erase(const Shape& shape, float amount) {
-    for (int ty = 0; ty < height_; ty += kTile)
-        for (int tx = 0; tx < width_; tx += kTile) {
-            const int x1 = std::min(tx + kTile, width_), y1 = std::min(ty + kTile, height_);
-            const TileCover cover = Classify(shape, tx, ty, x1, y1);
-            if (cover == TileCover::Outside) continue;
-            for (int y = ty; y < y1; ++y)
-                for (int x = tx; x < x1; ++x) {
-                    float coverage = cover == TileCover::Inside
-                                         ? 1.0f
-                                         : Clamp01(0.5f - shape({x + 0.5f, y + 0.5f}));
-                    float keep = 1 - coverage * Clamp01(amount);
-                    float* px = &premultiplied_[(static_cast<std::size_t>(y) * width_ + x) * 4];
-                    for (int k = 0; k < 4; ++k) px[k] *= keep;
-                }
-        }
+    // Uncovered pixels would keep all they have.
+    ForEachCovered(shape, width_, height_, [&](int x, int y, Vec2, float coverage) {
+        float keep = 1 - coverage * Clamp01(amount);
+        float* px = &premultiplied_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+        for (int k = 0; k < 4; ++k) px[k] *= keep;
+    });
 }
 
 void Canvas::FillAlpha(const std::function<float(Vec2)>& alphaAt, Color color) {
