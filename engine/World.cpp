@@ -166,10 +166,13 @@ void World::ReleaseObject(GameObject& object) {
     for (GameObject* o : subtree) o->destroyed_ = true;
     object.UpdateActiveInHierarchy(false);
     updatersChanged_ = true;
-    if (walkingUpdaters_)
-        for (GameObject* o : subtree)
-            for (auto& c : o->components_) std::replace(updaters_.begin(), updaters_.end(), c.get(),
-                                                        static_cast<Component*>(nullptr));
+    for (GameObject* o : subtree)
+        for (auto& c : o->components_) {
+            Component* const gone = c.get();
+            Component* const none = nullptr;
+            if (walkingUpdaters_) std::replace(updaters_.begin(), updaters_.end(), gone, none);
+            if (walkingStarts_) std::replace(starting_.begin(), starting_.end(), gone, none);
+        }
     for (GameObject* o : subtree) {
         for (auto& c : o->components_) {
             StopTasksOf(c.get());
@@ -227,18 +230,19 @@ void World::ForEachLive(const std::function<void(Component&)>& fn) {
 void World::RefreshUpdaters() {
     if (!updatersChanged_) return;
     updatersChanged_ = false;
-    std::vector<Component*> all;
-    all.reserve(1024);
-    for (auto& root : roots_) root->CollectComponents(all, false);
-    // Start may switch objects on and off; it is seen in the next frame's refresh.
-    for (Component* c : all) {
-        if (c->started_ || !c->live_) continue;
+    starting_.clear();
+    for (auto& root : roots_) root->CollectComponents(starting_, false);
+    // Start may switch objects on and off (seen in the next frame's refresh) or free them.
+    walkingStarts_ = true;
+    for (Component* c : starting_) {
+        if (!c || c->started_ || !c->live_) continue;
         c->started_ = true;
         Guard(c, "Start", [&] { c->Start(); });
     }
+    walkingStarts_ = false;
     updaters_.clear();
-    for (Component* c : all)
-        if (c->live_ && c->started_ && c->hasUpdate_) updaters_.push_back(c);
+    for (Component* c : starting_)
+        if (c && c->live_ && c->started_ && c->hasUpdate_) updaters_.push_back(c);
 }
 
 double World::IdleSeconds() const {

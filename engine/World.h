@@ -207,6 +207,9 @@ private:
     std::vector<Component*> updaters_;
     bool updatersChanged_ = true;
     bool walkingUpdaters_ = false;
+    // The scene's components while their Starts run; nulled like updaters_.
+    std::vector<Component*> starting_;
+    bool walkingStarts_ = false;
 
     double time_ = 0;
     double fixedTime_ = 0;

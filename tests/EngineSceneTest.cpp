@@ -265,6 +265,25 @@ TEST_F(SceneTest, AnUpdateThatFreesALaterComponentAtOnceSkipsItsUpdate) {
     EXPECT_EQ(world.RootCount(), 1u);
 }
 
+struct StartDestroyer : Component {
+    GameObject* victim = nullptr;
+    void Start() override {
+        if (victim) world().DestroyImmediate(*std::exchange(victim, nullptr));
+    }
+};
+
+TEST_F(SceneTest, AStartThatFreesALaterObjectAtOnceSkipsItsStart) {
+    auto& killer = world.CreateObject("killer").AddComponent<StartDestroyer>();
+    GameObject& doomed = world.CreateObject("doomed");
+    doomed.AddComponent<Probe>("doomed");
+    killer.victim = &doomed;
+    log.clear();
+    world.Step(0.016f);
+    world.Step(0.016f);
+    EXPECT_EQ(log, (std::vector<std::string>{"doomed:OnDisable", "doomed:OnDestroy"}));
+    EXPECT_EQ(world.RootCount(), 1u);
+}
+
 TEST_F(SceneTest, AComponentSwitchedOnByAnUpdateStartsAndUpdatesFromTheNextFrame) {
     auto& switcher = world.CreateObject("switcher").AddComponent<Switcher>();
     GameObject& later = world.CreateObject("later");
