@@ -246,7 +246,7 @@ void World::RefreshUpdaters() {
 }
 
 double World::IdleSeconds() const {
-    if (!queuedTaps_.empty() || backQueued_ || !pendingDestroy_.empty() || updatersChanged_)
+    if (!queuedPointer_.empty() || backQueued_ || !pendingDestroy_.empty() || updatersChanged_)
         return 0;
     constexpr double kNever = std::numeric_limits<double>::infinity();
     double wait = kNever;

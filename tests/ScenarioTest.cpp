@@ -558,12 +558,12 @@ TEST_F(ScenarioTest, TheMainScreenAGameAndTheGameOverLookAsBefore) {
     const fs::path script = dir / "screens.vxs";
     {
         std::ofstream out(script);
-        out << "wait 1\n"
-            << "screenshot " << (dir / "main-screen.png").string() << "\n"
-            << "choose Hexagon\nwait 1\nautoplay 12\nwait 1.5\n"
+        out << "wait 1\nchoose Hexagon\nwait 1\nautoplay 12\nwait 1.5\n"
             << "screenshot " << (dir / "in-game.png").string() << "\n"
             << "autoplay 1000\nwait 5\nwait 2\n"
-            << "screenshot " << (dir / "game-over.png").string() << "\n";
+            << "screenshot " << (dir / "game-over.png").string() << "\n"
+            << "press HomeButton\nwait 1\n"
+            << "screenshot " << (dir / "main-screen.png").string() << "\n";
     }
     Outcome o = Play(script.string(),
                      {"--seed", "4", "--pref", "tutorialProgress=1", "--pref", "coins=240"});

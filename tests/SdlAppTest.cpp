@@ -188,7 +188,8 @@ TEST_F(StillLoopTest, IsDrawnForItsSettleFramesThenNotUntilInput) {
     Push(SDL_Event{.type = SDL_MOUSEMOTION});  // a pointer passing over changes nothing
     Turns(3);
     EXPECT_EQ(app.PresentedFrames(), 1u + SdlApp::kSettleFrames);
-    Push(MouseDown(230, 270));
+    Push(Mouse(SDL_MOUSEBUTTONDOWN, 230, 270));
+    Push(Mouse(SDL_MOUSEBUTTONUP, 230, 270));
     Turns(10);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(app.PresentedFrames(), 2u + 2 * SdlApp::kSettleFrames);
