@@ -7,7 +7,7 @@
 #pragma once
 
 #include "board/GenerateField.h"
-#include "board/Grid.h"
+#include "rules/Grid.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Task.h"

@@ -4,7 +4,7 @@
 #include "board/GameController.h"
 
 #include "board/HexagonController.h"
-#include "board/Neighbours.h"
+#include "rules/Neighbours.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/World.h"

@@ -4,7 +4,7 @@
 
 #include "board/ButtonController.h"
 #include "board/HexagonController.h"
-#include "board/Neighbours.h"
+#include "rules/Neighbours.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
 #include "presentation/SoundManager.h"

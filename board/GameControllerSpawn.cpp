@@ -4,7 +4,7 @@
 
 #include "board/ButtonController.h"
 #include "board/HexagonController.h"
-#include "board/Probabilities.h"
+#include "rules/Probabilities.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
 #include "flow/GameManager.h"

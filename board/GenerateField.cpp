@@ -6,38 +6,11 @@
 #include <vector>
 
 #include "board/Pool.h"
+#include "rules/Board.h"
 
 Grid<int> GenerateField::Parse() const { return Parse(currentField.field); }
 
-Grid<int> GenerateField::Parse(std::string_view layout) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t k = 0; k <= layout.size(); ++k) {
-        if (k == layout.size() || layout[k] == '\n' || layout[k] == '\r') {
-            if (k > start) lines.push_back(layout.substr(start, k - start));
-            start = k + 1;
-        }
-    }
-    const int lineCount = static_cast<int>(lines.size());
-    const int lineLength = lines.empty() ? 0 : static_cast<int>(lines.front().size());
-    Grid<int> grid(lineCount, lineLength, 0);
-    for (int i = 0; i < lineCount; ++i) {
-        const std::string_view line = lines[static_cast<std::size_t>(i)];
-        if (static_cast<int>(line.size()) > lineLength)
-            throw std::runtime_error(
-                "layout line " + std::to_string(i) + " has " + std::to_string(line.size()) +
-                " characters, more than the first line's " + std::to_string(lineLength));
-        for (int j = 0; j < static_cast<int>(line.size()); ++j) {
-            const char c = line[static_cast<std::size_t>(j)];
-            if (c < '0' || c > '9')
-                throw std::runtime_error("layout line " + std::to_string(i) + ", column " +
-                                         std::to_string(j) + ": '" + std::string(1, c) +
-                                         "' is not a digit");
-            grid.At(i, j) = c - '0';
-        }
-    }
-    return grid;
-}
+Grid<int> GenerateField::Parse(std::string_view layout) { return rules::ParseLayout(layout); }
 
 Grid<engine::GameObject*> GenerateField::SetUpField(const FieldType& field, int& fieldCells) {
     Grid<int> grid = Parse(field.field);

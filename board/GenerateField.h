@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "board/FieldType.h"
-#include "board/Grid.h"
+#include "rules/Grid.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 

@@ -2,7 +2,7 @@
 // that every move pushes, the hammer's clear and the reset of a game.
 #pragma once
 
-#include "board/Grid.h"
+#include "rules/Grid.h"
 
 #include <deque>
 #include <vector>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/GenerateField.h"
-#include "board/Neighbours.h"
+#include "rules/Neighbours.h"
 #include "board/Pool.h"
 #include "engine/World.h"
 

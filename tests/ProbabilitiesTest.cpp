@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "board/Probabilities.h"
+#include "rules/Probabilities.h"
 #include "engine/Random.h"
 
 namespace {

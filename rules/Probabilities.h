@@ -1,5 +1,7 @@
 // Weighted random choice of spawn values. The weights need not add up to 1: each value's
 // chance is its weight over the total, and a draw on a boundary goes to the lower position.
+// Any generator with a float Range(min, max), both ends included, serves: the gameplay stream
+// (rules::Random) or the engine's.
 #pragma once
 
 #include <span>
@@ -7,13 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Random.h"
-
 class Probabilities {
 public:
     // One value of `values`, drawn with the weights `probabilities` (same length, not empty).
-    template <class T>
-    static T GetRandomValue(engine::Random& rng, std::span<const T> values,
+    template <class Rng, class T>
+    static T GetRandomValue(Rng& rng, std::span<const T> values,
                             std::span<const float> probabilities) {
         Check(values.size(), probabilities.size());
         float total = 0;
@@ -29,8 +29,8 @@ public:
     }
 
     // count independent draws, in draw order.
-    template <class T>
-    static std::vector<T> GetRandomValues(engine::Random& rng, std::span<const T> values,
+    template <class Rng, class T>
+    static std::vector<T> GetRandomValues(Rng& rng, std::span<const T> values,
                                           std::span<const float> probabilities, int count) {
         if (count < 0)
             throw std::invalid_argument("Probabilities: negative count " + std::to_string(count));
@@ -42,14 +42,14 @@ public:
     }
 
     // The same for the board's lists.
-    template <class T>
-    static T GetRandomValue(engine::Random& rng, const std::vector<T>& values,
+    template <class Rng, class T>
+    static T GetRandomValue(Rng& rng, const std::vector<T>& values,
                             const std::vector<float>& probabilities) {
         return GetRandomValue(rng, std::span<const T>(values),
                               std::span<const float>(probabilities));
     }
-    template <class T>
-    static std::vector<T> GetRandomValues(engine::Random& rng, const std::vector<T>& values,
+    template <class Rng, class T>
+    static std::vector<T> GetRandomValues(Rng& rng, const std::vector<T>& values,
                                           const std::vector<float>& probabilities, int count) {
         return GetRandomValues(rng, std::span<const T>(values),
                                std::span<const float>(probabilities), count);

@@ -1,0 +1,23 @@
+# Fails when a file of rules/ includes anything but the standard library and rules/ itself:
+# the rules core must build and run without the engine, SDL or the scene.
+# Run as: cmake -DRULES_DIR=<dir> -P CheckRulesIncludes.cmake
+file(GLOB sources "${RULES_DIR}/*.h" "${RULES_DIR}/*.cpp")
+set(bad "")
+foreach(source ${sources})
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include")
+    foreach(line ${lines})
+        if(line MATCHES "\"" AND NOT line MATCHES "\"rules/")
+            list(APPEND bad "${source}: ${line}")
+        elseif(line MATCHES "<(SDL|nlohmann|gtest|benchmark)")
+            list(APPEND bad "${source}: ${line}")
+        endif()
+    endforeach()
+endforeach()
+if(bad)
+    list(JOIN bad "\n" text)
+    message(FATAL_ERROR "rules/ includes outside itself:\n${text}")
+endif()
+list(LENGTH sources count)
+if(count EQUAL 0)
+    message(FATAL_ERROR "no sources found in ${RULES_DIR}")
+endif()

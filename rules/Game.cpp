@@ -1,0 +1,188 @@
+// The whole-game driver over the turn's steps.
+#include "rules/Game.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace rules {
+
+Game::Game(Settings settings, Board field, std::uint64_t seed)
+    : settings_(std::move(settings)), board_(std::move(field)), random_(seed) {
+    board_.ClearAll();
+}
+
+void Game::NewGame() {
+    events_.clear();
+    board_.ClearAll();
+    next_.clear();
+    waiting_.clear();
+    undo_.clear();
+    score_ = 0;
+    comboCounter_ = 0;
+    maxCellValue_ = 2;
+    over_ = false;
+    DrawNext();
+    SpawnTurn();
+}
+
+void Game::Restore(const std::vector<SavedCell>& cells, const std::vector<int>& next, int score,
+                   int topScore) {
+    events_.clear();
+    board_.ClearAll();
+    next_.clear();
+    waiting_.clear();
+    undo_.clear();
+    over_ = false;
+    if (cells.empty() || next.empty()) {
+        NewGame();
+    } else {
+        RecordCheck check = CheckSavedRecord(board_, cells, next);
+        for (const SavedCell& c : check.cells) {
+            maxCellValue_ = RaisedMaxCellValue(settings_.values, maxCellValue_, c.value);
+            board_.Set(c.i, c.j, c.value);
+        }
+        for (int v : check.next) {
+            maxCellValue_ = RaisedMaxCellValue(settings_.values, maxCellValue_, v);
+            next_.push_back(v);
+        }
+    }
+    topScore_ = topScore;
+    score_ = 0;
+    AddScore(score);
+    if (board_.CellsOnField() == board_.FieldCells()) {
+        over_ = true;
+        events_.push_back({.kind = Event::Kind::GameOver});
+    }
+}
+
+bool Game::Move(Coords from, Coords to) {
+    if (over_) throw std::logic_error("Move: the game is over");
+    if (!board_.HasCell(from.i, from.j)) throw std::logic_error("Move: no cell at " + Where(from));
+    if (!board_.IsFree(to.i, to.j))
+        throw std::logic_error("Move: " + Where(to) + " is not a free slot");
+    std::vector<Coords> way = FindPath(board_, from, to);
+    if (way.empty()) return false;
+    events_.clear();
+
+    undo_.push_back({board_.Cells(), next_});
+    const int value = board_.Value(from);
+    board_.Clear(from);
+    board_.Set(to, value);
+    events_.push_back({.kind = Event::Kind::Travel, .at = to, .cells = std::move(way)});
+    if (!ResolveArrival(to)) SpawnTurn();
+    return true;
+}
+
+bool Game::ResolveArrival(Coords at) {
+    std::optional<MergeDecision> merge = DecideMerge(board_, at, settings_);
+    const bool merged = merge.has_value();
+    while (merge) {
+        TakeMergedAway(board_, *merge);
+        coins_ += merge->coins;
+        events_.push_back({.kind = Event::Kind::Merge,
+                           .at = at,
+                           .cells = merge->group,
+                           .links = merge->links,
+                           .value = merge->value,
+                           .coins = merge->coins});
+        const MergeEnd end = FinishMerge(board_, *merge, settings_, maxCellValue_);
+        maxCellValue_ = end.maxCellValue;
+        if (end.exploded) {
+            events_.push_back({.kind = Event::Kind::Explode, .at = at, .points = end.points});
+            AddScore(end.points);
+            break;
+        }
+        events_.push_back(
+            {.kind = Event::Kind::Rise, .at = at, .value = end.newValue, .points = end.points});
+        merge = DecideMerge(board_, at, settings_);
+        if (merge) {
+            ++comboCounter_;
+            events_.push_back({.kind = Event::Kind::Combo, .at = at, .value = comboCounter_});
+        }
+        AddScore(end.points);
+    }
+    return merged;
+}
+
+void Game::SpawnTurn() {
+    comboCounter_ = 0;
+    int count = static_cast<int>(next_.size());
+    for (int v : next_) waiting_.push_back(v);
+    next_.clear();
+    while (count > 0) {
+        std::optional<Coords> slot = PickSpawnSlot(board_, random_);
+        if (!slot) {
+            over_ = true;
+            events_.push_back({.kind = Event::Kind::GameOver});
+            break;
+        }
+        const int value = waiting_.front();
+        waiting_.erase(waiting_.begin());
+        board_.Set(*slot, value);
+        --count;
+        events_.push_back({.kind = Event::Kind::Spawn, .at = *slot, .value = value});
+        ResolveArrival(*slot);
+        if (board_.IsFull()) {
+            over_ = true;
+            events_.push_back({.kind = Event::Kind::GameOver});
+            break;
+        }
+    }
+    DrawNext();
+}
+
+void Game::DrawNext() {
+    QueueDraw draw = DrawQueue(settings_, random_, maxCellValue_);
+    maxCellValue_ = draw.maxCellValue;
+    next_ = draw.values;
+    events_.push_back({.kind = Event::Kind::Queue, .values = std::move(draw.values)});
+}
+
+void Game::AddScore(int points) {
+    score_ += points;
+    if (topScore_ < score_) topScore_ = score_;
+}
+
+bool Game::Undo() {
+    if (undo_.empty()) return false;
+    events_.clear();
+    Snapshot last = std::move(undo_.back());
+    undo_.pop_back();
+    for (const SlotChange& change : UndoChanges(board_, last.cells)) {
+        if (change.kind == SlotChange::Kind::Remove) {
+            board_.Clear(change.at);
+            continue;
+        }
+        maxCellValue_ = RaisedMaxCellValue(settings_.values, maxCellValue_, change.value);
+        board_.Set(change.at, change.value);
+    }
+    next_.clear();
+    for (int v : last.next) {
+        maxCellValue_ = RaisedMaxCellValue(settings_.values, maxCellValue_, v);
+        next_.push_back(v);
+    }
+    over_ = board_.IsFull();
+    return true;
+}
+
+void Game::Hammer(int count) {
+    if (settings_.values.empty()) throw std::logic_error("Hammer: the value ladder is empty");
+    events_.clear();
+    std::vector<Coords> picks = HammerPicks(board_, random_, count, settings_.values.back());
+    for (Coords at : picks) board_.Clear(at);
+    events_.push_back({.kind = Event::Kind::Cleared, .cells = std::move(picks)});
+}
+
+void Game::SecondChance() {
+    events_.clear();
+    Patch patch = FindPatch(board_, random_);
+    for (Coords at : patch.slots) board_.Clear(at);
+    events_.push_back({.kind = Event::Kind::Cleared, .cells = std::move(patch.slots)});
+    waiting_.clear();
+    next_.clear();
+    undo_.clear();
+    over_ = false;
+    DrawNext();
+}
+
+}  // namespace rules

@@ -1,0 +1,121 @@
+// A whole game in plain data: the board, the next-cell queue, the score, the coins earned, the
+// ladder count, the undo history and game over, driven move by move with the same steps the
+// board's scene components call (rules/Turn.h). Each action resolves at once and lists what
+// happened, in order, for a view or a tool to play: no animation waits, none decides a rule.
+#pragma once
+
+#include "rules/Board.h"
+#include "rules/Random.h"
+#include "rules/Settings.h"
+#include "rules/Turn.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace rules {
+
+struct Event {
+    enum class Kind {
+        // A cell travelled along `cells` (the start excluded) to `at`.
+        Travel,
+        // `cells` (survivor first) flow along `links` into `at`; `coins` are paid at once.
+        Merge,
+        // The survivor at `at` rose to `value`; `points` scored.
+        Rise,
+        // The survivor at `at` of the top value left the board; `points` scored (twice it).
+        Explode,
+        // A chained merge of the same survivor: the combo count rose.
+        Combo,
+        // A queued cell of `value` took the slot `at`.
+        Spawn,
+        // The queue was drawn anew: `values`.
+        Queue,
+        // The last slot filled.
+        GameOver,
+        // The hammer or the second chance took the cells in `cells`.
+        Cleared,
+    };
+    Kind kind = Kind::Travel;
+    Coords at;
+    std::vector<Coords> cells;
+    std::vector<Link> links;
+    std::vector<int> values;
+    int value = 0;
+    int points = 0;
+    int coins = 0;
+};
+
+// The values of the board and the queue before a move.
+struct Snapshot {
+    Grid<int> cells;
+    std::vector<int> next;
+};
+
+class Game {
+public:
+    // An empty board of the field's slots; the game starts with NewGame or Restore.
+    Game(Settings settings, Board field, std::uint64_t seed);
+
+    // Per-game values reset (score 0, two values spawnable), a queue drawn and spawned.
+    void NewGame();
+    // A saved game: the checked cells and next values (rules::CheckSavedRecord) go back, with
+    // the score; a record without cells or without next values starts a new game instead. A
+    // full board is over at once.
+    void Restore(const std::vector<SavedCell>& cells, const std::vector<int>& next, int score,
+                 int topScore);
+
+    // A move of the cell at `from` to the free slot `to`. False, with nothing changed, when no
+    // path of free slots leads there. Throws std::logic_error when there is no cell at `from`,
+    // `to` is not a free slot, or the game is over.
+    bool Move(Coords from, Coords to);
+    // Puts the board and the queue back to before the last move; false when there is none.
+    // Score, coins and the ladder count stay.
+    bool Undo();
+    // Removes up to `count` random cells, never the last.
+    void Hammer(int count);
+    // Blows a patch of seven slots free on a lost game, draws a fresh queue, forgets the undo
+    // history; the game goes on.
+    void SecondChance();
+
+    // How many ladder values may spawn; a tool may start a game further up the ladder.
+    void SetMaxCellValue(int count) { maxCellValue_ = count; }
+
+    const Settings& GetSettings() const { return settings_; }
+    const Board& GetBoard() const { return board_; }
+    const std::vector<int>& Next() const { return next_; }
+    int Score() const { return score_; }
+    int TopScore() const { return topScore_; }
+    // Coins earned by merges since the game was made (spending is the caller's).
+    int CoinsEarned() const { return coins_; }
+    int MaxCellValue() const { return maxCellValue_; }
+    int ComboCounter() const { return comboCounter_; }
+    bool IsOver() const { return over_; }
+    std::size_t UndoDepth() const { return undo_.size(); }
+    Random& GetRandom() { return random_; }
+    // What the last action did, in order.
+    const std::vector<Event>& Events() const { return events_; }
+
+private:
+    // Merges at `at` and chains on the survivor; true when the first merge happened.
+    bool ResolveArrival(Coords at);
+    void SpawnTurn();
+    void DrawNext();
+    void AddScore(int points);
+
+    Settings settings_;
+    Board board_;
+    Random random_;
+    std::vector<int> next_;
+    // Taken out of the queue and not yet placed (left over by a game over in mid-spawn).
+    std::vector<int> waiting_;
+    std::vector<Snapshot> undo_;
+    std::vector<Event> events_;
+    int score_ = 0;
+    int topScore_ = 0;
+    int coins_ = 0;
+    int maxCellValue_ = 0;
+    int comboCounter_ = 0;
+    bool over_ = false;
+};
+
+}  // namespace rules
