@@ -82,9 +82,9 @@ void DumpBoard(nlohmann::ordered_json& dump) {
     dump["next"] = std::move(next);
     dump["slots"] = std::move(slots);
     dump["cellsOnField"] =
-        board ? nlohmann::ordered_json(board->cellsOnField) : nlohmann::ordered_json();
+        board ? nlohmann::ordered_json(board->cellsOnField()) : nlohmann::ordered_json();
     dump["fieldCells"] =
-        board ? nlohmann::ordered_json(board->fieldCells) : nlohmann::ordered_json();
+        board ? nlohmann::ordered_json(board->fieldCells()) : nlohmann::ordered_json();
     dump["isSpawning"] =
         board ? nlohmann::ordered_json(board->isSpawning) : nlohmann::ordered_json();
     dump["isCombining"] =

@@ -17,7 +17,12 @@
 
 GameController* GameController::instance = nullptr;
 
-void GameController::Awake() { instance = this; }
+void GameController::Awake() {
+    instance = this;
+    // The same seed as the world's, in a stream of its own: a particle drawn in between never
+    // shifts a spawn.
+    gameplayRandom.Seed(world().Rng().SeedValue());
+}
 
 void GameController::Start() {
     GameData::onMaxValueChanged.Add(this, &GameController::ChoiceMaxValue);
@@ -31,7 +36,9 @@ void GameController::OnDestroy() {
 void GameController::SetUpField() {
     GameManager& manager = Require(GameManager::instance, "the game manager");
     const FieldType& field = Require(manager.currentField, "the game manager's currentField");
-    Grid<engine::GameObject*> tiles = generator.SetUpField(field, fieldCells);
+    int slots = 0;
+    Grid<engine::GameObject*> tiles = generator.SetUpField(field, slots);
+    rulesBoard = rules::Board::FromLayout(field.field);
     backField = Grid<ButtonController*>(tiles.Width(), tiles.Height(), nullptr);
     for (int i = 0; i < tiles.Width(); ++i) {
         for (int j = 0; j < tiles.Height(); ++j) {
@@ -86,6 +93,31 @@ void GameController::TransparentBackCell(int i, int j, int aState) {
     if (!image) throw std::logic_error("TransparentBackCell: the slot tile has no image");
     // Colour channels run 0..1, so 255 draws the tile fully opaque.
     image->SetColor(image->color().WithAlpha(static_cast<float>(aState)));
+}
+
+HexagonController& GameController::StandCell(int i, int j, int v) {
+    HexagonController& cell = PasteFromPool();
+    cells.At(i, j) = &cell;
+    cell.SetCellValue(v);
+    engine::GameObject& object = cell.gameObject();
+    object.SetParent(&Require(cellHolder, "cellHolder"), false);
+    object.RequireComponent<engine::Button>().SetInteractable(true);
+    object.SetActive(true);
+    object.SetAnchoredPosition(generator.CellPosition(i, j).xy());
+    object.SetLocalScale(engine::Vec3::One());
+    TransparentBackCell(i, j, 0);
+    cell.i = i;
+    cell.j = j;
+    rulesBoard.Set(i, j, v);
+    return cell;
+}
+
+rules::Settings GameController::RuleSettings() const {
+    return {.values = values,
+            .probabilities = probabilities,
+            .identicCells = identicCells,
+            .maxValue = maxValue,
+            .cellsToSpawn = currentCellCount};
 }
 
 void GameController::UnlockField() { Require(lockedImage, "lockedImage").SetActive(false); }

@@ -4,6 +4,9 @@
 // moving (GameControllerMove.cpp), merging and scoring (GameControllerMerge.cpp), the tutorial
 // (GameControllerTutorial.cpp), the saved game (GameControllerSave.cpp), the hammer and the
 // reset (GameControllerBonus.cpp), the second chance and leaving (GameControllerExit.cpp).
+// Every decision (path, group, merge, spawn slot and values, the hammer's and the second
+// chance's picks, undo, restore) is asked of the rules core on `rulesBoard`; the controller
+// plays the answer on the cell and tile objects.
 #pragma once
 
 #include "board/GenerateField.h"
@@ -13,6 +16,10 @@
 #include "engine/Task.h"
 #include "engine/World.h"
 #include "progress/Command.h"
+#include "rules/Board.h"
+#include "rules/Random.h"
+#include "rules/Settings.h"
+#include "rules/Turn.h"
 
 #include <deque>
 #include <functional>
@@ -36,13 +43,7 @@ class UIController;
 class GameController : public engine::Component {
 public:
     // A pair of board indices; paths are lists of it.
-    struct Coords {
-        int i = 0;
-        int j = 0;
-        Coords() = default;
-        Coords(int i_, int j_) : i(i_), j(j_) {}
-        bool operator==(const Coords&) const = default;
-    };
+    using Coords = rules::Coords;
 
     // The one board controller; set when it is created.
     static GameController* instance;
@@ -78,7 +79,8 @@ public:
     // --- Board state ---
     // Undo history, one snapshot per move, newest on top.
     std::stack<std::unique_ptr<Command>> commands;
-    int fieldCells = 0;
+    // Slots of the current board (kept after leaving, until the next build).
+    int fieldCells() const { return rulesBoard.FieldCells(); }
     engine::Vec3 nextCellScale{0.5f, 0.5f, 0.5f};
     // Taken out of the queue and not yet placed; the first is placed next.
     std::vector<HexagonController*> cellsToSpawn;
@@ -98,7 +100,14 @@ public:
     int height = 0;
     // Cells spawned per turn.
     int currentCellCount = 0;
-    int cellsOnField = 0;
+    // Occupied slots; the cells of a merge in progress other than its survivor no longer count.
+    int cellsOnField() const { return rulesBoard.CellsOnField(); }
+    // The board's values over its slot mask, as the rules see it: ahead of `cells` while a merge
+    // flows (the merged-away cells are gone here at once), equal to it otherwise.
+    rules::Board rulesBoard;
+    // Gameplay draws only (spawn slots and values, the hammer, the second chance), seeded with
+    // the world's seed when the controller is created; cosmetic effects use the world's own.
+    rules::Random gameplayRandom;
 
     // --- Board (GameController.cpp) ---
     void SetUpField();
@@ -146,10 +155,8 @@ public:
     // Starts the merge task; true when a merge was decided.
     bool CombineCells(int i, int j);
     engine::Task CombiningCells(int i, int j);
-    std::vector<HexagonController*> IdenticCells(int i, int j, int value,
-                                                 std::vector<HexagonController*>& used) const;
-    std::vector<HexagonController*> GetNearCells(const HexagonController& current) const;
-    void LinkCells(HexagonController& current);
+    // Sets the merge animations' links along which the decided group flows into its survivor.
+    void LinkCells(const rules::MergeDecision& merge);
     void CombiningAnim(int iCentral, int jCentral);
     void OnMergeAnimationFinished();
     // Counts from valueFrom to valueTo over animTime seconds, one call a frame; the last call
@@ -201,6 +208,9 @@ protected:
     void Start() override;
     void OnDestroy() override;
 
+    // The designers' numbers as the rules take them.
+    rules::Settings RuleSettings() const;
+
 private:
     // What the built field offers a saved record: its slots, the pool, the ladder.
     RestoreRoom RoomForRestore() const;
@@ -209,11 +219,12 @@ private:
     // The seven slots of a second chance, centre first; a smaller patch only on a layout that
     // has no slot with six neighbouring slots.
     std::vector<Coords> FindPatch();
+    // Takes a cell from the pool and stands it on the free slot (i, j) with value v, as a
+    // restore or an undo does (no appear animation).
+    HexagonController& StandCell(int i, int j, int v);
     // Gives the previews and the cells waiting to spawn back to the pool and forgets the undo
     // history: what a second chance and leaving the board share.
     void ReturnQueuedCells();
-    // The centre with its six neighbours, or nothing when a neighbour is not a slot.
-    std::vector<Coords> PatchAround(int i, int j) const;
     // Counts with NumberAnim and remembers the end, for Settle.
     void StartCounter(int valueFrom, int valueTo, float animTime,
                       std::function<void(int)> onValueChanged);
@@ -225,6 +236,8 @@ private:
         std::shared_ptr<std::function<void(int)>> onValueChanged;
     };
     std::vector<Counter> counters_;
+    // The merge decided last, until its animation ends.
+    rules::MergeDecision merge_;
     // Throws when a scene reference is missing.
     template <class T>
     T& Require(T* ref, const char* what) const {

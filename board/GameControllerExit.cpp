@@ -4,24 +4,12 @@
 
 #include "board/ButtonController.h"
 #include "board/HexagonController.h"
-#include "rules/Neighbours.h"
 #include "board/Pool.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "presentation/SoundManager.h"
 
-#include <limits>
 #include <string>
-
-namespace {
-
-// Shipped layouts have many suitable centres; the bound only ends the search on a layout that
-// has none.
-constexpr int kPatchDraws = 1000;
-
-std::string Where(int i, int j) { return "(" + std::to_string(i) + ", " + std::to_string(j) + ")"; }
-
-}  // namespace
 
 void GameController::SecondChance() {
     if (clearCells && SoundManager::Instance()) SoundManager::Instance()->PlaySfx(clearCells, 1);
@@ -49,8 +37,8 @@ void GameController::SecondChance() {
             cell->OnClearCell();
             TransparentBackCell(i, j, 255);
             cells.At(i, j) = nullptr;
-            --cellsOnField;
         }
+        rulesBoard.Clear(i, j);
     }
 
     ReturnQueuedCells();
@@ -96,7 +84,8 @@ void GameController::Exit() {
         }
     }
     ReturnQueuedCells();
-    cellsOnField = 0;
+    // The slots stay counted until the next build.
+    rulesBoard.ClearAll();
 }
 
 void GameController::Settle() {
@@ -122,70 +111,23 @@ bool GameController::IsBuilt() const {
 }
 
 std::vector<GameController::Coords> GameController::FindPatch() {
-    // The draw keeps a centre off the outer lines, so all six neighbours lie inside the grid.
-    if (width >= 3 && height >= 3) {
-        for (int draw = 0; draw < kPatchDraws; ++draw) {
-            int i = Rng().Range(1, width - 1);
-            int j = Rng().Range(1, height - 1);
-            if (!cells.At(i, j) || !backField.At(i, j)) continue;
-            std::vector<Coords> patch = PatchAround(i, j);
-            if (!patch.empty()) return patch;
-        }
-        // Rare centres: take the first in board order, one with a cell on it if there is one.
-        for (bool needsCell : {true, false})
-            for (int i = 1; i < width - 1; ++i)
-                for (int j = 1; j < height - 1; ++j) {
-                    if (needsCell && !cells.At(i, j)) continue;
-                    std::vector<Coords> patch = PatchAround(i, j);
-                    if (!patch.empty()) {
-                        engine::Log("SecondChance: no centre drawn in " +
-                                    std::to_string(kPatchDraws) + " draws; took " + Where(i, j));
-                        return patch;
-                    }
-                }
+    rules::Patch patch = rules::FindPatch(rulesBoard, gameplayRandom);
+    switch (patch.found) {
+        case rules::Patch::Found::Drawn:
+            break;
+        case rules::Patch::Found::FirstInOrder:
+            engine::Log("SecondChance: no centre drawn in " + std::to_string(rules::kPatchDraws) +
+                        " draws; took " + rules::Where(patch.slots.front()));
+            break;
+        case rules::Patch::Found::AroundMiddle:
+            engine::LogWarning(
+                "SecondChance: the layout has no slot with six neighbouring slots; cleared " +
+                std::to_string(patch.slots.size()) + " slots around " +
+                rules::Where(patch.slots.front()));
+            break;
+        case rules::Patch::Found::Nothing:
+            engine::LogWarning("SecondChance: no cell on the board; nothing to clear");
+            break;
     }
-
-    // No slot has six neighbouring slots: clear the occupied slot nearest the middle of the
-    // layout and those of its neighbours that are slots.
-    engine::Vec3 middle;
-    int slots = 0;
-    for (int i = 0; i < width; ++i)
-        for (int j = 0; j < height; ++j)
-            if (backField.At(i, j)) {
-                middle = middle + generator.CellPosition(i, j);
-                ++slots;
-            }
-    if (slots > 0) middle = middle * (1.0f / static_cast<float>(slots));
-    float best = std::numeric_limits<float>::max();
-    std::vector<Coords> patch;
-    for (int i = 0; i < width; ++i)
-        for (int j = 0; j < height; ++j) {
-            if (!cells.At(i, j)) continue;
-            float d = (generator.CellPosition(i, j) - middle).xy().Length();
-            if (d < best) {
-                best = d;
-                patch = {Coords(i, j)};
-            }
-        }
-    if (patch.empty()) {
-        engine::LogWarning("SecondChance: no cell on the board; nothing to clear");
-        return patch;
-    }
-    const Coords centre = patch.front();
-    for (auto [ni, nj] : HexNeighbours(centre.i, centre.j, width, height))
-        if (backField.At(ni, nj)) patch.emplace_back(ni, nj);
-    engine::LogWarning(
-        "SecondChance: the layout has no slot with six neighbouring slots; cleared " +
-        std::to_string(patch.size()) + " slots around " + Where(centre.i, centre.j));
-    return patch;
-}
-
-std::vector<GameController::Coords> GameController::PatchAround(int i, int j) const {
-    if (i < 1 || j < 1 || i > width - 2 || j > height - 2 || !backField.At(i, j)) return {};
-    std::vector<Coords> patch{Coords(i, j)};
-    for (auto [ni, nj] : HexNeighbours(i, j, width, height)) {
-        if (!backField.At(ni, nj)) return {};
-        patch.emplace_back(ni, nj);
-    }
-    return patch;
+    return patch.slots;
 }

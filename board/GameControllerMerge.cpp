@@ -4,7 +4,6 @@
 #include "board/GameController.h"
 
 #include "board/HexagonController.h"
-#include "rules/Neighbours.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/World.h"
@@ -13,6 +12,7 @@
 #include "progress/GameData.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -25,25 +25,31 @@ engine::Task GameController::CombiningCells(int i, int j) {
     if (!cells.InBounds(i, j) || !cells.At(i, j))
         throw std::logic_error("CombiningCells: no cell at (" + std::to_string(i) + ", " +
                                std::to_string(j) + ")");
-    int value = cells.At(i, j)->CellValue();
     sameCells.clear();
-    std::vector<HexagonController*> used;
-    sameCells = IdenticCells(i, j, value, used);
-
-    int n = static_cast<int>(sameCells.size());
-    if (n < identicCells) {
+    std::optional<rules::MergeDecision> merge =
+        rules::DecideMerge(rulesBoard, {i, j}, RuleSettings());
+    if (!merge) {
         isCombining = false;
         co_return;
     }
+    for (const Coords& at : merge->group) {
+        HexagonController* cell = cells.At(at.i, at.j);
+        if (!cell)
+            throw std::logic_error("CombiningCells: the group's cell at " + rules::Where(at) +
+                                   " is not on the board");
+        sameCells.push_back(cell);
+    }
     isCombining = true;
     // Every cell but the survivor counts as gone from now on, while it is still seen flowing.
-    cellsOnField -= n - 1;
-    for (int k = 1; k < n; ++k) TransparentBackCell(sameCells[k]->i, sameCells[k]->j, 255);
+    rules::TakeMergedAway(rulesBoard, *merge);
+    for (std::size_t k = 1; k < merge->group.size(); ++k)
+        TransparentBackCell(merge->group[k].i, merge->group[k].j, 255);
+    merge_ = std::move(*merge);
 
     co_await engine::WaitForEndOfFrame{};
 
     CombiningAnim(sameCells[0]->i, sameCells[0]->j);
-    GameData::SetCoinsUp(n - identicCells + 1);
+    GameData::SetCoinsUp(merge_.coins);
     int from = GameData::coins();
     // Adds each frame's increment to the live balance, so a purchase made while the counter
     // runs stays paid for.
@@ -53,46 +59,17 @@ engine::Task GameController::CombiningCells(int i, int j) {
     });
 }
 
-std::vector<HexagonController*> GameController::IdenticCells(
-    int i, int j, int value, std::vector<HexagonController*>& used) const {
-    std::vector<HexagonController*> result;
-    if (!cells.InBounds(i, j)) return result;
-    HexagonController* cell = cells.At(i, j);
-    if (!cell || std::find(used.begin(), used.end(), cell) != used.end()) return result;
-    // Marked before its value is looked at: a cell of another value is never looked at again
-    // in this search.
-    used.push_back(cell);
-    if (cell->CellValue() != value) return result;
-    result.push_back(cell);
-    for (auto [ni, nj] : HexNeighbours(i, j, width, height)) {
-        std::vector<HexagonController*> more = IdenticCells(ni, nj, value, used);
-        result.insert(result.end(), more.begin(), more.end());
+void GameController::LinkCells(const rules::MergeDecision& merge) {
+    if (merge.group.size() != sameCells.size())
+        throw std::logic_error("LinkCells: the group and its cells differ");
+    for (const rules::Link& link : merge.links) {
+        CellMergeAnimation& into =
+            sameCells.at(static_cast<std::size_t>(link.into))->mergeAnimation();
+        CellMergeAnimation& from =
+            sameCells.at(static_cast<std::size_t>(link.from))->mergeAnimation();
+        into.prevCells.push_back(&from);
+        from.mergeToCell = &into;
     }
-    return result;
-}
-
-std::vector<HexagonController*> GameController::GetNearCells(
-    const HexagonController& current) const {
-    std::vector<HexagonController*> near;
-    for (auto [ni, nj] : HexNeighbours(current.i, current.j, width, height)) {
-        HexagonController* cell = cells.At(ni, nj);
-        if (cell && cell->CellValue() == current.CellValue()) near.push_back(cell);
-    }
-    return near;
-}
-
-void GameController::LinkCells(HexagonController& current) {
-    CellMergeAnimation& currentAnim = current.mergeAnimation();
-    std::vector<HexagonController*> linked;
-    for (HexagonController* nb : GetNearCells(current)) {
-        CellMergeAnimation& nbAnim = nb->mergeAnimation();
-        if (&nbAnim != currentAnim.mergeToCell && !nbAnim.mergeToCell) {
-            currentAnim.prevCells.push_back(&nbAnim);
-            nbAnim.mergeToCell = &currentAnim;
-            linked.push_back(nb);
-        }
-    }
-    for (HexagonController* nb : linked) LinkCells(*nb);
 }
 
 void GameController::CombiningAnim(int iCentral, int jCentral) {
@@ -103,7 +80,7 @@ void GameController::CombiningAnim(int iCentral, int jCentral) {
     CellMergeAnimation& anim = survivor.mergeAnimation();
     anim.OnMergeFinished.Add(this, &GameController::OnMergeAnimationFinished);
     survivor.OnMergeSound();
-    LinkCells(survivor);
+    LinkCells(merge_);
     anim.InitMerge();
 }
 
@@ -115,13 +92,13 @@ void GameController::OnMergeAnimationFinished() {
         PasteToPool(gone);
     }
     HexagonController& survivor = *sameCells[0];
-    int v = survivor.CellValue();
-    int newScore = GameData::Score() + v;
+    const rules::MergeEnd end =
+        rules::FinishMerge(rulesBoard, merge_, RuleSettings(), GameData::MaxCellValue());
+    int newScore = GameData::Score() + end.points;
 
-    if (v == maxValue) {
+    if (end.exploded) {
         TransparentBackCell(survivor.i, survivor.j, 255);
         cells.At(survivor.i, survivor.j) = nullptr;
-        --cellsOnField;
         // The copy plays and removes itself. Without a template the merge still ends: a missing
         // effect must not leave the board locked in isCombining.
         if (explosion) {
@@ -132,10 +109,9 @@ void GameController::OnMergeAnimationFinished() {
         }
         PasteToPool(survivor);
         isCombining = false;
-        // Such a merge scores twice the value.
-        newScore += v;
     } else {
-        survivor.SetCellValue(v + 1);
+        // The value rule runs here again, on the player's data.
+        survivor.SetCellValue(end.newValue);
         // The tutorial's merge passes it; the chained check below still runs on its board.
         if (GameManager::instance &&
             GameManager::instance->stateMachine.CurrentState() == State::TUTORIAL)
@@ -174,7 +150,7 @@ void GameController::SettleMerges() {
         CellMergeAnimation& anim = sameCells[0]->mergeAnimation();
         // Decided but waiting for the end of its frame: its coins were still to be paid.
         if (!anim.OnMergeFinished.Contains(this, &GameController::OnMergeAnimationFinished))
-            GameData::AddCoins(static_cast<int>(sameCells.size()) - identicCells + 1);
+            GameData::AddCoins(merge_.coins);
         anim.Cancel();
         // The counters first (the end below adds to the score as it stands), then the merge
         // task waiting for the end of its frame: the end below does its work now.
@@ -214,4 +190,4 @@ void GameController::CoinsUpAnim(engine::GameObject* coin) {
     coin->SetPosition(sameCells[0]->gameObject().Position());
 }
 
-bool GameController::CheckIfGameOver() const { return cellsOnField >= fieldCells; }
+bool GameController::CheckIfGameOver() const { return rulesBoard.IsFull(); }

@@ -4,14 +4,12 @@
 
 #include "board/ButtonController.h"
 #include "board/HexagonController.h"
-#include "rules/Neighbours.h"
+#include "rules/Search.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
 #include "presentation/SoundManager.h"
 
 #include <algorithm>
-#include <deque>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -49,6 +47,8 @@ engine::Task GameController::ChangePos(int iFrom, int jFrom, int iTo, int jTo) {
     // The board changes at once, while the cell is still seen travelling.
     self->cells.At(iTo, jTo) = cell;
     self->cells.At(iFrom, jFrom) = nullptr;
+    self->rulesBoard.Clear(iFrom, jFrom);
+    self->rulesBoard.Set(iTo, jTo, cell->CellValue());
     cell->i = way.back().i;
     cell->j = way.back().j;
     self->TransparentBackCell(iTo, jTo, 0);
@@ -69,34 +69,7 @@ std::vector<GameController::Coords> GameController::FindShortcut(int iStart, int
     if (!cells.InBounds(iStart, jStart) || !cells.InBounds(iTarget, jTarget))
         throw std::out_of_range("FindShortcut: " + Where(iStart, jStart) + " to " +
                                 Where(iTarget, jTarget) + " leaves the board");
-    Grid<std::optional<Coords>> parent(width, height, std::nullopt);
-    std::deque<Coords> queue{Coords(iStart, jStart)};
-    while (!queue.empty()) {
-        Coords cur = queue.front();
-        queue.pop_front();
-        bool isStart = cur.i == iStart && cur.j == jStart;
-        bool isFree = !cells.At(cur.i, cur.j) && backField.At(cur.i, cur.j);
-        // Occupied slots and holes are reached but never expanded.
-        if (!isStart && !isFree) continue;
-        for (auto [ni, nj] : HexNeighbours(cur.i, cur.j, width, height)) {
-            if (parent.At(ni, nj)) continue;
-            queue.emplace_back(ni, nj);
-            parent.At(ni, nj) = cur;
-        }
-    }
-    if (!parent.At(iTarget, jTarget)) return {};
-
-    // The start may have been reached again from a neighbour; the walk stops on it first.
-    std::vector<Coords> way;
-    Coords cur(iTarget, jTarget);
-    while (!(cur.i == iStart && cur.j == jStart)) {
-        way.push_back(cur);
-        if (way.size() > static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
-            throw std::logic_error("FindShortcut: the path back does not end at the start");
-        cur = *parent.At(cur.i, cur.j);
-    }
-    std::reverse(way.begin(), way.end());
-    return way;
+    return rules::FindPath(rulesBoard, {iStart, jStart}, {iTarget, jTarget});
 }
 
 engine::Task GameController::MovingCell(engine::GameObject* tran, std::vector<Coords> way,
@@ -153,45 +126,26 @@ void GameController::DrawLockedLine(ButtonController* cellTo, HexagonController*
 }
 
 void GameController::UndoField(const Grid<int>& cellsValues) {
-    if (cellsValues.Width() != width || cellsValues.Height() != height)
-        throw std::invalid_argument("UndoField: a snapshot of " +
-                                    std::to_string(cellsValues.Width()) + " x " +
-                                    std::to_string(cellsValues.Height()) + " for a board of " +
-                                    std::to_string(width) + " x " + std::to_string(height));
     // Checked whole before anything changes, so a bad snapshot never half-applies.
-    for (int i = 0; i < width; ++i)
-        for (int j = 0; j < height; ++j)
-            if (cellsValues.At(i, j) != 0 && !backField.At(i, j))
-                throw std::invalid_argument("UndoField: a value for " + Where(i, j) +
-                                            ", where there is no slot");
-
+    const std::vector<rules::SlotChange> changes = rules::UndoChanges(rulesBoard, cellsValues);
     if (undoTurn && SoundManager::Instance()) SoundManager::Instance()->PlaySfx(undoTurn, 1);
-    for (int i = 0; i < width; ++i) {
-        for (int j = 0; j < height; ++j) {
-            int v = cellsValues.At(i, j);
-            HexagonController* cell = cells.At(i, j);
-            if (cell && v != 0) {
-                cell->SetCellValue(v);
-            } else if (!cell && v != 0) {
-                HexagonController& placed = PasteFromPool();
-                cells.At(i, j) = &placed;
-                placed.SetCellValue(v);
-                engine::GameObject& object = placed.gameObject();
-                object.RequireComponent<engine::Button>().SetInteractable(true);
-                object.SetParent(&Require(cellHolder, "cellHolder"), false);
-                placed.i = i;
-                placed.j = j;
-                object.SetAnchoredPosition(generator.CellPosition(i, j).xy());
-                object.SetLocalScale(engine::Vec3::One());
-                TransparentBackCell(i, j, 0);
-                ++cellsOnField;
-            } else if (cell && v == 0) {
+    for (const rules::SlotChange& change : changes) {
+        const auto [i, j] = change.at;
+        switch (change.kind) {
+            case rules::SlotChange::Kind::Revalue:
+                cells.At(i, j)->SetCellValue(change.value);
+                rulesBoard.Set(i, j, change.value);
+                break;
+            case rules::SlotChange::Kind::Place:
+                StandCell(i, j, change.value);
+                break;
+            case rules::SlotChange::Kind::Remove:
                 // Matched by slot, not by identity: no animation, straight back to the pool.
-                PasteToPool(*cell);
+                PasteToPool(*cells.At(i, j));
                 cells.At(i, j) = nullptr;
+                rulesBoard.Clear(i, j);
                 TransparentBackCell(i, j, 255);
-                --cellsOnField;
-            }
+                break;
         }
     }
 }

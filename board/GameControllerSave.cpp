@@ -57,8 +57,6 @@ void GameController::InGameContinue(const std::string& key) {
     // Copied: a game over in the first step of the spawn captures the board into the record
     // before its scores are read below.
     const SaveProgress saved = RecordOf(key, "InGameContinue");
-    fieldCells = 0;
-    cellsOnField = 0;
     SetUpField();
     engine::Log("GameData.gameProperties[key].cells.Count:" + std::to_string(saved.cells.size()));
 
@@ -70,22 +68,7 @@ void GameController::InGameContinue(const std::string& key) {
     const SaveProgress& record = checked.record;
 
     if (!record.cells.empty() && !record.nextCells.empty()) {
-        engine::GameObject& parent = Require(cellHolder, "cellHolder");
-        for (const CellProperties& c : record.cells) {
-            HexagonController& cell = PasteFromPool();
-            cells.At(c.i, c.j) = &cell;
-            cell.SetCellValue(c.value);
-            engine::GameObject& object = cell.gameObject();
-            object.SetParent(&parent, false);
-            object.RequireComponent<engine::Button>().SetInteractable(true);
-            object.SetActive(true);
-            object.SetAnchoredPosition(generator.CellPosition(c.i, c.j).xy());
-            object.SetLocalScale(engine::Vec3::One());
-            TransparentBackCell(c.i, c.j, 0);
-            cell.i = c.i;
-            cell.j = c.j;
-            ++cellsOnField;
-        }
+        for (const CellProperties& c : record.cells) StandCell(c.i, c.j, c.value);
         int x = 0;
         for (int value : record.nextCells) {
             HexagonController& preview = SetUpNextCell(x++);
@@ -107,5 +90,6 @@ void GameController::InGameContinue(const std::string& key) {
     GameData::SetUndoBonusLevel(record.undoLevel);
     GameData::SetHummerBonusLevel(record.hummerLevel);
 
-    if (cellsOnField == fieldCells) Require(GameManager::instance, "the game manager").GameOver();
+    if (rulesBoard.CellsOnField() == rulesBoard.FieldCells())
+        Require(GameManager::instance, "the game manager").GameOver();
 }

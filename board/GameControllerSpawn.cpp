@@ -12,19 +12,9 @@
 #include "progress/GameData.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
-
-namespace {
-
-bool HasFreeSlot(const GameController& board) {
-    for (int i = 0; i < board.width; ++i)
-        for (int j = 0; j < board.height; ++j)
-            if (board.backField.At(i, j) && !board.cells.At(i, j)) return true;
-    return false;
-}
-
-}  // namespace
 
 void GameController::ChoiceMaxValue(int val) {
     if (val < 0) return;
@@ -63,8 +53,8 @@ std::deque<HexagonController*> GameController::GenerateNextField(
         throw std::logic_error("GenerateNextField: " + std::to_string(availableVal.size()) +
                                " spawnable values with " + std::to_string(availableProb.size()) +
                                " weights");
-    std::vector<int> draws =
-        Probabilities::GetRandomValues(Rng(), availableVal, availableProb, currentCellCount);
+    std::vector<int> draws = Probabilities::GetRandomValues(gameplayRandom, availableVal,
+                                                            availableProb, currentCellCount);
     std::deque<HexagonController*> queue;
     for (int k = 0; k < currentCellCount; ++k) {
         HexagonController& preview = SetUpNextCell(k);
@@ -76,7 +66,6 @@ std::deque<HexagonController*> GameController::GenerateNextField(
 
 void GameController::InNewGame() {
     GameData::ResetOnStart();
-    fieldCells = 0;
     SetUpField();
     EnsureSpawnableValues();
     nextCells = GenerateNextField(availableValues, availableProbabilities);
@@ -100,14 +89,13 @@ engine::Task GameController::SpawningCells() {
             cellsToSpawn.push_back(preview);
         }
         nextCells.clear();
-        // The pick below retries until it lands on a free slot; on a full board it never would.
-        if (!HasFreeSlot(*this)) {
+        // None on a full board, where a pick would search forever.
+        std::optional<Coords> slot = rules::PickSpawnSlot(rulesBoard, gameplayRandom);
+        if (!slot) {
             Require(GameManager::instance, "the game manager").GameOver();
             break;
         }
-        int i = Rng().Range(0, width);
-        int j = Rng().Range(0, height);
-        if (!backField.At(i, j) || cells.At(i, j)) continue;
+        const auto [i, j] = *slot;
         if (cellsToSpawn.empty()) throw std::logic_error("SpawningCells: no cell left to place");
 
         HexagonController* cell = &PlaceNextSpawn(i, j);
@@ -120,7 +108,7 @@ engine::Task GameController::SpawningCells() {
             co_await engine::WaitWhile([this] { return isCombining; });
             co_await engine::WaitForFixedUpdate{};
         }
-        if (cellsOnField >= fieldCells) {
+        if (rulesBoard.IsFull()) {
             Require(GameManager::instance, "the game manager").GameOver();
             break;
         }
@@ -142,13 +130,13 @@ HexagonController& GameController::PlaceNextSpawn(int i, int j) {
     cellsToSpawn.erase(cellsToSpawn.begin());
     cell->i = i;
     cell->j = j;
-    ++cellsOnField;
+    rulesBoard.Set(i, j, cell->CellValue());
     return *cell;
 }
 
 void GameController::EndSpawn() {
     // Two turns' worth of free slots or fewer: point the player at the bonuses.
-    if (fieldCells - cellsOnField <= 2 * currentCellCount) {
+    if (rules::BonusTipDue(rulesBoard, currentCellCount)) {
         if (GameData::bonusTipShowed() <= 0)
             GameData::SetBonusTipShowed(GameData::bonusTipShowed() + 1);
         else if (GameData::bonusTipShowAfterUse() == 1)
@@ -167,14 +155,14 @@ void GameController::SpawnAtOnce() {
         cellsToSpawn.push_back(preview);
     }
     nextCells.clear();
-    // As the spawn task places them, without its waits; a full board ends it.
-    while (!cellsToSpawn.empty() && HasFreeSlot(*this)) {
-        int i = Rng().Range(0, width);
-        int j = Rng().Range(0, height);
-        if (!backField.At(i, j) || cells.At(i, j)) continue;
-        PlaceNextSpawn(i, j);
-        if (CombineCells(i, j)) SettleMerges();
-        if (cellsOnField >= fieldCells) break;
+    // As the spawn task places them, without its waits, from the same stream; a full board
+    // ends it.
+    while (!cellsToSpawn.empty()) {
+        std::optional<Coords> slot = rules::PickSpawnSlot(rulesBoard, gameplayRandom);
+        if (!slot) break;
+        PlaceNextSpawn(slot->i, slot->j);
+        if (CombineCells(slot->i, slot->j)) SettleMerges();
+        if (rulesBoard.IsFull()) break;
     }
     EndSpawn();
 }

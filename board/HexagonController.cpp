@@ -10,6 +10,7 @@
 #include "presentation/Tools.h"
 #include "presentation/UITweenScale.h"
 #include "progress/GameData.h"
+#include "rules/Settings.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -54,15 +55,9 @@ void HexagonController::OnEnable() {
 }
 
 void HexagonController::SetCellValue(int v) {
-    const std::vector<int>& values = Ladder();
-    if (!values.empty()) {
-        int m = GameData::MaxCellValue();
-        if (m < 0 || m >= static_cast<int>(values.size()))
-            throw std::out_of_range("MaxCellValue " + std::to_string(m) +
-                                    " lies outside the value ladder of " +
-                                    std::to_string(values.size()) + " entries");
-        if (values[m] < v && v <= values.back()) GameData::SetMaxCellValue(m + 1);
-    }
+    const int m = GameData::MaxCellValue();
+    if (int raised = rules::RaisedMaxCellValue(Ladder(), m, v); raised != m)
+        GameData::SetMaxCellValue(raised);
     cellValue = v;
     SetUpColor(v);
     OnValueChange.Invoke();

@@ -117,10 +117,6 @@ std::vector<Coords> PatchAround(const Board& board, Coords c) {
 
 namespace {
 
-// Shipped layouts have many suitable centres; the bound only ends the search on a layout that
-// has none.
-constexpr int kPatchDraws = 1000;
-
 // A slot's place in board units; even rows sit half a slot further along +x.
 std::pair<float, float> SlotPlace(int i, int j) {
     return {static_cast<float>(34 * i + (j % 2 == 0 ? 17 : 0)), static_cast<float>(30 * j)};

@@ -87,6 +87,10 @@ struct Patch {
     std::vector<Coords> slots;
     Found found = Found::Nothing;
 };
+// Shipped layouts have many suitable centres; the bound only ends the draws on a layout that
+// has none.
+inline constexpr int kPatchDraws = 1000;
+
 // The second chance's seven slots: a centre off the outer lines, with a cell on it, whose six
 // neighbours are all slots.
 Patch FindPatch(const Board& board, Random& random);

@@ -10,9 +10,11 @@
 //        1 . . .
 //        # . 2 .)"
 //
-// Frames run with a fixed step; the world's random generator is seeded by Build.
+// The picture is read by tests/BoardPicture.h, which the rules tests use on the core alone.
+// Frames run with a fixed step; the world's and the gameplay random streams are seeded by Build.
 #pragma once
 
+#include "BoardPicture.h"
 #include "app/BoardTemplates.h"
 #include "board/ButtonController.h"
 #include "board/FieldType.h"
@@ -110,8 +112,6 @@ protected:
     void Build(std::string_view picture, std::vector<int> next = {}, int cellsToSpawn = 3) {
         std::vector<std::vector<std::string>> rows = UseLayout(picture, cellsToSpawn);
         GameData::ResetOnStart();
-        board->fieldCells = 0;
-        board->cellsOnField = 0;
         board->SetUpField();
         for (int i = 0; i < static_cast<int>(rows.size()); ++i)
             for (int j = 0; j < static_cast<int>(rows[static_cast<std::size_t>(i)].size()); ++j) {
@@ -129,13 +129,9 @@ protected:
     std::vector<std::vector<std::string>> UseLayout(std::string_view picture,
                                                     int cellsToSpawn = 3) {
         world.Rng().Seed(seed);
-        std::vector<std::vector<std::string>> rows = Tokens(picture);
-        std::string layout;
-        for (const auto& row : rows) {
-            for (const std::string& token : row) layout += token == "#" ? '0' : '1';
-            layout += '\n';
-        }
-        field.field = layout;
+        board->gameplayRandom.Seed(seed);
+        std::vector<std::vector<std::string>> rows = picture::Tokens(picture);
+        field.field = picture::Layout(rows);
         field.length = static_cast<float>(rows.size());
         field.nextCellStartPosition = {-30, 0, 0};
         field.cellsToSpawn = cellsToSpawn;
@@ -156,7 +152,7 @@ protected:
         cell.gameObject().SetAnchoredPosition(board->generator.CellPosition(i, j).xy());
         cell.gameObject().SetLocalScale(engine::Vec3::One());
         board->TransparentBackCell(i, j, 0);
-        ++board->cellsOnField;
+        board->rulesBoard.Set(i, j, value);
         return cell;
     }
 
@@ -231,23 +227,6 @@ protected:
     }
 
 private:
-    static std::vector<std::vector<std::string>> Tokens(std::string_view picture) {
-        std::vector<std::vector<std::string>> rows;
-        std::istringstream lines{std::string(picture)};
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::istringstream words(line);
-            std::vector<std::string> row;
-            std::string token;
-            while (words >> token) row.push_back(token);
-            if (row.empty()) continue;
-            if (!rows.empty() && row.size() != rows.front().size())
-                throw std::invalid_argument("picture rows differ in length");
-            rows.push_back(std::move(row));
-        }
-        return rows;
-    }
-
     engine::GameObject& Marker(const char* name, engine::GameObject& parent) {
         engine::GameObject& o = world.CreateObject(name, &parent);
         o.AddComponent<engine::Image>();

@@ -1,6 +1,6 @@
 // Merging and scoring: a move that completes a group against one that does not, chains and
 // combos, the explosion at the top value, coins by group size and the coin counter beside a
-// purchase, the flood fill, and the counter animation.
+// purchase, the game-over count, and the counter animation, as the scene plays them.
 #include "BoardFixture.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ TEST_F(BoardFixture, AMoveCompletingExactlyIdenticCellsMergesAndSpawnsNothing) {
     // Decided at once: the merged-away cells no longer count and their tiles show, while they
     // are still in the grid and seen flowing.
     EXPECT_TRUE(board->isCombining);
-    EXPECT_EQ(board->cellsOnField, 1);
+    EXPECT_EQ(board->cellsOnField(), 1);
     EXPECT_NE(At(0, 0), nullptr);
     EXPECT_GT(TileAlpha(0, 0), 0);
     EXPECT_EQ(board->sameCells.front(), mover);
@@ -29,7 +29,7 @@ TEST_F(BoardFixture, AMoveCompletingExactlyIdenticCellsMergesAndSpawnsNothing) {
     Settle();
     EXPECT_EQ(Picture(), ". . . 2 .\n. . . . .\n");
     EXPECT_EQ(At(0, 3), mover) << "the survivor is the arriving cell";
-    EXPECT_EQ(board->cellsOnField, 1);
+    EXPECT_EQ(board->cellsOnField(), 1);
     EXPECT_EQ(GameData::Score(), 1);
     EXPECT_EQ(GameData::coins(), 1);
     EXPECT_EQ(std::vector<HexagonController*>(board->nextCells.begin(), board->nextCells.end()),
@@ -47,13 +47,13 @@ TEST_F(BoardFixture, AMoveLeavingThreeDoesNotMergeAndSpawnsATenthOfASecondLater)
     Move(1, 4, 0, 2);
     EXPECT_FALSE(board->isCombining);
     EXPECT_FALSE(board->isSpawning);
-    ASSERT_TRUE(RunUntil([&] { return board->cellsOnField > 3; }));
+    ASSERT_TRUE(RunUntil([&] { return board->cellsOnField() > 3; }));
     const float waited = world.Time() - tappedAt;
     EXPECT_GE(waited, 0.1f - 1e-4f);
     EXPECT_LE(waited, 0.1f + kStep + 1e-4f);
     EXPECT_TRUE(board->isSpawning);
     Settle();
-    EXPECT_EQ(board->cellsOnField, 6) << SeedNote();
+    EXPECT_EQ(board->cellsOnField(), 6) << SeedNote();
     EXPECT_EQ(GameData::Score(), 0);
 }
 
@@ -71,7 +71,7 @@ TEST_F(BoardFixture, AChainMergesTheSurvivorAgainAndCountsOneCombo) {
 
     EXPECT_EQ(Picture(), ". . . 3 .\n. . . . .\n. . . . .\n");
     EXPECT_EQ(At(0, 3), mover);
-    EXPECT_EQ(board->cellsOnField, 1);
+    EXPECT_EQ(board->cellsOnField(), 1);
     EXPECT_EQ(GameData::Score(), 1 + 2);
     EXPECT_EQ(GameData::coins(), 2);
     EXPECT_EQ(combos, 1);
@@ -102,7 +102,7 @@ TEST_F(BoardFixture, AGroupOfTheTopValueExplodesAndScoresTwice) {
         EXPECT_EQ(At(0, j), nullptr) << j;
         EXPECT_GT(TileAlpha(0, j), 0) << j;
     }
-    EXPECT_EQ(board->cellsOnField, 1);
+    EXPECT_EQ(board->cellsOnField(), 1);
     EXPECT_FALSE(board->isCombining);
 
     engine::WeakRef<engine::GameObject> copy(effect);
@@ -148,20 +148,7 @@ TEST_F(BoardFixture, MergeCoinCounterOverwritesAPurchaseMadeWhileItRuns) {
     EXPECT_EQ(GameData::coins(), 100 - 50 + 3);
 }
 
-TEST_F(BoardFixture, TheFloodFillMarksCellsOfOtherValuesAndVisitsInNeighbourOrder) {
-    Build(R"(1 1 . .
-             2 1 . .
-             1 . . .)");
-    std::vector<HexagonController*> used;
-    std::vector<HexagonController*> group = board->IdenticCells(0, 0, 1, used);
-    // (1,0) holds a 2: looked at once, marked, and it cuts (2,0) off from the group.
-    ASSERT_EQ(group.size(), 3u);
-    EXPECT_EQ(group[0], At(0, 0));
-    EXPECT_EQ(group[1], At(0, 1));
-    EXPECT_EQ(group[2], At(1, 1));
-    EXPECT_EQ(used.size(), 4u);
-    EXPECT_NE(std::find(used.begin(), used.end(), At(1, 0)), used.end());
-}
+// The flood fill itself is a rule: RulesGroup in RulesBoardTest.cpp.
 
 TEST_F(BoardFixture, CheckIfGameOverCountsPendingMerges) {
     Build(R"(1 1 1 .)", {}, 1);

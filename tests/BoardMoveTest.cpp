@@ -1,4 +1,4 @@
-// Moving a cell: the path search and its tie-breaking, the refusal behind a wall, the travel,
+// Moving a cell in the scene: the refusal behind a wall, the travel,
 // moves refused while the board is busy, a selection gone stale, the undo snapshot, and the
 // index checks at the board's entry points.
 #include "BoardFixture.h"
@@ -22,80 +22,7 @@ std::string Path(const std::vector<Coords>& way) {
     return text.empty() ? "none" : text;
 }
 
-struct PathCase {
-    const char* name;
-    const char* picture;
-    Coords from, to;
-    std::vector<Coords> expected;
-};
-
-class PathSearch : public BoardFixture, public ::testing::WithParamInterface<PathCase> {};
-
-TEST_P(PathSearch, FindsTheShortestFreePathWithTheNeighbourOrderBreakingTies) {
-    const PathCase& c = GetParam();
-    Build(c.picture);
-    std::vector<Coords> way = board->FindShortcut(c.from.i, c.from.j, c.to.i, c.to.j);
-    EXPECT_EQ(Path(way), Path(c.expected)) << Picture();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Board, PathSearch,
-    ::testing::Values(
-        // (2,1) and (1,2) both lead to (2,2) in two steps: i+1 comes first.
-        PathCase{"IPlusOneBeforeJPlusOne",
-                 R"(. . . .
-                                               . 1 . .
-                                               . . . .)",
-                 {1, 1},
-                 {2, 2},
-                 {{2, 1}, {2, 2}}},
-        PathCase{"AroundACell",
-                 R"(. . . .
-                                   . 1 . .
-                                   . 5 . .)",
-                 {1, 1},
-                 {2, 2},
-                 {{1, 2}, {2, 2}}},
-        // (1,3) and (2,3) both lead to (1,4): j+1 comes before the other-row neighbour.
-        PathCase{"JPlusOneBeforeTheOtherRow",
-                 R"(. . . . .
-                                                 . . 1 . .
-                                                 . . . . .)",
-                 {1, 2},
-                 {1, 4},
-                 {{1, 3}, {1, 4}}},
-        PathCase{"AroundAHole",
-                 R"(. . . . .
-                                   . . 1 # .
-                                   . . # . .)",
-                 {1, 2},
-                 {1, 4},
-                 {{2, 3}, {1, 4}}},
-        PathCase{"AlongAWinding",
-                 R"(. . . .
-                                     . 1 5 .
-                                     5 5 . .
-                                     . . . .)",
-                 {1, 1},
-                 {3, 3},
-                 {{0, 2}, {1, 3}, {2, 3}, {3, 3}}},
-        // Neighbours change i by at most one, so a full row of cells and holes is a wall.
-        PathCase{"BehindAWall",
-                 R"(. 1 . .
-                                   . . . .
-                                   5 # 5 5
-                                   . . . .)",
-                 {0, 1},
-                 {3, 2},
-                 {}},
-        PathCase{"EnclosedSlot",
-                 R"(. 5 5 .
-                                    1 5 . 5
-                                    . 5 5 5)",
-                 {1, 0},
-                 {1, 2},
-                 {}}),
-    [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+// The path search and its tie-breaking are rules: RulesPath in RulesBoardTest.cpp.
 
 TEST_F(BoardFixture, BlockedMoveShowsTheMarkersForBlockingTimeAndChangesNothing) {
     Build(R"(. 1 . .
@@ -215,7 +142,7 @@ protected:
         for (HexagonController* preview : board->nextCells) board->PasteToPool(*preview);
         board->nextCells.clear();
         while (!board->commands.empty()) board->commands.pop();
-        board->cellsOnField = 0;
+        board->rulesBoard.ClearAll();
     }
 
     void ExpectRefusedQuietly(const std::string& before) {
@@ -254,7 +181,7 @@ TEST_F(SelectedCellGoneBeforeSlotTap, ClearedByTheHammerAndTheSlotFilledAgain) {
     // The hammer's removal of one cell.
     board->cells.At(0, 1) = nullptr;
     board->TransparentBackCell(0, 1, 255);
-    --board->cellsOnField;
+    board->rulesBoard.Clear(0, 1);
     selected->OnClearCell();
     // Another cell now stands where the selected one stood.
     Place(0, 1, 3);
@@ -287,14 +214,14 @@ TEST_F(BoardFixture, UndoAfterAMoveWithoutMergePutsBackTheBoardAndTheQueue) {
     std::string before = Picture();
     Move(2, 1, 1, 3);
     Settle();
-    ASSERT_EQ(board->cellsOnField, 6) << Picture();
+    ASSERT_EQ(board->cellsOnField(), 6) << Picture();
     ASSERT_EQ(board->commands.size(), 1u);
 
     std::unique_ptr<Command> undo = std::move(board->commands.top());
     board->commands.pop();
     undo->Execute();
     EXPECT_EQ(Picture(), before);
-    EXPECT_EQ(board->cellsOnField, 3);
+    EXPECT_EQ(board->cellsOnField(), 3);
     EXPECT_EQ(NextValues(), (std::vector<int>{5, 6, 7}));
     for (int i = 0; i < board->width; ++i)
         for (int j = 0; j < board->height; ++j)
@@ -311,7 +238,7 @@ TEST_F(BoardFixture, UndoSnapshotThatDoesNotFitTheBoardIsRefusedWholesale) {
     Grid<int> onAHole(2, 3, 4);
     EXPECT_THROW(board->UndoField(onAHole), std::invalid_argument);
     EXPECT_EQ(Picture(), before);
-    EXPECT_EQ(board->cellsOnField, 2);
+    EXPECT_EQ(board->cellsOnField(), 2);
 }
 
 // --- Index checks at the entry points ---

@@ -19,7 +19,7 @@ TEST_P(NewGame, SpawnsItsFirstQueueAndShowsOnlyTheTwoLowestValues) {
     GameData::SetScore(40);
     board->InNewGame();
     EXPECT_EQ(GameData::Score(), 0);
-    EXPECT_EQ(board->fieldCells, 12);
+    EXPECT_EQ(board->fieldCells(), 12);
     EXPECT_TRUE(board->isSpawning);
     EXPECT_FALSE(inGameButtons->interactable()) << "the in-game buttons rest while cells spawn";
     const float r = 720.0f / 1280.0f * 0.98f * 10.0f * 0.125f;
@@ -28,7 +28,7 @@ TEST_P(NewGame, SpawnsItsFirstQueueAndShowsOnlyTheTwoLowestValues) {
     Settle();
     EXPECT_FALSE(board->isSpawning);
     EXPECT_TRUE(inGameButtons->interactable());
-    EXPECT_EQ(board->cellsOnField, 3) << SeedNote();
+    EXPECT_EQ(board->cellsOnField(), 3) << SeedNote();
     for (int i = 0; i < board->width; ++i)
         for (int j = 0; j < board->height; ++j)
             if (At(i, j)) {
@@ -52,7 +52,7 @@ TEST_F(BoardFixture, TheSpawnEndsTheGameInMidQueueAndStillShowsAFreshQueue) {
     ASSERT_TRUE(RunUntil([&] { return !board->isSpawning; }));
 
     EXPECT_EQ(Picture(), "5 6 5 7\n");
-    EXPECT_EQ(board->cellsOnField, board->fieldCells);
+    EXPECT_EQ(board->cellsOnField(), board->fieldCells());
     ASSERT_EQ(board->cellsToSpawn.size(), 2u);
     for (HexagonController* waiting : board->cellsToSpawn) {
         EXPECT_FALSE(waiting->gameObject().ActiveSelf());
@@ -82,7 +82,7 @@ TEST_F(BoardFixture, ASpawnedCellMergesBeforeTheNextIsPlacedOnTheFreedSlots) {
     board->SpawnCells();
     Settle();
     EXPECT_EQ(Value(0, 3), 2) << Picture();
-    EXPECT_EQ(board->cellsOnField, 2) << Picture();
+    EXPECT_EQ(board->cellsOnField(), 2) << Picture();
     EXPECT_FALSE(manager->IsInvoking("Lose"));
     EXPECT_TRUE(board->cellsToSpawn.empty());
     EXPECT_EQ(GameData::Score(), 1);
@@ -106,7 +106,7 @@ TEST_P(BonusTip, AdvancesWhenTwoTurnsOfFreeSlotsOrFewerAreLeft) {
     GameData::SetBonusTipShowAfterUse(c.afterUseBefore);
     board->SpawnCells();
     Settle();
-    ASSERT_EQ(board->fieldCells - board->cellsOnField, c.freeAfterSpawn) << SeedNote();
+    ASSERT_EQ(board->fieldCells() - board->cellsOnField(), c.freeAfterSpawn) << SeedNote();
     EXPECT_EQ(GameData::bonusTipShowed(), c.showedAfter);
     EXPECT_EQ(GameData::bonusTipShowAfterUse(), c.afterUseAfter);
 }
@@ -134,7 +134,7 @@ TEST_F(BoardFixture, ContinuedGameWithEmptySpawnableListsStillDrawsAQueue) {
     board->SpawnCells();
     Settle();
     EXPECT_FALSE(board->isSpawning);
-    EXPECT_EQ(board->cellsOnField, 5);
+    EXPECT_EQ(board->cellsOnField(), 5);
     // Drawn from the two lowest values. MaxCellValue itself stays where the restore left it,
     // so the value rule may narrow the lists again as the drawn cells get their values.
     ASSERT_EQ(board->nextCells.size(), 3u);

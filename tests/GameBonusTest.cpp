@@ -28,13 +28,13 @@ TEST_F(GameFixture, UndoAfterAMovePutsBackTheCellTheQueueAndNotTheSpawnedCells) 
     GameData::SetScore(7);
     Move(0, 0, 2, 3);
     Settle();
-    ASSERT_EQ(board->cellsOnField, 5) << SeedNote();
+    ASSERT_EQ(board->cellsOnField(), 5) << SeedNote();
     ASSERT_NE(NextValuesOf(*board), std::vector<int>{}) << "a new queue follows the spawn";
 
     handler->UndoTurn();
     EXPECT_EQ(Board(), before);
     EXPECT_EQ(NextValuesOf(*board), (std::vector<int>{1, 2, 1}));
-    EXPECT_EQ(board->cellsOnField, 2);
+    EXPECT_EQ(board->cellsOnField(), 2);
     EXPECT_EQ(GameData::Score(), 7);
     EXPECT_EQ(GameData::coins(), 950);
     EXPECT_EQ(GameData::UndoBonusLevel(), 1);
@@ -59,7 +59,7 @@ TEST_F(GameFixture, UndoAfterAMergeBringsTheMergedCellsBackAndKeepsPointsAndCoin
 
     handler->UndoTurn();
     EXPECT_EQ(Board(), before);
-    EXPECT_EQ(board->cellsOnField, 4);
+    EXPECT_EQ(board->cellsOnField(), 4);
     EXPECT_EQ(GameData::Score(), score);
     EXPECT_EQ(GameData::coins(), coins - 50);
 }
@@ -158,7 +158,7 @@ TEST_F(GameFixture, TheHammerFallsSixTenthsOfASecondAfterPaymentAndUnlocksTheBoa
     EXPECT_GE(fellAt - paidAt, 0.6f - 1e-4f);
     EXPECT_LE(fellAt - paidAt, 0.6f + kStep + 1e-4f);
     EXPECT_EQ(Standing(), 7);
-    EXPECT_EQ(board->cellsOnField, 7);
+    EXPECT_EQ(board->cellsOnField(), 7);
     EXPECT_TRUE(board->lockedImage->ActiveSelf());
 
     ASSERT_TRUE(RunUntil([&] { return !board->lockedImage->ActiveSelf(); }, 1));

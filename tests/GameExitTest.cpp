@@ -32,8 +32,8 @@ TEST_F(GameFixture, ASecondChanceOnAFullBoardFreesAPatchOfSevenAndDrawsAFreshQue
         picture += "\n";
     }
     Build(picture, {5, 5, 5});
-    ASSERT_EQ(board->cellsOnField, 30);
-    ASSERT_EQ(board->fieldCells, 30);
+    ASSERT_EQ(board->cellsOnField(), 30);
+    ASSERT_EQ(board->fieldCells(), 30);
     board->commands.push(std::make_unique<UndoTurnCommand>(board->cells, board->nextCells));
     HexagonController& waiting = board->PasteFromPool();
     waiting.gameObject().SetActive(false);
@@ -47,7 +47,7 @@ TEST_F(GameFixture, ASecondChanceOnAFullBoardFreesAPatchOfSevenAndDrawsAFreshQue
 
     manager->SecondChance();
 
-    EXPECT_EQ(board->cellsOnField, 23);
+    EXPECT_EQ(board->cellsOnField(), 23);
     EXPECT_EQ(Standing(), 23);
     EXPECT_EQ(GameData::continueCounter(), 1);
     EXPECT_EQ(Explosions(world, "Explosion"), 1);
@@ -107,7 +107,7 @@ TEST_P(SecondChancePatch, ClearsTheCentreAndItsNeighboursInTheFixedOrder) {
     if (c.logged[0]) {
         EXPECT_TRUE(log.Has(c.logged)) << c.logged;
     }
-    EXPECT_EQ(board->cellsOnField, Standing());
+    EXPECT_EQ(board->cellsOnField(), Standing());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,7 +163,7 @@ TEST_F(GameFixture, ExitRunTwiceGivesEveryTileAndCellBackOnce) {
     EXPECT_TRUE(EachOnce(Pool::field));
     EXPECT_TRUE(EachOnce(Pool::cells));
     EXPECT_FALSE(board->IsBuilt());
-    EXPECT_EQ(board->cellsOnField, 0);
+    EXPECT_EQ(board->cellsOnField(), 0);
     EXPECT_TRUE(board->nextCells.empty());
     EXPECT_TRUE(board->cellsToSpawn.empty());
     EXPECT_TRUE(board->commands.empty());
@@ -228,7 +228,7 @@ TEST_F(GameFixture, LeavingTheBoardWhileAMergeRunsGivesEveryCellBackOnce) {
     Move(1, 4, 0, 3);
     Settle();
     EXPECT_EQ(Value(0, 3), 2);
-    EXPECT_EQ(board->cellsOnField, 1);  // a move that merges spawns nothing
+    EXPECT_EQ(board->cellsOnField(), 1);  // a move that merges spawns nothing
     EXPECT_TRUE(EachOnce(Pool::cells));
 }
 
@@ -309,7 +309,7 @@ TEST_F(LeavingABusyBoard, WhileAChainMergesTheSavedBoardHasTheChainMergedAndItsP
             // Still played on: the board is at rest and takes the next move.
             EXPECT_EQ(Board(), SavedPicture());
             EXPECT_FALSE(board->isCombining);
-            EXPECT_EQ(board->cellsOnField, 1);
+            EXPECT_EQ(board->cellsOnField(), 1);
         }
     }
 }

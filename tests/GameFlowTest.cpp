@@ -234,7 +234,7 @@ TEST_F(GameRunTest, ADamagedSavedGameFileIsKeptAsideAndTheGameContinuesFromTheBa
 
     GameRun& again = Start();
     again.Choose(Shape::Square);
-    EXPECT_EQ(again.board->cellsOnField, 5);
+    EXPECT_EQ(again.board->cellsOnField(), 5);
     EXPECT_EQ(GameData::Score(), 120);
     EXPECT_EQ(*engine::ReadFile(GameConfig::path() + ".corrupt"), text);
     again.manager->Pause();
@@ -273,7 +273,7 @@ TEST_F(GameRunTest, AFieldWithoutARecordGetsOneAndANewGameAndWithOneIsContinued)
     EXPECT_EQ(GameData::TopScore(), 0);
     EXPECT_EQ(run.manager->OnFieldHolders->LocalScale(), run.FieldOf(Shape::Hexagon).scale);
     run.Settle();
-    EXPECT_EQ(run.board->cellsOnField, 3);
+    EXPECT_EQ(run.board->cellsOnField(), 3);
     run.manager->Pause();
     run.manager->GoHome();
 
@@ -286,7 +286,7 @@ TEST_F(GameRunTest, AFieldWithoutARecordGetsOneAndANewGameAndWithOneIsContinued)
     run.Choose(Shape::Triangle);
     EXPECT_EQ(run.Now(), State::IN_GAME);
     EXPECT_FALSE(run.board->isSpawning);
-    EXPECT_EQ(run.board->cellsOnField, 3);
+    EXPECT_EQ(run.board->cellsOnField(), 3);
     for (const CellProperties& c : record.cells) {
         ASSERT_NE(run.board->cells.At(c.i, c.j), nullptr);
         EXPECT_EQ(run.board->cells.At(c.i, c.j)->CellValue(), c.value);
@@ -308,7 +308,7 @@ TEST_F(GameRunTest, TheLoseSequenceSavesTheBoardAndLosesAfterOnePointSixSeconds)
     EXPECT_TRUE(run.Sounding(run.manager->gameOver));
     EXPECT_EQ(run.interstitials, 1);
     const SaveProgress& captured = GameData::gameProperties.at("Hexagon");
-    EXPECT_EQ(captured.cells.size(), static_cast<std::size_t>(run.board->fieldCells));
+    EXPECT_EQ(captured.cells.size(), static_cast<std::size_t>(run.board->fieldCells()));
     EXPECT_EQ(captured.nextCells, (std::vector<int>{3, 3, 3}));
     run.RunFor(1.5f);
     EXPECT_EQ(run.Now(), State::IN_GAME);
@@ -319,7 +319,7 @@ TEST_F(GameRunTest, TheLoseSequenceSavesTheBoardAndLosesAfterOnePointSixSeconds)
     run.manager->SecondChance();
     EXPECT_EQ(run.Now(), State::IN_GAME);
     EXPECT_TRUE(run.musicSource->isPlaying());
-    EXPECT_EQ(run.board->cellsOnField, run.board->fieldCells - 7);
+    EXPECT_EQ(run.board->cellsOnField(), run.board->fieldCells() - 7);
     EXPECT_EQ(GameData::continueCounter(), 1);
     EXPECT_EQ(GameData::Score(), 120);
 }
@@ -362,7 +362,7 @@ TEST_F(GameRunTest, LeftBeforeTheGameOverScreenTheLostBoardLosesWhenChosenAgain)
     EXPECT_EQ(run.Now(), State::MAIN_MENU);
 
     run.Choose(Shape::Hexagon);
-    EXPECT_EQ(run.board->cellsOnField, run.board->fieldCells);
+    EXPECT_EQ(run.board->cellsOnField(), run.board->fieldCells());
     EXPECT_TRUE(run.RunUntil([&] { return run.Now() == State::GAME_OVER; }, 1.7f));
 }
 
@@ -383,7 +383,7 @@ TEST_F(GameRunTest, BonusesBoughtBeforeTheGameOverScreenAreRefusedWithoutCharge)
     EXPECT_EQ(GameData::coins(), 1000);
     EXPECT_EQ(GameData::UndoBonusLevel(), 0);
     EXPECT_EQ(GameData::HummerBonusLevel(), 0);
-    EXPECT_EQ(run.board->cellsOnField, run.board->fieldCells);
+    EXPECT_EQ(run.board->cellsOnField(), run.board->fieldCells());
     EXPECT_EQ(run.Now(), State::GAME_OVER);
 }
 
@@ -421,7 +421,7 @@ TEST_F(GameRunTest, AHammerFallingBeforeTheGameOverScreenLetsTheGameGoOn) {
     ASSERT_FALSE(run.musicSource->isPlaying());
     run.RunFor(2);
     EXPECT_EQ(run.Now(), State::IN_GAME);
-    EXPECT_LT(run.board->cellsOnField, run.board->fieldCells);
+    EXPECT_LT(run.board->cellsOnField(), run.board->fieldCells());
     EXPECT_EQ(GameData::HummerBonusLevel(), 1);
     EXPECT_TRUE(run.musicSource->isPlaying());
     EXPECT_FALSE(run.manager->IsLosing());
@@ -431,7 +431,7 @@ TEST_F(GameRunTest, GoingHomeAfterAGameOverClearsTheRecordOnlyAfterTheFileWasWri
     GameRun& run = Start();
     GameData::gameProperties["Hexagon"] = run.FullRecord(Shape::Hexagon);
     run.Choose(Shape::Hexagon);
-    const int slots = run.board->fieldCells;
+    const int slots = run.board->fieldCells();
     run.RunFor(1.7f);
     ASSERT_EQ(run.Now(), State::GAME_OVER);
 
@@ -465,7 +465,7 @@ TEST_F(GameRunTest, GoingHomeFromThePauseMenuKeepsTheGameToContinueLater) {
     run.Settle();
     const std::string picture = PictureOf(*run.board);
     const std::vector<int> queue = NextValuesOf(*run.board);
-    const int cells = run.board->cellsOnField;
+    const int cells = run.board->cellsOnField();
     run.manager->Pause();
     run.manager->GoHome();
 
@@ -530,8 +530,8 @@ TEST_P(PlayAfresh, EmptiesTheRecordAndStartsANewGameOnTheSameField) {
     EXPECT_EQ(GameData::UndoBonusLevel(), 0);
     EXPECT_EQ(GameData::TopScore(), 300);
     run.Settle();
-    EXPECT_EQ(run.board->cellsOnField, run.FieldOf(Shape::Cross).cellsToSpawn);
-    EXPECT_EQ(Pool::field.size() + static_cast<std::size_t>(run.board->fieldCells),
+    EXPECT_EQ(run.board->cellsOnField(), run.FieldOf(Shape::Cross).cellsToSpawn);
+    EXPECT_EQ(Pool::field.size() + static_cast<std::size_t>(run.board->fieldCells()),
               static_cast<std::size_t>(Pool::poolCount()));
     EXPECT_TRUE(EachOnce(Pool::field));
 }
@@ -562,7 +562,7 @@ TEST_P(AppEvent, InAGameCapturesTheBoardAndWritesTheFile) {
     EXPECT_EQ(engine::FileExists(GameConfig::path()), c.saves);
     if (c.saves) {
         const SaveProgress& record = GameData::gameProperties.at("Hexagon");
-        EXPECT_EQ(record.cells.size(), static_cast<std::size_t>(run.board->cellsOnField));
+        EXPECT_EQ(record.cells.size(), static_cast<std::size_t>(run.board->cellsOnField()));
         EXPECT_EQ(record.nextCells, NextValuesOf(*run.board));
         EXPECT_EQ(ReadSavedFile(GameConfig::path()).at("Hexagon"), record);
     } else {
@@ -591,7 +591,7 @@ TEST_F(GameRunTest, QuittingWithoutAPauseFirstKeepsTheMovesSinceTheLastCapture) 
     run.world->NotifyQuit();
     const SaveProgress& record = GameData::gameProperties.at("Hexagon");
     EXPECT_NE(record, captured);
-    EXPECT_EQ(static_cast<int>(record.cells.size()), run.board->cellsOnField);
+    EXPECT_EQ(static_cast<int>(record.cells.size()), run.board->cellsOnField());
     EXPECT_EQ(ReadSavedFile(GameConfig::path()).at("Hexagon"), record);
 }
 

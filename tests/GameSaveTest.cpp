@@ -41,7 +41,7 @@ TEST_F(GameFixture, ACapturedBoardComesBackWithItsQueueScoresAndLevels) {
     board->InGameContinue("Hexagon");
     EXPECT_EQ(Board(), picture);
     EXPECT_EQ(NextValuesOf(*board), (std::vector<int>{2, 1, 3}));
-    EXPECT_EQ(board->cellsOnField, 6);
+    EXPECT_EQ(board->cellsOnField(), 6);
     EXPECT_EQ(GameData::Score(), 40);
     EXPECT_EQ(GameData::TopScore(), 75);
     EXPECT_EQ(GameData::UndoBonusLevel(), 2);
@@ -82,7 +82,7 @@ TEST_P(SavedGameMend, LeavesOutOnlyTheCellThatCannotStand) {
 
     EXPECT_EQ(Board(), c.restored);
     EXPECT_EQ(NextValuesOf(*board), c.next);
-    EXPECT_EQ(board->cellsOnField, Standing());
+    EXPECT_EQ(board->cellsOnField(), Standing());
     EXPECT_EQ(Pool::cells.size(), pooled - static_cast<std::size_t>(Standing()) - c.next.size());
     for (const char* part : c.logged) EXPECT_TRUE(log.Has(part, engine::LogLevel::Warning)) << part;
     EXPECT_TRUE(log.Has("GameData.gameProperties[key].cells.Count:3"));
@@ -128,7 +128,7 @@ TEST_F(GameFixture, ARecordWithIndicesOutsideTheFieldPlacesOnlyTheCellsInside) {
     record.nextCells = {1};
     board->InGameContinue("Hexagon");
     EXPECT_EQ(Board(), ". . .\n. . 4\n");
-    EXPECT_EQ(board->cellsOnField, 1);
+    EXPECT_EQ(board->cellsOnField(), 1);
     for (const char* part :
          {"(-1, 0), outside", "(0, -2), outside", "(2, 0), outside", "(0, 3), outside"})
         EXPECT_TRUE(log.Has(part, engine::LogLevel::Warning)) << part;
@@ -195,7 +195,7 @@ TEST_F(GameFixture, ARecordWithCellsButNoNextValuesStartsANewGameKeepingTheBestS
     // A new game: the record's cells are not placed, the first queue spawns.
     EXPECT_TRUE(board->isSpawning);
     Settle();
-    EXPECT_EQ(board->cellsOnField, 3) << SeedNote();
+    EXPECT_EQ(board->cellsOnField(), 3) << SeedNote();
     for (int i = 0; i < board->width; ++i)
         for (int j = 0; j < board->height; ++j)
             if (At(i, j)) {

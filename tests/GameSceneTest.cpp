@@ -365,8 +365,11 @@ TEST_F(GameSceneTest, EachScreenShowsItsButtonsOnceAndWithinReach) {
     Press("SettingsClose");
     ASSERT_EQ(CurrentState(), State::IN_GAME);
 
-    // As the board loses when its last free slot fills.
-    GameController::instance->cellsOnField = GameController::instance->fieldCells;
+    // As the board loses when its last free slot fills (full as the rules count it).
+    rules::Board& counted = GameController::instance->rulesBoard;
+    for (int i = 0; i < counted.Width(); ++i)
+        for (int j = 0; j < counted.Height(); ++j)
+            if (counted.IsFree(i, j)) counted.Set(i, j, 1);
     Manager().GameOver();
     Frames(150);
     ASSERT_EQ(CurrentState(), State::GAME_OVER);
@@ -495,7 +498,7 @@ TEST_F(GameSceneTest, TheBoardStandsUprightAndEverySlotTakesItsTap) {
                     << "the tap at (" << i << ", " << j << ") lands on "
                     << hit->gameObject().Name();
             }
-        EXPECT_EQ(slots, board.fieldCells);
+        EXPECT_EQ(slots, board.fieldCells());
         Press("PauseButton");
         Press("HomeButton");
         ASSERT_EQ(CurrentState(), State::MAIN_MENU);

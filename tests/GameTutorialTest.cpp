@@ -56,7 +56,7 @@ TEST_P(TutorialBoard, OnlyTheScriptedMoveIsTakenAndItsMergeHandsOverToPlay) {
     const int value = board.cells.At(1, 1)->CellValue();
     int beforeSpawn = -1;
     run.manager->stateMachine.Configure(State::IN_GAME).onEnter.Add([&] {
-        beforeSpawn = board.cellsOnField;
+        beforeSpawn = board.cellsOnField();
     });
     run.TapCell(1, 1);
     run.TapSlot(1, 4);
@@ -67,7 +67,7 @@ TEST_P(TutorialBoard, OnlyTheScriptedMoveIsTakenAndItsMergeHandsOverToPlay) {
     ASSERT_NE(board.cells.At(1, 4), nullptr);
     EXPECT_EQ(board.cells.At(1, 4)->CellValue(), value + 1);
     EXPECT_FALSE(board.tutorialCell->ActiveSelf());
-    EXPECT_EQ(board.cellsOnField, beforeSpawn + static_cast<int>(queued))
+    EXPECT_EQ(board.cellsOnField(), beforeSpawn + static_cast<int>(queued))
         << "the queued cells spawn";
     EXPECT_FALSE(board.isSpawning);
     EXPECT_EQ(board.nextCells.size(), static_cast<std::size_t>(board.currentCellCount));

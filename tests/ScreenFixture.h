@@ -146,7 +146,12 @@ public:
         RunFor(2);
         ASSERT_EQ(CurrentState(), State::GAME_OVER);
     }
-    void FillBoard() { board->cellsOnField = board->fieldCells; }
+    // Full as the rules count it; the cell objects are left as they are.
+    void FillBoard() {
+        for (int i = 0; i < board->rulesBoard.Width(); ++i)
+            for (int j = 0; j < board->rulesBoard.Height(); ++j)
+                if (board->rulesBoard.IsFree(i, j)) board->rulesBoard.Set(i, j, 1);
+    }
     HexagonController* AnyCell() const {
         for (int i = 0; i < board->width; ++i)
             for (int j = 0; j < board->height; ++j)
