@@ -192,6 +192,9 @@ Command ParseLine(int line, const std::vector<std::string_view>& words) {
         p.Arguments(1, "a file name");
         c.op = Op::Screenshot;
         c.name = p.Word(1);
+    } else if (name == "settle") {
+        p.Arguments(0, "");
+        c.op = Op::Settle;
     } else if (name == "autoplay") {
         p.Arguments(1, "a number of moves");
         c.op = Op::Autoplay;
@@ -340,6 +343,9 @@ void ScenarioRunner::Execute(const Command& c) {
             break;
         case Op::Screenshot:
             Screenshot(c.name);
+            break;
+        case Op::Settle:
+            Settle(0);
             break;
         case Op::Autoplay: {
             int made = Autoplay(c.count);

@@ -45,6 +45,7 @@ enum class Op {
     State,
     Screenshot,  // name: the file
     Autoplay,    // count
+    Settle,
 };
 
 struct Command {

@@ -203,13 +203,13 @@ public:
     // A move's spawn is due (the 0.1 s after a move that merged nothing).
     bool spawnDue = false;
 
+    // The designers' numbers as the rules take them, with the current field's cells per turn.
+    rules::Settings RuleSettings() const;
+
 protected:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
-
-    // The designers' numbers as the rules take them.
-    rules::Settings RuleSettings() const;
 
 private:
     // What the built field offers a saved record: its slots, the pool, the ladder.

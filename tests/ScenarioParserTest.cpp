@@ -67,6 +67,7 @@ TEST(ScenarioParser, EveryCommandWithItsArguments) {
         {"state", Op::State},
         {"screenshot docs/in-game.png", Op::Screenshot, 0, 0, {}, {}, "docs/in-game.png"},
         {"autoplay 40", Op::Autoplay, 0, 40},
+        {"settle", Op::Settle},
         // Spacing and a trailing comment do not change a command.
         {"\t move  2 3\t4 5   # to the corner", Op::Move, 0, 0, {2, 3, 4, 5}},
     };
@@ -126,6 +127,7 @@ TEST(ScenarioParser, RefusesBadCommandsAndArgumentsNamingTheLine) {
         {"screenshot", "a file name"},
         {"autoplay 0", "not '0'"},
         {"autoplay many", "not 'many'"},
+        {"settle 3", "'settle' takes no argument"},
     };
     for (const BadLine& b : cases) {
         SCOPED_TRACE(b.text);
