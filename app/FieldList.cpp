@@ -62,3 +62,17 @@ Field BuildFieldList() {
     }
     return list;
 }
+
+rules::Settings DesignedRules(const FieldType& field) {
+    // Ladder positions that have been reached spawn with these weights; the high ones rarely.
+    rules::Settings settings;
+    settings.probabilities = {1.0f,  0.9f,  0.6f,  0.4f,  0.25f,  0.15f,
+                              0.08f, 0.04f, 0.02f, 0.01f, 0.005f, 0.0025f};
+    for (int v = 1; v <= static_cast<int>(settings.probabilities.size()); ++v)
+        settings.values.push_back(v);
+    settings.identicCells = 4;
+    // The top of the ladder explodes.
+    settings.maxValue = settings.values.back();
+    settings.cellsToSpawn = field.cellsToSpawn;
+    return settings;
+}

@@ -96,10 +96,6 @@ constexpr float kCoinFlightSeconds = 0.8f;
 
 // --- The designers' numbers ---
 
-// Ladder positions that have been reached spawn with these weights; the high ones rarely.
-constexpr std::array<float, 12> kSpawnWeights = {1.0f,  0.9f,  0.6f,  0.4f,  0.25f,  0.15f,
-                                                 0.08f, 0.04f, 0.02f, 0.01f, 0.005f, 0.0025f};
-constexpr int kLadderLength = static_cast<int>(kSpawnWeights.size());
 constexpr float kCountSeconds = 1.0f;
 constexpr float kMusicVolume = 0.8f;
 
@@ -300,10 +296,13 @@ void BuildManagers(Scene& s) {
     BoardTemplates::Art boardArt = BoardTemplates::MakeArt();
     BoardTemplates::CellPalette cellPalette = BoardTemplates::DefaultPalette();
     s.board = &kit.Object("GameController", s.game).AddComponent<GameController>();
-    for (int v = 1; v <= kLadderLength; ++v) s.board->values.push_back(v);
-    s.board->probabilities.assign(kSpawnWeights.begin(), kSpawnWeights.end());
-    // The top of the ladder explodes.
-    s.board->maxValue = kLadderLength;
+    // The ladder, its weights and the merge numbers (FieldList.cpp); cells per turn are the
+    // field's.
+    const rules::Settings designed = DesignedRules(FieldType{});
+    s.board->values = designed.values;
+    s.board->probabilities = designed.probabilities;
+    s.board->identicCells = designed.identicCells;
+    s.board->maxValue = designed.maxValue;
     s.board->clearCells = s.sounds.clear;
     s.board->undoTurn = s.sounds.undo;
     s.board->explosion = BoardTemplates::Explosion(boardArt);
