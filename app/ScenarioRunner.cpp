@@ -16,9 +16,11 @@
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/SdlRenderBackend.h"
 #include "flow/GameManager.h"
+#include "rules/Search.h"
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
@@ -456,20 +458,11 @@ int ScenarioRunner::Autoplay(int moves) {
         }
         if (manager.stateMachine.CurrentState() != State::IN_GAME) break;
 
-        bool found = false;
-        int fi = 0, fj = 0, ti = 0, tj = 0;
-        for (int i = 0; i < board.cells.Width() && !found; ++i)
-            for (int j = 0; j < board.cells.Height() && !found; ++j) {
-                if (!board.cells.At(i, j)) continue;
-                for (int k = 0; k < board.backField.Width() && !found; ++k)
-                    for (int l = 0; l < board.backField.Height() && !found; ++l) {
-                        if (!board.backField.At(k, l) || board.cells.At(k, l)) continue;
-                        if (board.FindShortcut(i, j, k, l).empty()) continue;
-                        found = true;
-                        fi = i, fj = j, ti = k, tj = l;
-                    }
-            }
-        if (!found) break;
+        // The board is still: the rules' board and the cells on it agree.
+        std::optional<rules::Move> move = rules::FirstReachableMove(board.rulesBoard);
+        if (!move) break;
+        const auto [fi, fj] = move->from;
+        const auto [ti, tj] = move->to;
 
         std::size_t undoBefore = board.commands.size();
         TapCell(fi, fj);

@@ -14,33 +14,20 @@
 
 namespace {
 
-std::optional<std::pair<rules::Coords, rules::Coords>> FirstMove(const rules::Board& board) {
-    for (int i = 0; i < board.Width(); ++i)
-        for (int j = 0; j < board.Height(); ++j) {
-            if (!board.HasCell(i, j)) continue;
-            rules::PathSearch search(board, {i, j});
-            for (int k = 0; k < board.Width(); ++k)
-                for (int l = 0; l < board.Height(); ++l)
-                    if (board.IsFree(k, l) && search.Reaches({k, l}))
-                        return std::pair{rules::Coords(i, j), rules::Coords(k, l)};
-        }
-    return std::nullopt;
-}
-
 void FirstBotMove(benchmark::State& state, const FieldType& field) {
     rules::Game game(DesignedRules(field), rules::Board::FromLayout(field.field), 1);
     game.NewGame();
     std::int64_t games = 1;
     for (auto _ : state) {
-        auto move = game.IsOver() ? std::nullopt : FirstMove(game.GetBoard());
+        auto move = game.IsOver() ? std::nullopt : rules::FirstReachableMove(game.GetBoard());
         if (!move) {
             state.PauseTiming();
             game.NewGame();
             ++games;
             state.ResumeTiming();
-            move = FirstMove(game.GetBoard());
+            move = rules::FirstReachableMove(game.GetBoard());
         }
-        benchmark::DoNotOptimize(game.Move(move->first, move->second));
+        benchmark::DoNotOptimize(game.Move(move->from, move->to));
     }
     state.counters["games"] = static_cast<double>(games);
 }

@@ -61,6 +61,18 @@ std::vector<Coords> FindPath(const Board& board, Coords from, Coords to) {
     return PathSearch(board, from).PathTo(to);
 }
 
+std::optional<Move> FirstReachableMove(const Board& board) {
+    for (int i = 0; i < board.Width(); ++i)
+        for (int j = 0; j < board.Height(); ++j) {
+            if (!board.HasCell(i, j)) continue;
+            const PathSearch search(board, {i, j});
+            for (int k = 0; k < board.Width(); ++k)
+                for (int l = 0; l < board.Height(); ++l)
+                    if (board.IsFree(k, l) && search.Reaches({k, l})) return Move{{i, j}, {k, l}};
+        }
+    return std::nullopt;
+}
+
 namespace {
 
 void Fill(const Board& board, int i, int j, int value, std::vector<bool>& seen,

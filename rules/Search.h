@@ -5,6 +5,7 @@
 
 #include "rules/Board.h"
 
+#include <optional>
 #include <vector>
 
 namespace rules {
@@ -35,6 +36,17 @@ private:
 
 // The path of one move; throws std::out_of_range when an end lies off the board.
 std::vector<Coords> FindPath(const Board& board, Coords from, Coords to);
+
+// A move of one cell to one free slot.
+struct Move {
+    Coords from;
+    Coords to;
+    bool operator==(const Move&) const = default;
+};
+
+// The first cell in board order (i, then j) that reaches a free slot, moved to the first such
+// slot in board order: the autoplay's move. None when no cell can move.
+std::optional<Move> FirstReachableMove(const Board& board);
 
 // The cells of the value at `at` connected to it, `at` first and the rest in depth-first
 // preorder over the neighbour order; empty when no cell stands there.

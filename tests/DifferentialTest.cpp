@@ -3,6 +3,7 @@
 // with the same moves. After every move the board, the next-cell queue, the score, the coins
 // and game over must agree; so must an undo, the hammer, and a second chance after a lost game. The
 // moves are drawn from the core's legal moves with a seeded test stream.
+#include "HeadlessGame.h"
 #include "app/GameScene.h"
 #include "app/ScenarioRunner.h"
 #include "app/SoundDesign.h"
@@ -78,30 +79,13 @@ protected:
     static void TearDownTestSuite() { sounds_.reset(); }
 
     void StartApp(std::uint64_t seed) {
+        runner_.reset();
         app_.reset();
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
         dir_ = std::filesystem::temp_directory_path() /
                ("vexalon-differential-" + std::to_string(::getpid()) + "-" + ToString(GetParam()) +
                 "-" + std::to_string(seed));
-        std::filesystem::remove_all(dir_);
-        // Statics a previous scene leaves behind, as a new process would not have them.
-        GameData::score = GameData::topScore = GameData::maxCellValue = 0;
-        GameData::coinsUp = GameData::comboCounter = 0;
-        GameData::gameProperties.clear();
-        HexagonController::currentI = HexagonController::currentJ = -1;
-        HexagonController::selectedCell = {};
-        ModeController::currentModefields.clear();
-
-        engine::sdl::SdlAppOptions options;
-        options.headless = true;
-        options.dataDir = dir_.string();
-        app_ = std::make_unique<engine::sdl::SdlApp>(options);
-        app_->GetWorld().Rng().Seed(seed);
-        app_->Prefs().SetInt(GameData::tutorialProgressKey, 1);
-        SceneServices services;
-        services.backend = &app_->Backend();
-        services.sounds = *sounds_;
-        BuildGameScene(app_->GetWorld(), app_->Renderer(), services);
+        app_ = StartHeadlessGame(dir_, seed, true, *sounds_);
         runner_ = std::make_unique<scenario::ScenarioRunner>(*app_, out_);
     }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -151,19 +152,17 @@ TEST(RulesGame, TheHammerNeverTakesTheLastCell) {
     EXPECT_EQ(game.GetBoard().CellsOnField(), 1);
 }
 
-// The first cell in board order to the first free slot it reaches.
+// The autoplay's move, when there is one.
 bool FirstMove(rules::Game& game) {
-    const rules::Board& board = game.GetBoard();
-    for (int i = 0; i < board.Width(); ++i)
-        for (int j = 0; j < board.Height(); ++j) {
-            if (!board.HasCell(i, j)) continue;
-            rules::PathSearch search(board, {i, j});
-            for (int k = 0; k < board.Width(); ++k)
-                for (int l = 0; l < board.Height(); ++l)
-                    if (board.IsFree(k, l) && search.Reaches({k, l}))
-                        return game.Move({i, j}, {k, l});
-        }
-    return false;
+    std::optional<rules::Move> move = rules::FirstReachableMove(game.GetBoard());
+    return move && game.Move(move->from, move->to);
+}
+
+TEST(RulesGame, TheFirstReachableMoveSkipsCellsThatCannotMove) {
+    // (0,0) is walled in by (0,1) and (1,0); (0,1) reaches (0,2) first.
+    rules::Board board = picture::Board("1 2 .\n3 # .");
+    EXPECT_EQ(rules::FirstReachableMove(board), (rules::Move{{0, 1}, {0, 2}}));
+    EXPECT_FALSE(rules::FirstReachableMove(picture::Board("1 2\n3 #")));
 }
 
 TEST(RulesGame, ASeedReplaysTheSameGameAndAnotherSeedPlaysAnother) {
