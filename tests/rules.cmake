@@ -3,6 +3,7 @@
 vexalon_test(rules_tests
     RulesBoardTest.cpp
     RulesGameTest.cpp
+    RulesRandomTest.cpp
     LIBS vexalon_rules
 )
 add_test(NAME RulesIncludeNothingOutside
