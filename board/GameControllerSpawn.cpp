@@ -13,18 +13,18 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
 void GameController::ChoiceMaxValue(int val) {
     if (val < 0) return;
     // A ladder shorter than the count spawns from the whole ladder.
-    auto n = static_cast<std::size_t>(val);
-    availableValues.assign(values.begin(),
-                           values.begin() + static_cast<long>(std::min(n, values.size())));
-    availableProbabilities.assign(
-        probabilities.begin(),
-        probabilities.begin() + static_cast<long>(std::min(n, probabilities.size())));
+    const rules::Settings settings = RuleSettings();
+    const std::span<const int> spawnable = rules::SpawnableValues(settings, val);
+    const std::span<const float> weights = rules::SpawnableWeights(settings, val);
+    availableValues.assign(spawnable.begin(), spawnable.end());
+    availableProbabilities.assign(weights.begin(), weights.end());
 }
 
 void GameController::EnsureSpawnableValues() {
