@@ -10,7 +10,7 @@
 #include "engine/Ui.h"
 #include "flow/GameManager.h"
 #include "progress/GameData.h"
-#include "progress/SavedRecordCheck.h"
+#include "rules/SavedRecordCheck.h"
 
 #include <stdexcept>
 #include <string>

@@ -11,7 +11,7 @@
 #include "engine/Prefs.h"
 #include "flow/GameManager.h"
 #include "progress/GameConfig.h"
-#include "progress/SavedRecordCheck.h"
+#include "rules/SavedRecordCheck.h"
 
 namespace {
 

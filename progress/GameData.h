@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/Event.h"
-#include "progress/SaveProgress.h"
+#include "rules/SaveProgress.h"
 
 namespace engine {
 class PreferenceStore;

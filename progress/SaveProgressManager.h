@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "progress/SaveProgress.h"
+#include "rules/SaveProgress.h"
 
 namespace engine {
 class FileWriter;

@@ -1,6 +1,8 @@
 // The whole-game driver over the turn's steps.
 #include "rules/Game.h"
 
+#include "rules/SavedRecordCheck.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -25,30 +27,37 @@ void Game::NewGame() {
     SpawnTurn();
 }
 
-void Game::Restore(const std::vector<SavedCell>& cells, const std::vector<int>& next, int score,
-                   int topScore) {
+void Game::Restore(const SaveProgress& saved) {
     events_.clear();
     board_.ClearAll();
     next_.clear();
     waiting_.clear();
     undo_.clear();
     over_ = false;
-    if (cells.empty() || next.empty()) {
+    RestoreRoom room;
+    room.width = board_.Width();
+    room.height = board_.Height();
+    for (int i = 0; i < board_.Width(); ++i)
+        for (int j = 0; j < board_.Height(); ++j) room.slots.push_back(board_.IsSlot(i, j));
+    // No pool here: every slot can hold a cell and the queue its previews.
+    room.poolCells = 2 * board_.FieldCells() + settings_.cellsToSpawn;
+    room.ladder = settings_.values;
+    const SaveProgress record = CheckSavedRecord(saved, room).record;
+    if (record.cells.empty() || record.nextCells.empty()) {
         NewGame();
     } else {
-        RecordCheck check = CheckSavedRecord(board_, cells, next);
-        for (const SavedCell& c : check.cells) {
+        for (const CellProperties& c : record.cells) {
             maxCellValue_ = RaisedMaxCellValue(settings_.values, maxCellValue_, c.value);
             board_.Set(c.i, c.j, c.value);
         }
-        for (int v : check.next) {
+        for (int v : record.nextCells) {
             maxCellValue_ = RaisedMaxCellValue(settings_.values, maxCellValue_, v);
             next_.push_back(v);
         }
     }
-    topScore_ = topScore;
+    topScore_ = record.topScore;
     score_ = 0;
-    AddScore(score);
+    AddScore(record.score);
     if (board_.CellsOnField() == board_.FieldCells()) {
         over_ = true;
         events_.push_back({.kind = Event::Kind::GameOver});

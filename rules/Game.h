@@ -6,6 +6,7 @@
 
 #include "rules/Board.h"
 #include "rules/Random.h"
+#include "rules/SaveProgress.h"
 #include "rules/Settings.h"
 #include "rules/Turn.h"
 
@@ -58,11 +59,10 @@ public:
 
     // Per-game values reset (score 0, two values spawnable), a queue drawn and spawned.
     void NewGame();
-    // A saved game: the checked cells and next values (rules::CheckSavedRecord) go back, with
-    // the score; a record without cells or without next values starts a new game instead. A
-    // full board is over at once.
-    void Restore(const std::vector<SavedCell>& cells, const std::vector<int>& next, int score,
-                 int topScore);
+    // A saved game, checked whole first (CheckSavedRecord): its cells, next values and scores go
+    // back; a record without cells or without next values starts a new game instead. A full
+    // board is over at once.
+    void Restore(const SaveProgress& saved);
 
     // A move of the cell at `from` to the free slot `to`. False, with nothing changed, when no
     // path of free slots leads there. Throws std::logic_error when there is no cell at `from`,

@@ -208,34 +208,4 @@ std::vector<SlotChange> UndoChanges(const Board& board, const Grid<int>& snapsho
     return changes;
 }
 
-RecordCheck CheckSavedRecord(const Board& emptyBoard, const std::vector<SavedCell>& cells,
-                             const std::vector<int>& next) {
-    RecordCheck check;
-    Board taken = emptyBoard;
-    for (const SavedCell& saved : cells) {
-        const std::string at = Where({saved.i, saved.j});
-        if (!taken.InBounds(saved.i, saved.j))
-            check.skipped.push_back("skipped the cell at " + at + ", outside the field");
-        else if (!taken.IsSlot(saved.i, saved.j))
-            check.skipped.push_back("skipped the cell at " + at + ", where the field has no slot");
-        else if (taken.HasCell(saved.i, saved.j))
-            check.skipped.push_back("skipped the cell at " + at + ", a second cell on that slot");
-        // 0 stands for an empty slot; no cell value lies below it.
-        else if (saved.value <= 0)
-            check.skipped.push_back("skipped the cell at " + at + " with value " +
-                                    std::to_string(saved.value));
-        else {
-            taken.Set(saved.i, saved.j, saved.value);
-            check.cells.push_back(saved);
-        }
-    }
-    for (int value : next) {
-        if (value <= 0)
-            check.skipped.push_back("skipped the next value " + std::to_string(value));
-        else
-            check.next.push_back(value);
-    }
-    return check;
-}
-
 }  // namespace rules

@@ -1,6 +1,6 @@
 // The steps of a turn, each plain data in and plain data out: the merge of an arrival (decided,
 // then finished), the spawn's slot and values, the hammer's picks, the second chance's patch,
-// the undo snapshot, and the check of a saved record against the field. The whole-game driver
+// and the undo snapshot (a saved record's check is rules/SavedRecordCheck.h). The whole-game driver
 // (rules::Game) and the board's scene components call the same steps in the same order, so the
 // two play the same game from the same seed.
 #pragma once
@@ -117,25 +117,5 @@ struct SlotChange {
 // board order; matched by slot, not by cell. Throws std::invalid_argument, before anything is
 // changed, for a snapshot of other dimensions or with a value where there is no slot.
 std::vector<SlotChange> UndoChanges(const Board& board, const Grid<int>& snapshot);
-
-// --- Saved records ---
-
-struct SavedCell {
-    int i = 0;
-    int j = 0;
-    int value = 0;
-};
-struct RecordCheck {
-    // What a restore places, in record order, and the next values it queues.
-    std::vector<SavedCell> cells;
-    std::vector<int> next;
-    // One line per cell or next value left out, saying why.
-    std::vector<std::string> skipped;
-};
-// Files written by the game never hold a bad entry; a record edited by hand or made elsewhere
-// may, and each such entry is left out on its own: a cell off the field, where the field has
-// no slot, on a slot already taken, or with a value below 1; a next value below 1.
-RecordCheck CheckSavedRecord(const Board& emptyBoard, const std::vector<SavedCell>& cells,
-                             const std::vector<int>& next);
 
 }  // namespace rules

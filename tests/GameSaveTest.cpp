@@ -3,7 +3,7 @@
 // outside the field) mended cell by cell, and the two ends of a continue: a record without a
 // game starts one, a full board loses at once.
 #include "GameFixture.h"
-#include "progress/SavedRecordCheck.h"
+#include "rules/SavedRecordCheck.h"
 
 #include <gtest/gtest.h>
 

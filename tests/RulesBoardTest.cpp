@@ -1,6 +1,7 @@
 // The rules core's board and searches, without a World: the layout reader and the board's
 // counts, the path search and its tie-breaking, the group search, the merge links, the hammer's
-// and the second chance's picks, the undo changes and the check of a saved record.
+// and the second chance's picks, and the undo changes (a saved record's check has its tests with
+// the saved game's).
 #include "BoardPicture.h"
 #include "rules/Board.h"
 #include "rules/Search.h"
@@ -234,22 +235,6 @@ TEST(RulesUndo, ChangesMatchSlotsAndABadSnapshotIsRefusedWhole) {
     Grid<int> onAHole(2, 3, 0);
     onAHole.At(1, 2) = 4;
     EXPECT_THROW(rules::UndoChanges(now, onAHole), std::invalid_argument);
-}
-
-TEST(RulesSavedRecord, EachBadEntryIsLeftOutOnItsOwn) {
-    rules::Board field = picture::Board(". . #\n. . .");
-    std::vector<rules::SavedCell> cells{{0, 0, 3}, {5, 0, 1},  {0, 2, 1}, {0, 0, 4},
-                                        {1, 1, 0}, {-1, 0, 2}, {1, 2, 2}};
-    rules::RecordCheck check = rules::CheckSavedRecord(field, cells, {2, 0, -3, 1});
-    ASSERT_EQ(check.cells.size(), 2u);
-    EXPECT_EQ(check.cells[0].value, 3);
-    EXPECT_EQ(check.cells[1].j, 2);
-    EXPECT_EQ(check.next, (std::vector<int>{2, 1}));
-    ASSERT_EQ(check.skipped.size(), 7u);
-    EXPECT_EQ(check.skipped[0], "skipped the cell at (5, 0), outside the field");
-    EXPECT_EQ(check.skipped[1], "skipped the cell at (0, 2), where the field has no slot");
-    EXPECT_EQ(check.skipped[2], "skipped the cell at (0, 0), a second cell on that slot");
-    EXPECT_EQ(check.skipped[3], "skipped the cell at (1, 1) with value 0");
 }
 
 }  // namespace

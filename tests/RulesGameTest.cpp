@@ -31,13 +31,14 @@ rules::Settings Ladder9(int cellsToSpawn = 3) {
 rules::Game Pictured(std::string_view text, std::vector<int> next, int cellsToSpawn = 3,
                      std::uint64_t seed = 1) {
     rules::Board board = picture::Board(text);
-    std::vector<rules::SavedCell> cells;
+    SaveProgress saved;
     for (int i = 0; i < board.Width(); ++i)
         for (int j = 0; j < board.Height(); ++j)
-            if (board.Value(i, j) != 0) cells.push_back({i, j, board.Value(i, j)});
+            if (board.Value(i, j) != 0) saved.cells.emplace_back(i, j, board.Value(i, j));
+    saved.nextCells = std::move(next);
     board.ClearAll();
     rules::Game game(Ladder9(cellsToSpawn), board, seed);
-    game.Restore(cells, next, 0, 0);
+    game.Restore(saved);
     game.SetMaxCellValue(2);
     return game;
 }

@@ -1,5 +1,5 @@
 // The saved record's check: every rule a record must meet before the board installs it.
-#include "progress/SavedRecordCheck.h"
+#include "rules/SavedRecordCheck.h"
 
 #include <algorithm>
 

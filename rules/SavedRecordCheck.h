@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "progress/SaveProgress.h"
+#include "rules/SaveProgress.h"
 
 // What the board offers a restored record.
 struct RestoreRoom {
