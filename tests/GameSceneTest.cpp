@@ -790,8 +790,10 @@ TEST_F(GameSceneShapeTest, EveryLabelReadsOnASmallPhone) {
     Press("HammerButton");
     expectReadable("hammer popup");
     Press("PopupClose");
-    // As the board loses when its last free slot fills.
-    Board().cellsOnField = Board().fieldCells;
+    // As the board loses when its last free slot fills (full as the rules count it).
+    for (int i = 0; i < Board().rulesBoard.Width(); ++i)
+        for (int j = 0; j < Board().rulesBoard.Height(); ++j)
+            if (Board().rulesBoard.IsFree(i, j)) Board().rulesBoard.Set(i, j, 1);
     Manager().GameOver();
     Frames(150);
     ASSERT_EQ(CurrentState(), State::GAME_OVER);
