@@ -163,9 +163,17 @@ public:
                     changed.push_back({i, j, b.value});
                 if (a.cell && a.cell != b.cell) arrived.push_back({i, j, a.value});
             }
+        // The undone move's cell comes back from its target; the board knows which it was.
+        const std::optional<rules::Move> undone = board->lastUndoneMove;
         for (const Slot& to : arrived) {
             HexagonController* cell = board->cells.At(to.i, to.j);
-            const Slot* from = Nearest(left, to, true);
+            Slot target{};
+            const Slot* from = nullptr;
+            if (undone && undone->from == rules::Coords(to.i, to.j)) {
+                target = {undone->to.i, undone->to.j, to.value};
+                from = &target;
+            }
+            if (!from) from = Nearest(left, to, true);
             if (!from) from = Nearest(changed, to, false);
             if (!from) {
                 if (cell->onSpawnTweenScale) cell->onSpawnTweenScale->PlayForward();

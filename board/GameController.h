@@ -18,12 +18,14 @@
 #include "progress/Command.h"
 #include "rules/Board.h"
 #include "rules/Random.h"
+#include "rules/Search.h"
 #include "rules/Settings.h"
 #include "rules/Turn.h"
 
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stack>
 #include <stdexcept>
 #include <string>
@@ -77,6 +79,8 @@ public:
     int maxValue = 9;           // a group of this value explodes
 
     // --- Board state ---
+    // The move the last undo took back; none before the first undo of a game.
+    std::optional<rules::Move> lastUndoneMove;
     // Undo history, one snapshot per move, newest on top.
     std::stack<std::unique_ptr<Command>> commands;
     // Slots of the current board (kept after leaving, until the next build).

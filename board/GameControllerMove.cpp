@@ -38,7 +38,9 @@ engine::Task GameController::ChangePos(int iFrom, int jFrom, int iTo, int jTo) {
     }
 
     // Taken before anything changes: the board and queue as they were before the tap.
-    self->commands.push(std::make_unique<UndoTurnCommand>(self->cells, self->nextCells));
+    auto snapshot = std::make_unique<UndoTurnCommand>(self->cells, self->nextCells);
+    snapshot->move = rules::Move{{iFrom, jFrom}, {iTo, jTo}};
+    self->commands.push(std::move(snapshot));
     self->TransparentBackCell(iFrom, jFrom, 255);
     // Run on the cell: a cell that merges away before it arrives (a spawned cell completes its
     // group) goes back to the pool, and its travel must end there rather than carry the cell,

@@ -25,6 +25,7 @@ UndoTurnCommand::UndoTurnCommand(const Grid<HexagonController*>& cellsField,
 void UndoTurnCommand::Execute() {
     GameController* board = GameController::instance;
     if (!board) throw std::logic_error("UndoTurnCommand: no board to undo on");
+    board->lastUndoneMove = move;
     board->UndoField(currentCellsValues);
     board->UndoNextField(nextCellsValues);
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "rules/Grid.h"
+#include "rules/Search.h"
 
 #include <deque>
+#include <optional>
 #include <vector>
 
 class HexagonController;
@@ -28,6 +30,8 @@ public:
 
     Grid<int> currentCellsValues;
     std::vector<int> nextCellsValues;
+    // The move the snapshot was taken for, so the view can show that cell going back.
+    std::optional<rules::Move> move;
 };
 
 // The hammer: clears as many cells as the field spawns per turn.
