@@ -1,0 +1,92 @@
+// Plays many games on each field with a bot, on several threads, and sums up what happened.
+// Game k of a field always gets the same seed, whatever the thread count, so a run's figures
+// depend only on its options.
+#pragma once
+
+#include "sim/SimField.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// What the bot may buy with the coins it earns in a game, at the game's prices.
+struct Economy {
+    bool bonuses = false;
+    int startCoins = 0;
+    int undoStartPrice = 0;
+    int undoDeltaPrice = 0;
+    int hammerStartPrice = 0;
+    int hammerDeltaPrice = 0;
+    int continuePrice = 0;
+    int continuesPerGame = 0;
+};
+// The game's own prices, bonuses off.
+Economy ShippedEconomy();
+
+struct RunOptions {
+    std::string bot = "greedy";
+    int games = 1000;
+    std::uint64_t seed = 1;
+    int threads = 1;
+    Economy economy = ShippedEconomy();
+    // A game that runs this long is ended and counted as it stands (none do with the shipped
+    // numbers; a designer's numbers might make one endless).
+    int maxMoves = 100000;
+};
+
+struct GameResult {
+    int score = 0;
+    int moves = 0;
+    // The highest value that stood on the board.
+    int topValue = 0;
+    int merges = 0;
+    int combos = 0;
+    int coinsEarned = 0;
+    int undos = 0;
+    int hammers = 0;
+    int continues = 0;
+    int coinsSpent = 0;
+    bool cutShort = false;
+};
+
+// One game of `field` with `bot` from `seed`.
+GameResult PlayGame(const SimField& field, const std::string& bot, std::uint64_t seed,
+                    const Economy& economy, int maxMoves);
+
+// The sums over a field's games; sizes stay the same however many games are added.
+struct FieldStats {
+    std::string shape;
+    std::string name;
+    std::int64_t games = 0;
+    // Games by score, for exact percentiles.
+    std::map<int, std::int64_t> scores;
+    // Games by highest value reached, index = value.
+    std::vector<std::int64_t> topValues;
+    std::int64_t moves = 0, merges = 0, combos = 0, coinsEarned = 0, coinsSpent = 0;
+    std::int64_t undos = 0, hammers = 0, continues = 0, cutShort = 0;
+
+    void Add(const GameResult& game);
+    void Merge(const FieldStats& other);
+    // The smallest score at or above the given share of games (0..1).
+    int ScorePercentile(double share) const;
+};
+
+struct Progress {
+    std::int64_t done = 0;
+    std::int64_t total = 0;
+    double seconds = 0;
+};
+
+// Runs options.games games on every field; `progress` (may be empty) is called from the
+// calling thread about twice a second.
+std::vector<FieldStats> Run(const std::vector<SimField>& fields, const RunOptions& options,
+                            const std::function<void(const Progress&)>& progress);
+
+// The seed of game `game` on field number `field`.
+std::uint64_t GameSeed(std::uint64_t runSeed, int field, std::int64_t game);
+
+}  // namespace sim

@@ -1,0 +1,198 @@
+// vexalon-sim: plays many games on the rules core alone and prints what a designer needs to
+// judge the fields and prices. Picks the headless back-end only for the charts' text and files.
+#include "engine/sdl/SdlRenderBackend.h"
+#include "sim/Bot.h"
+#include "sim/Chart.h"
+#include "sim/Report.h"
+#include "sim/SimField.h"
+#include "sim/Simulator.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    R"(usage: vexalon-sim [options]
+  --field NAME|all       the field to play (a shape or button name), or all (default)
+  --games N              games per field (default 1000)
+  --bot NAME             first, random, greedy (default), lookahead, lookahead2
+  --seed S               seed of the run (default 1); game k of a field always plays the same
+  --threads T            threads (default: one per core)
+  --bonuses              the bot buys undo, hammer and second chance with the coins it earns
+  --start-coins N        coins a game starts with when buying bonuses (default 0)
+  --weights W,W,...      spawn weights of the ladder positions
+  --identic N            smallest group that merges (default 4)
+  --top N                length of the value ladder; its top explodes (default 12)
+  --spawn N              cells a turn brings, on every field (default: the field's own)
+  --undo-price A[,D]     the undo's first price and its rise per use
+  --hammer-price A[,D]   the hammer's first price and its rise per use
+  --continue-price P     the second chance's price
+  --json | --csv         machine-readable output instead of the table
+  --charts DIR           also write score histograms and the fields chart as PNG into DIR
+  --quiet                no progress on standard error
+)";
+
+struct Usage : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+long long Number(std::string_view option, std::string_view text, long long min, long long max) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < min || value > max)
+        throw Usage(std::string(option) + " takes a whole number from " + std::to_string(min) +
+                    " to " + std::to_string(max) + ", not '" + std::string(text) + "'");
+    return value;
+}
+
+std::vector<std::string_view> Split(std::string_view text) {
+    std::vector<std::string_view> parts;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        parts.push_back(text.substr(0, comma));
+        if (comma == std::string_view::npos) return parts;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+std::vector<float> Weights(std::string_view text) {
+    std::vector<float> weights;
+    for (std::string_view part : Split(text)) {
+        try {
+            std::size_t used = 0;
+            const std::string piece(part);
+            weights.push_back(std::stof(piece, &used));
+            if (used != piece.size()) throw std::invalid_argument(piece);
+        } catch (const std::exception&) {
+            throw Usage("--weights takes numbers separated by commas, not '" + std::string(text) +
+                        "'");
+        }
+    }
+    return weights;
+}
+
+void Price(std::string_view option, std::string_view text, int& start, int& delta) {
+    const std::vector<std::string_view> parts = Split(text);
+    if (parts.size() > 2) throw Usage(std::string(option) + " takes START or START,DELTA");
+    start = static_cast<int>(Number(option, parts[0], 0, 1000000));
+    if (parts.size() == 2) delta = static_cast<int>(Number(option, parts[1], 0, 1000000));
+}
+
+void ShowProgress(const sim::Progress& p) {
+    const double rate = p.seconds > 0 ? static_cast<double>(p.done) / p.seconds : 0;
+    const double left = rate > 0 ? static_cast<double>(p.total - p.done) / rate : 0;
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    std::fprintf(stderr, "%svexalon-sim: %lld/%lld games, %.0f games/s, %.0f s left%s",
+                 terminal ? "\r" : "", static_cast<long long>(p.done),
+                 static_cast<long long>(p.total), rate, left, terminal ? "   " : "\n");
+    if (terminal && p.done == p.total) std::fputc('\n', stderr);
+}
+
+int Main(int argc, char** argv) {
+    sim::RunOptions run;
+    run.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    sim::Overrides overrides;
+    std::string field = "all";
+    std::string charts;
+    bool json = false, csv = false, quiet = false;
+
+    for (int k = 1; k < argc; ++k) {
+        const std::string_view arg = argv[k];
+        auto value = [&]() -> std::string_view {
+            if (k + 1 >= argc) throw Usage(std::string(arg) + " needs a value");
+            return argv[++k];
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (arg == "--field") {
+            field = value();
+        } else if (arg == "--games") {
+            run.games = static_cast<int>(Number(arg, value(), 1, 100000000));
+        } else if (arg == "--bot") {
+            run.bot = value();
+        } else if (arg == "--seed") {
+            run.seed = static_cast<std::uint64_t>(Number(arg, value(), 0, INT64_MAX));
+        } else if (arg == "--threads") {
+            run.threads = static_cast<int>(Number(arg, value(), 1, 256));
+        } else if (arg == "--bonuses") {
+            run.economy.bonuses = true;
+        } else if (arg == "--start-coins") {
+            run.economy.startCoins = static_cast<int>(Number(arg, value(), 0, 1000000000));
+        } else if (arg == "--weights") {
+            overrides.weights = Weights(value());
+        } else if (arg == "--identic") {
+            overrides.identicCells = static_cast<int>(Number(arg, value(), 2, 100));
+        } else if (arg == "--top") {
+            overrides.topValue = static_cast<int>(Number(arg, value(), 2, 30));
+        } else if (arg == "--spawn") {
+            overrides.cellsToSpawn = static_cast<int>(Number(arg, value(), 1, 50));
+        } else if (arg == "--undo-price") {
+            Price(arg, value(), run.economy.undoStartPrice, run.economy.undoDeltaPrice);
+        } else if (arg == "--hammer-price") {
+            Price(arg, value(), run.economy.hammerStartPrice, run.economy.hammerDeltaPrice);
+        } else if (arg == "--continue-price") {
+            run.economy.continuePrice = static_cast<int>(Number(arg, value(), 0, 1000000));
+        } else if (arg == "--json") {
+            json = true;
+        } else if (arg == "--csv") {
+            csv = true;
+        } else if (arg == "--charts") {
+            charts = value();
+        } else if (arg == "--quiet") {
+            quiet = true;
+        } else {
+            throw Usage("unknown option '" + std::string(arg) + "'");
+        }
+    }
+    if (json && csv) throw Usage("--json and --csv exclude each other");
+    sim::MakeBot(run.bot);
+
+    const std::vector<sim::SimField> fields =
+        sim::SelectFields(sim::ShippedFields(overrides), field);
+    std::vector<sim::FieldStats> stats =
+        sim::Run(fields, run, quiet ? nullptr : std::function<void(const sim::Progress&)>(ShowProgress));
+
+    if (json)
+        sim::WriteJson(std::cout, stats, run);
+    else if (csv)
+        sim::WriteCsv(std::cout, stats);
+    else
+        sim::WriteTable(std::cout, stats, run.economy.bonuses);
+
+    if (!charts.empty()) {
+        std::filesystem::create_directories(charts);
+        auto backend = engine::sdl::SdlRenderBackend::CreateHeadless(16, 16);
+        const std::string caption = "bot " + run.bot + (run.economy.bonuses ? " with bonuses" : "") +
+                                    ", seed " + std::to_string(run.seed);
+        if (!sim::WriteCharts(*backend, stats, caption, charts)) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Main(argc, argv);
+    } catch (const Usage& e) {
+        std::cerr << "vexalon-sim: " << e.what() << "\n" << kUsage;
+        return 2;
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "vexalon-sim: " << e.what() << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "vexalon-sim: " << e.what() << '\n';
+        return 1;
+    }
+}
