@@ -175,7 +175,7 @@ bool WriteCharts(engine::RenderBackend& backend, const std::vector<FieldStats>& 
                  const std::string& caption, const std::string& folder) {
     bool ok = true;
     for (const FieldStats& s : stats)
-        if (!Histogram(backend, s, caption, folder + "/score-" + s.shape + ".png")) {
+        if (!Histogram(backend, s, caption, folder + "/score-" + s.name + ".png")) {
             std::cerr << "vexalon-sim: could not write the chart of " << s.name << '\n';
             ok = false;
         }

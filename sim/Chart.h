@@ -13,7 +13,7 @@ class RenderBackend;
 
 namespace sim {
 
-// Writes <folder>/score-<shape>.png for every field and <folder>/fields.png. False, with the
+// Writes <folder>/score-<name>.png for every field and <folder>/fields.png. False, with the
 // reason on standard error, when a picture could not be written.
 bool WriteCharts(engine::RenderBackend& backend, const std::vector<FieldStats>& stats,
                  const std::string& caption, const std::string& folder);

@@ -1,0 +1,5 @@
+# The balance simulator's library: bots, runs and reports on the rules core.
+vexalon_test(sim_tests
+    SimTest.cpp
+    LIBS vexalon_sim
+)
