@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Regenerates the balance study shown in the README: the greedy bot over GAMES games on every
+# field (10,000 unless GAMES says otherwise), with bonuses bought from what each game earns, the
+# table written between the README's balance markers and the charts into docs/balance/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+games=${GAMES:-10000}
+scripts/deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default --target vexalon-sim -j "$(nproc)" >/dev/null
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+build/default/sim/vexalon-sim --field all --bot greedy --games "$games" --seed 1 \
+    --charts docs/balance >"$tmp/plain"
+build/default/sim/vexalon-sim --field all --bot greedy --bonuses --games "$games" --seed 1 \
+    >"$tmp/bonuses"
+{
+    echo "Without bonuses:"
+    echo
+    cat "$tmp/plain"
+    echo
+    echo "Buying undo, hammer and second chance with the coins each game earns (\`--bonuses\`):"
+    echo
+    cat "$tmp/bonuses"
+} >"$tmp/table"
+
+# Replace what stands between the markers; everything else in the README stays.
+awk -v table="$tmp/table" '
+    /<!-- balance:begin -->/ { print; while ((getline line < table) > 0) print line; skip = 1; next }
+    /<!-- balance:end -->/ { skip = 0 }
+    !skip { print }
+' README.md >"$tmp/readme"
+cp "$tmp/readme" README.md
+echo "balance.sh: README table and docs/balance/*.png regenerated from $games games a field" >&2
