@@ -1,4 +1,4 @@
-.PHONY: play test clean bench
+.PHONY: play test balance bench clean
 
 # Options for the game: make play ARGS="--data-dir DIR --seed N" (see README.md).
 # make test VERBOSE=1 shows the whole log as it runs; JOBS=N sets the build jobs.
@@ -7,6 +7,11 @@ play:
 
 test:
 	@VERBOSE=$(VERBOSE) JOBS=$(JOBS) ./scripts/test.sh
+
+# The balance study in the README and docs/balance/: make balance BALANCE_GAMES=N (default
+# 10000 a field; BONUS_GAMES=N for the run with bonuses, default 2000).
+balance:
+	@GAMES=$(BALANCE_GAMES) BONUS_GAMES=$(BONUS_GAMES) ./scripts/balance.sh
 
 clean:
 	rm -rf build
