@@ -16,11 +16,7 @@
 
 namespace sim {
 
-struct Move {
-    rules::Coords from;
-    rules::Coords to;
-    bool operator==(const Move&) const = default;
-};
+using Move = rules::Move;
 
 // A move the caller rules out (one just undone), or nothing.
 using Excluded = std::optional<Move>;

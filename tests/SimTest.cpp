@@ -72,8 +72,11 @@ TEST(SimMoves, ThePositionsOfRealGamesAgreeWithThePathSearch) {
         auto bot = sim::MakeBot("greedy");
         rules::Random random(3);
         for (int move = 0; move < 40 && !game.IsOver(); ++move) {
-            ASSERT_EQ(MovesOf(game.GetBoard()), MovesByPathSearch(game.GetBoard()))
+            const std::vector<sim::Move> moves = MovesOf(game.GetBoard());
+            ASSERT_EQ(moves, MovesByPathSearch(game.GetBoard()))
                 << field.name << " move " << move << "\n" << picture::Draw(game.GetBoard());
+            // The autoplay's move is the first of them.
+            ASSERT_EQ(rules::FirstReachableMove(game.GetBoard()), moves.front()) << field.name;
             auto chosen = bot->Choose(game, random, std::nullopt);
             ASSERT_TRUE(chosen.has_value());
             ASSERT_TRUE(game.Move(chosen->from, chosen->to)) << field.name;
