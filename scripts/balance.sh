@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Regenerates the balance study shown in the README: the greedy bot over GAMES games on every
-# field (10,000 unless GAMES says otherwise), with bonuses bought from what each game earns, the
-# table written between the README's balance markers and the charts into docs/balance/.
+# field (10,000 unless GAMES says otherwise), then BONUS_GAMES games (2,000) buying bonuses with
+# what each game earns; the tables are written between the README's balance markers and the
+# charts into docs/balance/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 games=${GAMES:-10000}
+bonus_games=${BONUS_GAMES:-2000}
 scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default --target vexalon-sim -j "$(nproc)" >/dev/null
@@ -14,14 +16,14 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 build/default/sim/vexalon-sim --field all --bot greedy --games "$games" --seed 1 \
     --charts docs/balance >"$tmp/plain"
-build/default/sim/vexalon-sim --field all --bot greedy --bonuses --games "$games" --seed 1 \
+build/default/sim/vexalon-sim --field all --bot greedy --bonuses --games "$bonus_games" --seed 1 \
     >"$tmp/bonuses"
 {
-    echo "Without bonuses:"
+    echo "Without bonuses, $games games a field:"
     echo
     cat "$tmp/plain"
     echo
-    echo "Buying undo, hammer and second chance with the coins each game earns (\`--bonuses\`):"
+    echo "Buying undo, hammer and second chance with the coins each game earns (\`--bonuses\`), $bonus_games games a field:"
     echo
     cat "$tmp/bonuses"
 } >"$tmp/table"
@@ -33,4 +35,4 @@ awk -v table="$tmp/table" '
     !skip { print }
 ' README.md >"$tmp/readme"
 cp "$tmp/readme" README.md
-echo "balance.sh: README table and docs/balance/*.png regenerated from $games games a field" >&2
+echo "balance.sh: README tables and docs/balance/*.png regenerated" >&2

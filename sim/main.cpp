@@ -89,9 +89,13 @@ void Price(std::string_view option, std::string_view text, int& start, int& delt
 }
 
 void ShowProgress(const sim::Progress& p) {
+    // A terminal gets one line kept up to date; a log gets a line every ten seconds.
+    static double lastLine = -10;
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    if (!terminal && p.seconds - lastLine < 10 && p.done < p.total) return;
+    lastLine = p.seconds;
     const double rate = p.seconds > 0 ? static_cast<double>(p.done) / p.seconds : 0;
     const double left = rate > 0 ? static_cast<double>(p.total - p.done) / rate : 0;
-    const bool terminal = isatty(STDERR_FILENO) != 0;
     std::fprintf(stderr, "%svexalon-sim: %lld/%lld games, %.0f games/s, %.0f s left%s",
                  terminal ? "\r" : "", static_cast<long long>(p.done),
                  static_cast<long long>(p.total), rate, left, terminal ? "   " : "\n");
