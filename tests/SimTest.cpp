@@ -153,7 +153,10 @@ TEST(SimBots, GreedyTakesTheMergeFirstTakesTheFirstMove) {
         1 . . .
         . . . 1)");
     rules::Game game(FourToMerge(), board, 1);
-    game.Restore({{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {3, 3, 1}}, {1, 1, 1}, 0, 0);
+    SaveProgress saved;
+    saved.cells = {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}, {3, 3, 1}};
+    saved.nextCells = {1, 1, 1};
+    game.Restore(saved);
     rules::Random random(1);
     const auto greedy = sim::MakeBot("greedy")->Choose(game, random, std::nullopt);
     ASSERT_TRUE(greedy.has_value());
