@@ -53,7 +53,10 @@ struct Outcome {
 // Evaluates the moves of one turn; what they share is worked out once.
 class TurnView {
 public:
+    // Both are read while the view lives.
     TurnView(const rules::Board& board, const rules::Settings& settings);
+    TurnView(const rules::Board&, rules::Settings&&) = delete;
+    TurnView(rules::Board&&, const rules::Settings&) = delete;
     Outcome Evaluate(const Move& move);
     // How many more pairs of equal neighbours the board holds after the move last evaluated:
     // a tie-break, so it is only worked out when asked for.

@@ -133,7 +133,8 @@ TEST(SimOutcome, AMoveThatMergesNothingCountsThePairsItMakesAndBreaks) {
         . . 2 .
         . 2 . .
         . . . .)");
-    sim::TurnView view(board, FourToMerge());
+    const rules::Settings settings = FourToMerge();
+    sim::TurnView view(board, settings);
     const sim::Move move{{0, 0}, {2, 2}};
     const sim::Outcome outcome = view.Evaluate(move);
     EXPECT_FALSE(outcome.merges);
