@@ -512,8 +512,9 @@ PixelBuffer Ring(int diameter, float thickness) {
 PixelBuffer SoftDot(int diameter) {
     Canvas canvas(diameter, diameter);
     auto [c, r] = Round(diameter);
-    canvas.FillAlpha([=](Vec2 p) { return 1 - SmoothStep(0.35f, 1, (p - c).Length() / r); },
-                     Color{});
+    // The bindings are copied by name: clang 14 cannot capture a structured binding.
+    canvas.FillAlpha(
+        [c = c, r = r](Vec2 p) { return 1 - SmoothStep(0.35f, 1, (p - c).Length() / r); }, Color{});
     return canvas.Take();
 }
 
@@ -521,8 +522,9 @@ PixelBuffer RadialGlow(int diameter, float falloff) {
     Canvas canvas(diameter, diameter);
     auto [c, r] = Round(diameter);
     float k = std::max(falloff, 0.1f);
-    canvas.FillAlpha([=](Vec2 p) { return std::pow(Clamp01(1 - (p - c).Length() / r), k); },
-                     Color{});
+    canvas.FillAlpha(
+        [=, c = c, r = r](Vec2 p) { return std::pow(Clamp01(1 - (p - c).Length() / r), k); },
+        Color{});
     return canvas.Take();
 }
 
@@ -542,7 +544,7 @@ PixelBuffer ConvexPolygon(int width, int height, const std::vector<Vec2>& points
 PixelBuffer SunRays(int diameter, int rays, float fill) {
     Canvas canvas(diameter, diameter);
     auto [c, r] = Round(diameter);
-    Paint fade = [=](Vec2 p) {
+    Paint fade = [c = c, r = r](Vec2 p) {
         return Color{1, 1, 1, 1 - SmoothStep(0.15f, 1, (p - c).Length() / r)};
     };
     canvas.Fill(Intersect(Rays(c, rays, fill, 90), Circle(c, r)), fade);

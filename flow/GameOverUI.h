@@ -11,7 +11,7 @@
 namespace engine {
 class GameObject;
 class Image;
-class Sprite;
+struct Sprite;
 class Text;
 }  // namespace engine
 

@@ -72,8 +72,8 @@ void AdManager::ShowInterstitialAutoAd() {
 bool AdManager::InsertAdIsReady() const { return Sdk().IsInterstitialReady(settings.插屏广告id); }
 
 void AdManager::showAutoAd(Callback successCallback, Callback failCallback) {
-    auto closure =
-        std::make_shared<AutoAdClosure>(std::move(successCallback), std::move(failCallback));
+    auto closure = std::make_shared<AutoAdClosure>(
+        AutoAdClosure{std::move(successCallback), std::move(failCallback)});
     if (!RewardAdIsReady()) {
         engine::Log("激励视频广告未准备好,请稍后再试!");
         return;

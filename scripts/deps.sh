@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages needed to build, play and test are installed.
 # Runs before every build, so it stays silent and quick when nothing is missing.
+# `deps.sh fuzz` adds what the fuzz targets need: clang with its libFuzzer and sanitizer
+# runtimes, and the symbolizer for readable reports.
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,9 @@ packages=(
     xvfb xauth xdotool
     valgrind time
 )
+if [[ ${1:-} == fuzz ]]; then
+    packages+=(clang-14 libclang-rt-14-dev llvm-14)
+fi
 
 # True when the package is installed (for any architecture, hence the loop over lines).
 is_installed() {

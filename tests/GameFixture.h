@@ -215,13 +215,16 @@ public:
     int interstitials = 0;
 
     // `tutorialProgress`, when given, is stored before the program starts, as an earlier run
-    // would have left it in the preference file.
+    // would have left it in the preference file. `tutorialText` replaces the shipped tutorial
+    // board (for the fuzz targets).
     explicit GameRun(const std::string& folder, std::optional<int> tutorialProgress = {},
                      std::uint64_t seed_ = 7,
-                     engine::FileWriter::Mode writes = engine::FileWriter::Mode::Now)
+                     engine::FileWriter::Mode writes = engine::FileWriter::Mode::Now,
+                     std::optional<std::string> tutorialText = {})
         : files(std::make_unique<engine::FileWriter>(writes)),
           prefs(folder + "/prefs.json", files.get()),
-          seed(seed_) {
+          seed(seed_),
+          tutorialText_(std::move(tutorialText)) {
         platform.dataPath = folder;
         GameConfig::SetDataFolder(folder);
         GameData::UsePreferences(&prefs);
@@ -324,6 +327,8 @@ public:
     }
 
 private:
+    std::optional<std::string> tutorialText_;
+
     engine::GameObject& Marker(const char* name, engine::GameObject& parent) {
         engine::GameObject& o = world->CreateObject(name, &parent);
         o.AddComponent<engine::Image>();
@@ -363,7 +368,8 @@ private:
 
         manager = &w.CreateObject("GameManager", &scene).AddComponent<GameManager>();
         manager->OnFieldHolders = fieldHolders;
-        manager->tutorial = std::string(AssetText("tutorial.json").value());
+        manager->tutorial =
+            tutorialText_ ? *tutorialText_ : std::string(AssetText("tutorial.json").value());
         manager->gameOver = Clip("game over");
         manager->buttonSfx = Clip("button");
 

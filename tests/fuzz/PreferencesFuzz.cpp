@@ -1,0 +1,40 @@
+// Fuzz target: the preference file. The input is `prefs.json` as the game finds it at start-up,
+// beside a saved game on the Hexagon field; the game starts on it, continues that game, buys an
+// undo and a hammer at the prices the stored levels give, plays, and leaves.
+#include "FuzzHarness.h"
+
+namespace {
+
+// A game of a few cells on the Hexagon field, as an earlier run would have left it.
+constexpr std::string_view kSavedGame =
+    R"({"Hexagon":{"score":12,"topScore":40,"undo":0,"hummer":0,)"
+    R"("cells":[{"i":1,"j":1,"v":1},{"i":2,"j":2,"v":2},{"i":3,"j":3,"v":1},{"i":4,"j":2,"v":3}],)"
+    R"("next":[1,2,1]}})";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool quiet = (fuzz::QuietLog(), true);
+    (void)quiet;
+    fuzz::ClearDataFolder();
+    fuzz::WriteDataFile("prefs.json", fuzz::Text(data, size));
+    fuzz::WriteDataFile("jsonData.txt", kSavedGame);
+    // No preference is written before start-up: the file alone decides, the tutorial included.
+    fuzz::GameRun run(fuzz::DataFolder());
+    const FieldType& field = run.FieldOf(Shape::Hexagon);
+    GameManager& manager = *run.manager;
+    fuzz::AsHandler([&] {
+        manager.countToSpawn = manager.countToClear = field.cellsToSpawn;
+        manager.SetUpField(field);
+    });
+    run.RunFor(2);
+    fuzz::AsHandler([&] { run.MoveSomeCell(); });
+    run.RunFor(1);
+    // The prices come from the stored levels, the balance from the stored coins.
+    fuzz::AsHandler([&] { run.handler->UndoTurn(); });
+    run.RunFor(1);
+    fuzz::AsHandler([&] { run.handler->Clear(); });
+    run.RunFor(1);
+    fuzz::PlayField(run, field, 2);
+    return 0;
+}
