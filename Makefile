@@ -1,4 +1,4 @@
-.PHONY: play test balance bench clean
+.PHONY: play test balance fuzz reliability bench clean
 
 # Options for the game: make play ARGS="--data-dir DIR --seed N" (see README.md).
 # make test VERBOSE=1 shows the whole log as it runs; JOBS=N sets the build jobs.
@@ -12,6 +12,17 @@ test:
 # 10000 a field; BONUS_GAMES=N for the run with bonuses, default 2000).
 balance:
 	@GAMES=$(BALANCE_GAMES) BONUS_GAMES=$(BONUS_GAMES) ./scripts/balance.sh
+
+# Each fuzz target for SECONDS seconds (CI runs them for 30): make fuzz SECONDS=600
+SECONDS ?= 30
+fuzz:
+	./scripts/fuzz.sh --seconds $(SECONDS)
+
+# The reliability bench on the release build: make reliability KILLS=1000 GAMES=1000
+KILLS ?= 1000
+GAMES ?= 1000
+reliability:
+	./scripts/reliability.sh --kills $(KILLS) --games $(GAMES)
 
 clean:
 	rm -rf build

@@ -77,8 +77,12 @@ for target in "${targets[@]}"; do
     fi
     # New inputs go to a scratch folder; the seed corpus in the tree stays as it is.
     mkdir -p "$work/$target"
+    dict=()
+    if [[ -f tests/fuzz/dict/$target.dict ]]; then
+        dict=(-dict="tests/fuzz/dict/$target.dict")
+    fi
     if ((ok)) && ! "$exe" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-        -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+        -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "${dict[@]}" \
         "$work/$target" "$seeds" >>"$log" 2>&1; then
         ok=0
     fi

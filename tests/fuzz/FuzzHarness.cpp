@@ -15,8 +15,7 @@ namespace fs = std::filesystem;
 
 const std::string& DataFolder() {
     static const std::string folder = [] {
-        fs::path path = fs::temp_directory_path() /
-                        ("vexalon-fuzz-" + std::to_string(::getpid()));
+        fs::path path = fs::temp_directory_path() / ("vexalon-fuzz-" + std::to_string(::getpid()));
         fs::remove_all(path);
         fs::create_directories(path);
         static std::string made;
@@ -59,6 +58,11 @@ void PlayField(GameRun& run, const FieldType& field, int moves) {
         if (!moved) break;
         run.RunFor(1);
     }
+    // An undo and a hammer at the prices the restored levels give, paid from the balance.
+    AsHandler([&] { run.handler->UndoTurn(); });
+    run.RunFor(1);
+    AsHandler([&] { run.handler->Clear(); });
+    run.RunFor(1);
     State now = run.Now();
     if (now == State::IN_GAME || now == State::GAME_OVER) {
         AsHandler([&] { manager.Pause(); });

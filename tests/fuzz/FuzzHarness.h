@@ -37,7 +37,8 @@ void AsHandler(F&& call) {
 }
 
 // Chooses the field, lets the game restore or start it, plays up to `moves` moves (each let
-// settle), then goes home as the pause panel's home button does, which saves the file.
+// settle), buys an undo and a hammer, then goes home as the pause panel's home button does,
+// which saves the file.
 void PlayField(GameRun& run, const FieldType& field, int moves);
 
 }  // namespace fuzz

@@ -1,6 +1,7 @@
 // Fuzz target: the preference file. The input is `prefs.json` as the game finds it at start-up,
-// beside a saved game on the Hexagon field; the game starts on it, continues that game, buys an
-// undo and a hammer at the prices the stored levels give, plays, and leaves.
+// beside a saved game on the Hexagon field; the game starts on it (into the tutorial or the
+// saved game, as the file says), plays, buys an undo and a hammer with the stored balance,
+// leaves, and comes back.
 #include "FuzzHarness.h"
 
 namespace {
@@ -22,19 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // No preference is written before start-up: the file alone decides, the tutorial included.
     fuzz::GameRun run(fuzz::DataFolder());
     const FieldType& field = run.FieldOf(Shape::Hexagon);
-    GameManager& manager = *run.manager;
-    fuzz::AsHandler([&] {
-        manager.countToSpawn = manager.countToClear = field.cellsToSpawn;
-        manager.SetUpField(field);
-    });
-    run.RunFor(2);
-    fuzz::AsHandler([&] { run.MoveSomeCell(); });
-    run.RunFor(1);
-    // The prices come from the stored levels, the balance from the stored coins.
-    fuzz::AsHandler([&] { run.handler->UndoTurn(); });
-    run.RunFor(1);
-    fuzz::AsHandler([&] { run.handler->Clear(); });
-    run.RunFor(1);
+    // Bought with the stored balance; the field is then left and continued.
     fuzz::PlayField(run, field, 2);
+    fuzz::PlayField(run, field, 1);
     return 0;
 }

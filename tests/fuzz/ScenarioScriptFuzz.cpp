@@ -12,8 +12,7 @@ namespace {
 
 bool Same(const scenario::Command& a, const scenario::Command& b) {
     return a.op == b.op && a.frames == b.frames && a.count == b.count && a.index == b.index &&
-           a.pixel.x == b.pixel.x && a.pixel.y == b.pixel.y && a.name == b.name &&
-           a.text == b.text;
+           a.pixel.x == b.pixel.x && a.pixel.y == b.pixel.y && a.name == b.name && a.text == b.text;
 }
 
 }  // namespace
@@ -33,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const scenario::Command& command : script) {
         std::vector<scenario::Command> again = scenario::ParseScript(command.text);
         if (again.size() != 1 || !Same(again.front(), command)) {
-            std::fprintf(stderr, "script line %d reads back differently from '%s'\n",
-                         command.line, command.text.c_str());
+            std::fprintf(stderr, "script line %d reads back differently from '%s'\n", command.line,
+                         command.text.c_str());
             std::abort();
         }
     }

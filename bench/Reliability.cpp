@@ -1,0 +1,477 @@
+// The reliability bench, run by a maintainer (not in CI): the real game, headless, killed with
+// SIGKILL while it saves in a loop, and autoplayed to the end on every field with the board's
+// invariants checked after each move. Prints its figures as a table.
+//
+//   vexalon-reliability --game build/default/app/vexalon [--kills N] [--games M] [--jobs J]
+//                       [--label NAME] [--top-value V] [--no-header]
+//
+// A kill run plays one move, prints the state, and saves (the app's pause), over and over; it
+// is killed at a random moment. The saved-game file must then be exactly the save of the last
+// state line printed or of the one before (no file only before the first save ended), and the
+// preference file must still read as a JSON object. A game run autoplays one move at a time
+// with a state line after each, until the game-over screen.
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const std::vector<std::string> kFields = {"Hexagon",       "Rectangle",     "Square",
+                                          "Triangle",      "Cross",         "CustomField_1",
+                                          "CustomField_2", "CustomField_3", "CustomField_4",
+                                          "CustomField_5", "CustomField_6"};
+
+struct Options {
+    std::string game;
+    int kills = 1000;
+    int games = 1000;
+    int jobs = 4;
+    std::string label = "release";
+    bool header = true;
+    // The ladder's top value: the scene's ladder is 1..12.
+    int topValue = 12;
+};
+
+// --- The game as a child process ---
+
+class Child {
+public:
+    // Starts the game headless on `dataDir` with the script on its standard input (written to
+    // a file first) and its standard output on a pipe; standard error is dropped.
+    Child(const Options& o, const fs::path& dataDir, const std::string& script, int seed) {
+        fs::create_directories(dataDir);
+        const fs::path scriptFile = dataDir.parent_path() / (dataDir.filename().string() + ".vxs");
+        std::ofstream(scriptFile) << script;
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        std::vector<std::string> args = {
+            o.game,       "--headless",       "--seed", std::to_string(seed),
+            "--data-dir", dataDir.string(),   "--pref", "tutorialProgress=1",
+            "--script",   scriptFile.string()};
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&files, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int failed = posix_spawn(&pid_, argv[0], &files, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&files);
+        ::close(fds[1]);
+        out_ = fds[0];
+        if (failed != 0) {
+            ::close(out_);
+            throw std::runtime_error("cannot start " + o.game);
+        }
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            Wait();
+        }
+        if (out_ >= 0) ::close(out_);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // The next whole line of its output; nothing at the end (a cut last line is dropped).
+    std::optional<std::string> ReadLine() {
+        while (true) {
+            std::size_t end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                std::string line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return line;
+            }
+            char chunk[65536];
+            ssize_t n = ::read(out_, chunk, sizeof chunk);
+            if (n <= 0) return std::nullopt;
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    // True when it was still running.
+    bool Kill() {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            status_ = status;
+            pid_ = -1;
+            return false;
+        }
+        ::kill(pid_, SIGKILL);
+        Wait();
+        return true;
+    }
+    // The wait status once it has ended.
+    int Wait() {
+        if (pid_ > 0) {
+            while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+            }
+            pid_ = -1;
+        }
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int status_ = 0;
+    std::string buffer_;
+};
+
+// --- Kills while saving ---
+
+// A save as the saved-game file holds it, made from a state line.
+json RecordOf(const json& state) {
+    json cells = json::array();
+    for (const json& c : state.at("cells"))
+        cells.push_back({{"i", c[0]}, {"j", c[1]}, {"v", c[2]}});
+    return {{"score", state.at("score")},
+            {"topScore", state.at("topScore")},
+            {"undo", state.at("prefs").at("undoBonusLevel")},
+            {"hummer", state.at("prefs").at("hummerBonusLevel")},
+            {"cells", cells},
+            {"next", state.at("next")}};
+}
+
+std::optional<json> ReadJson(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    json parsed = json::parse(text.str(), nullptr, false);
+    if (parsed.is_discarded()) return json();  // present but not JSON
+    return parsed;
+}
+
+struct KillResult {
+    bool killed = false;  // false: the run ended before the kill came
+    bool torn = false;
+    bool strayTemporary = false;
+    int saves = 0;
+    std::string why;
+};
+
+std::string KillScript(const std::string& field) {
+    std::string s = "wait 0.5\nchoose " + field + "\nwait 1\n";
+    for (int k = 0; k < 3000; ++k) s += "autoplay 1\nframes 1\nstate\napp pause\napp resume\n";
+    return s;
+}
+
+KillResult OneKill(const Options& o, const fs::path& root, int k, std::mt19937& random) {
+    const std::string& field = kFields[static_cast<std::size_t>(k) % kFields.size()];
+    const fs::path data = root / ("kill-" + std::to_string(k));
+    KillResult result;
+    std::vector<json> states;
+    {
+        Child child(o, data, KillScript(field), k + 1);
+        // Start-up takes a few tenths of a second; the kill comes somewhere in the saving.
+        std::uniform_int_distribution<int> delayMs(250, 1500);
+        const auto killAt =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs(random));
+        std::thread killer([&] {
+            std::this_thread::sleep_until(killAt);
+            result.killed = child.Kill();
+        });
+        while (auto line = child.ReadLine()) {
+            json state = json::parse(*line, nullptr, false);
+            if (state.is_object()) states.push_back(std::move(state));
+        }
+        killer.join();
+    }
+    result.saves = static_cast<int>(states.size());
+    std::optional<json> file = ReadJson(data / "jsonData.txt");
+    std::vector<json> allowed;
+    for (std::size_t back = 1; back <= 2 && back <= states.size(); ++back)
+        allowed.push_back(RecordOf(states[states.size() - back]));
+    if (!file) {
+        // Only a kill before the first save ended leaves no file: the second state line is
+        // printed after the first save returned.
+        if (states.size() >= 2) result.torn = true, result.why = "the saved-game file is gone";
+    } else if (!file->is_object()) {
+        result.torn = true, result.why = "the saved-game file is not a JSON object";
+    } else {
+        const json* record = file->contains(field) ? &file->at(field) : nullptr;
+        bool matches = false;
+        for (const json& a : allowed) matches = matches || (record && *record == a);
+        // The file of an earlier moment than the state before the last: a save was lost.
+        if (!matches) {
+            result.torn = true;
+            result.why = "the saved-game file is neither the last save nor the one before (" +
+                         std::to_string(states.size()) + " saves)";
+        }
+    }
+    if (std::optional<json> prefs = ReadJson(data / "prefs.json"); prefs && !prefs->is_object()) {
+        result.torn = true;
+        result.why += (result.why.empty() ? "" : "; ") + std::string("prefs.json is torn");
+    }
+    // A temporary file left beside the save by the kill; harmless, but counted.
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().filename() != "jsonData.txt" && entry.path().filename() != "prefs.json" &&
+            entry.path().filename() != "tutorial.txt")
+            result.strayTemporary = true;
+    if (result.torn) {
+        // Kept for a look; the others are removed.
+        std::error_code ignored;
+        fs::copy(data, root.parent_path() / ("torn-" + std::to_string(k)),
+                 fs::copy_options::recursive, ignored);
+    }
+    std::error_code ignored;
+    fs::remove_all(data, ignored);
+    fs::remove(root / ("kill-" + std::to_string(k) + ".vxs"), ignored);
+    return result;
+}
+
+// --- Autoplayed games ---
+
+struct GameResult {
+    bool finished = false;  // reached the game-over screen
+    int moves = 0;
+    std::vector<std::string> violations;
+};
+
+std::string GameScript(const std::string& field) {
+    std::string s = "wait 0.5\nchoose " + field + "\nwait 1\nstate\n";
+    for (int k = 0; k < 4000; ++k) s += "autoplay 1\nframes 1\nstate\n";
+    return s;
+}
+
+// The invariants of one state line of a game in progress; `previous` is the line before.
+void Check(const Options& o, const json& s, const json* previous, std::vector<std::string>& out) {
+    auto fail = [&](const std::string& what) {
+        out.push_back("frame " + s.at("frame").dump() + ": " + what);
+    };
+    std::set<std::pair<int, int>> slots;
+    for (const json& slot : s.at("slots")) slots.insert({slot[0].get<int>(), slot[1].get<int>()});
+    std::set<std::pair<int, int>> occupied;
+    for (const json& c : s.at("cells")) {
+        std::pair<int, int> at{c[0].get<int>(), c[1].get<int>()};
+        if (!slots.count(at)) fail("a cell off the field at " + c.dump());
+        if (!occupied.insert(at).second) fail("two cells on the slot " + c.dump());
+        int v = c[2].get<int>();
+        if (v < 1 || v > o.topValue) fail("a cell value off the ladder " + c.dump());
+    }
+    for (const json& v : s.at("next"))
+        if (v.get<int>() < 1 || v.get<int>() > o.topValue) fail("a next value off the ladder");
+    const int fieldCells = s.at("fieldCells").get<int>();
+    const int cellsOnField = s.at("cellsOnField").get<int>();
+    const int free = static_cast<int>(slots.size() - occupied.size());
+    if (fieldCells != static_cast<int>(slots.size()))
+        fail("fieldCells " + std::to_string(fieldCells) + " for " + std::to_string(slots.size()) +
+             " slots");
+    if (cellsOnField + free != static_cast<int>(slots.size()))
+        fail("cellsOnField " + std::to_string(cellsOnField) + " + " + std::to_string(free) +
+             " free slots != " + std::to_string(slots.size()) + " slots");
+    if (s.at("coins").get<int>() < 0) fail("coins below zero: " + s.at("coins").dump());
+    if (s.at("topScore").get<int>() < s.at("score").get<int>())
+        fail("the best score " + s.at("topScore").dump() + " below the score " +
+             s.at("score").dump());
+    if (previous) {
+        if (s.at("score").get<int>() < previous->at("score").get<int>())
+            fail("the score fell from " + previous->at("score").dump() + " to " +
+                 s.at("score").dump());
+        if (s.at("topScore").get<int>() < previous->at("topScore").get<int>())
+            fail("the best score fell from " + previous->at("topScore").dump() + " to " +
+                 s.at("topScore").dump());
+    }
+}
+
+GameResult OneGame(const Options& o, const fs::path& root, int g) {
+    const std::string& field = kFields[static_cast<std::size_t>(g) % kFields.size()];
+    const fs::path data = root / ("game-" + std::to_string(g));
+    GameResult result;
+    {
+        Child child(o, data, GameScript(field), g + 1);
+        std::optional<json> previous;
+        while (auto line = child.ReadLine()) {
+            json state = json::parse(*line, nullptr, false);
+            if (!state.is_object()) {
+                result.violations.push_back("a state line that is not JSON");
+                break;
+            }
+            const std::string now = state.at("state").get<std::string>();
+            if (now != "IN_GAME" && now != "GAME_OVER") {
+                result.violations.push_back("the game left play for " + now);
+                break;
+            }
+            if (state.at("key") != field) {
+                result.violations.push_back("the board is of " + state.at("key").dump());
+                break;
+            }
+            Check(o, state, previous ? &*previous : nullptr, result.violations);
+            if (previous && previous->at("undo") != state.at("undo")) ++result.moves;
+            if (now == "GAME_OVER") {
+                result.finished = true;
+                break;
+            }
+            previous = std::move(state);
+        }
+        if (!result.finished) {
+            int status = child.Wait();
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                result.violations.push_back(
+                    "the game ended with " +
+                    (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                         : "status " + std::to_string(WEXITSTATUS(status))));
+        }
+    }
+    for (std::string& v : result.violations)
+        v = field + " game " + std::to_string(g) + " (seed " + std::to_string(g + 1) + "): " + v;
+    std::error_code ignored;
+    fs::remove_all(data, ignored);
+    fs::remove(root / ("game-" + std::to_string(g) + ".vxs"), ignored);
+    return result;
+}
+
+// --- Running ---
+
+template <class Work>
+void InParallel(int count, int jobs, Work work) {
+    std::atomic<int> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < std::max(1, jobs); ++t)
+        threads.emplace_back([&, t] {
+            for (int k = next++; k < count; k = next++) work(k, t);
+        });
+    for (std::thread& t : threads) t.join();
+}
+
+int Number(const std::string& option, const char* text, int min) {
+    std::string_view v = text ? text : "";
+    int n = 0;
+    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc{} || end != v.data() + v.size() || n < min)
+        throw std::invalid_argument(option + " needs a whole number of at least " +
+                                    std::to_string(min));
+    return n;
+}
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (a == "--game" && value)
+            o.game = argv[++i];
+        else if (a == "--kills")
+            o.kills = Number(a, value, 0), ++i;
+        else if (a == "--games")
+            o.games = Number(a, value, 0), ++i;
+        else if (a == "--jobs")
+            o.jobs = Number(a, value, 1), ++i;
+        else if (a == "--top-value")
+            o.topValue = Number(a, value, 1), ++i;
+        else if (a == "--label" && value)
+            o.label = argv[++i];
+        else if (a == "--no-header")
+            o.header = false;
+        else
+            throw std::invalid_argument("unknown option or missing value: " + a);
+    }
+    if (o.game.empty()) throw std::invalid_argument("--game PATH is required");
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    try {
+        o = Parse(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "vexalon-reliability: " << e.what() << "\n"
+                  << "usage: vexalon-reliability --game PATH [--kills N] [--games M] [--jobs J] "
+                     "[--label NAME] [--top-value V]\n";
+        return 2;
+    }
+    const fs::path root =
+        fs::temp_directory_path() / ("vexalon-reliability-" + std::to_string(::getpid())) / "runs";
+    fs::create_directories(root);
+    std::mutex lock;
+    const auto started = std::chrono::steady_clock::now();
+
+    int kills = 0, torn = 0, stray = 0;
+    long saves = 0;
+    std::vector<std::string> tornWhy;
+    std::vector<std::mt19937> randoms;
+    for (int t = 0; t < o.jobs; ++t) randoms.emplace_back(1000 + t);
+    // Runs that end before their kill are not kills; another run takes their place.
+    std::atomic<int> made{0};
+    InParallel(o.kills, o.jobs, [&](int, int t) {
+        KillResult r;
+        int tries = 0;
+        do r = OneKill(o, root, made++, randoms[static_cast<std::size_t>(t)]);
+        while (!r.killed && ++tries < 5);
+        std::lock_guard<std::mutex> hold(lock);
+        kills += r.killed;
+        torn += r.torn;
+        stray += r.strayTemporary;
+        saves += r.saves;
+        if (r.torn) tornWhy.push_back(r.why);
+    });
+    const double killSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    int finished = 0, violatedGames = 0;
+    long moves = 0, violations = 0;
+    std::vector<std::string> examples;
+    InParallel(o.games, o.jobs, [&](int g, int) {
+        GameResult r = OneGame(o, root, g);
+        std::lock_guard<std::mutex> hold(lock);
+        finished += r.finished;
+        moves += r.moves;
+        violations += static_cast<long>(r.violations.size());
+        violatedGames += !r.violations.empty();
+        for (const std::string& v : r.violations)
+            if (examples.size() < 20) examples.push_back(v);
+    });
+    const double gameSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() -
+        killSeconds;
+
+    for (const std::string& why : tornWhy) std::cerr << "torn: " << why << "\n";
+    for (const std::string& v : examples) std::cerr << "violation: " << v << "\n";
+    if (o.header) {
+        std::printf(
+            "| build | kills | saves before the kills | torn or lost saves | temporary "
+            "files left | games | games to the game-over screen | moves | invariant "
+            "violations | time |\n");
+        std::printf("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
+    }
+    std::printf("| %s | %d | %ld | %d | %d | %d | %d | %ld | %ld | %.0f s + %.0f s |\n",
+                o.label.c_str(), kills, saves, torn, stray, o.games, finished, moves, violations,
+                killSeconds, gameSeconds);
+    std::error_code ignored;
+    if (torn == 0)
+        fs::remove_all(root.parent_path(), ignored);
+    else
+        std::cerr << "torn saves kept in " << root.parent_path() << "\n";
+    return torn == 0 && violations == 0 && finished == o.games ? 0 : 1;
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The reliability bench (not part of CI): the release game killed while it saves and
+# autoplayed on every field, then the game built with ASan and UBSan autoplayed too. Prints one
+# table with a row per build.
+#
+#   scripts/reliability.sh [--kills N] [--games M] [--asan-games K] [--asan-kills L] [--jobs J]
+#
+# Defaults: 1000 kills and 1000 games on release, 50 games and 50 kills under the sanitizers,
+# 4 runs at a time. Details of any torn save or broken invariant go to standard error.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kills=1000
+games=1000
+asan_games=50
+asan_kills=50
+jobs=4
+while (($#)); do
+    case $1 in
+        --kills) kills=$2 ;;
+        --games) games=$2 ;;
+        --asan-games) asan_games=$2 ;;
+        --asan-kills) asan_kills=$2 ;;
+        --jobs) jobs=$2 ;;
+        *)
+            echo "reliability.sh: unknown option '$1'" >&2
+            exit 2
+            ;;
+    esac
+    shift 2
+done
+
+scripts/deps.sh
+build_jobs=${VEXALON_JOBS:-$(nproc)}
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$build_jobs" --target vexalon vexalon-reliability >/dev/null
+bench=build/default/bench/vexalon-reliability
+export SDL_AUDIODRIVER=dummy
+
+status=0
+"$bench" --game build/default/app/vexalon --label release --kills "$kills" --games "$games" \
+    --jobs "$jobs" || status=1
+if ((asan_games > 0 || asan_kills > 0)); then
+    cmake --preset asan >/dev/null
+    cmake --build --preset asan -j "$build_jobs" --target vexalon >/dev/null
+    # Any sanitizer report ends the game with an error, which the bench counts as a violation.
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    "$bench" --game build/asan/app/vexalon --label "ASan+UBSan" --no-header \
+        --kills "$asan_kills" --games "$asan_games" --jobs "$jobs" || status=1
+fi
+exit "$status"
