@@ -66,6 +66,7 @@ void DumpBoard(nlohmann::ordered_json& dump) {
     nlohmann::ordered_json cells = nlohmann::ordered_json::array();
     nlohmann::ordered_json slots = nlohmann::ordered_json::array();
     nlohmann::ordered_json next = nlohmann::ordered_json::array();
+    nlohmann::ordered_json standing = nlohmann::ordered_json::array();
     if (board) {
         // Rows by i, then j: the order the board's own scans use.
         for (int i = 0; i < board->backField.Width(); ++i)
@@ -77,10 +78,20 @@ void DumpBoard(nlohmann::ordered_json& dump) {
                     cells.push_back({i, j, cell->CellValue()});
         for (const HexagonController* preview : board->nextCells)
             if (preview) next.push_back(preview->CellValue());
+        // Every cell shown on the board, with the slot it takes itself to stand on: a cell
+        // missing from the grid, or a second one on a slot, shows here and not in "cells".
+        if (board->cellHolder)
+            for (std::size_t k = 0; k < board->cellHolder->ChildCount(); ++k) {
+                const engine::GameObject& child = board->cellHolder->Child(k);
+                const auto* cell = child.GetComponent<HexagonController>();
+                if (cell && child.ActiveSelf())
+                    standing.push_back({cell->i, cell->j, cell->CellValue()});
+            }
     }
     dump["cells"] = std::move(cells);
     dump["next"] = std::move(next);
     dump["slots"] = std::move(slots);
+    dump["standing"] = std::move(standing);
     dump["cellsOnField"] =
         board ? nlohmann::ordered_json(board->cellsOnField()) : nlohmann::ordered_json();
     dump["fieldCells"] =

@@ -278,6 +278,13 @@ void Check(const Options& o, const json& s, const json* previous, std::vector<st
         int v = c[2].get<int>();
         if (v < 1 || v > o.topValue) fail("a cell value off the ladder " + c.dump());
     }
+    // The cells shown on the board must be the grid's, one a slot.
+    std::multiset<std::vector<int>> shown, held;
+    for (const json& c : s.at("standing")) shown.insert(c.get<std::vector<int>>());
+    for (const json& c : s.at("cells")) held.insert(c.get<std::vector<int>>());
+    if (shown != held)
+        fail("the cells shown " + s.at("standing").dump() + " are not the board's " +
+             s.at("cells").dump());
     for (const json& v : s.at("next"))
         if (v.get<int>() < 1 || v.get<int>() > o.topValue) fail("a next value off the ladder");
     const int fieldCells = s.at("fieldCells").get<int>();
