@@ -192,19 +192,24 @@ KillResult OneKill(const Options& o, const fs::path& root, int k, std::mt19937& 
     std::vector<json> states;
     {
         Child child(o, data, KillScript(field), k + 1);
-        // Start-up takes a few tenths of a second; the kill comes somewhere in the saving.
-        std::uniform_int_distribution<int> delayMs(250, 1500);
-        const auto killAt =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs(random));
-        std::thread killer([&] {
-            std::this_thread::sleep_until(killAt);
-            result.killed = child.Kill();
-        });
+        // The kill comes at a random moment of the saving loop: timed from the first state
+        // line, so a slow start-up (the sanitizer build) does not take the kills.
+        std::uniform_int_distribution<int> delayMs(0, 1250);
+        std::thread killer;
         while (auto line = child.ReadLine()) {
             json state = json::parse(*line, nullptr, false);
-            if (state.is_object()) states.push_back(std::move(state));
+            if (!state.is_object()) continue;
+            states.push_back(std::move(state));
+            if (!killer.joinable()) {
+                const auto killAt =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs(random));
+                killer = std::thread([&, killAt] {
+                    std::this_thread::sleep_until(killAt);
+                    result.killed = child.Kill();
+                });
+            }
         }
-        killer.join();
+        if (killer.joinable()) killer.join();
     }
     result.saves = static_cast<int>(states.size());
     std::optional<json> file = ReadJson(data / "jsonData.txt");
@@ -255,6 +260,9 @@ struct GameResult {
     bool finished = false;  // reached the game-over screen
     int moves = 0;
     std::vector<std::string> violations;
+    // The game process ended before the game-over screen, with this status (the runner's
+    // status 2 when a move it tapped was not taken, a signal for a crash or sanitizer report).
+    std::string failure;
 };
 
 std::string GameScript(const std::string& field) {
@@ -342,15 +350,14 @@ GameResult OneGame(const Options& o, const fs::path& root, int g) {
         }
         if (!result.finished) {
             int status = child.Wait();
-            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-                result.violations.push_back(
-                    "the game ended with " +
-                    (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                         : "status " + std::to_string(WEXITSTATUS(status))));
+            result.failure = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                 : "status " + std::to_string(WEXITSTATUS(status));
         }
     }
-    for (std::string& v : result.violations)
-        v = field + " game " + std::to_string(g) + " (seed " + std::to_string(g + 1) + "): " + v;
+    const std::string which =
+        field + " game " + std::to_string(g) + " (seed " + std::to_string(g + 1) + "): ";
+    for (std::string& v : result.violations) v = which + v;
+    if (!result.failure.empty()) result.failure = which + "ended with " + result.failure;
     std::error_code ignored;
     fs::remove_all(data, ignored);
     fs::remove(root / ("game-" + std::to_string(g) + ".vxs"), ignored);
@@ -446,16 +453,16 @@ int main(int argc, char** argv) {
     const double killSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-    int finished = 0, violatedGames = 0;
+    int finished = 0;
     long moves = 0, violations = 0;
-    std::vector<std::string> examples;
+    std::vector<std::string> examples, failures;
     InParallel(o.games, o.jobs, [&](int g, int) {
         GameResult r = OneGame(o, root, g);
         std::lock_guard<std::mutex> hold(lock);
         finished += r.finished;
         moves += r.moves;
         violations += static_cast<long>(r.violations.size());
-        violatedGames += !r.violations.empty();
+        if (!r.failure.empty()) failures.push_back(r.failure);
         for (const std::string& v : r.violations)
             if (examples.size() < 20) examples.push_back(v);
     });
@@ -465,16 +472,17 @@ int main(int argc, char** argv) {
 
     for (const std::string& why : tornWhy) std::cerr << "torn: " << why << "\n";
     for (const std::string& v : examples) std::cerr << "violation: " << v << "\n";
+    for (const std::string& f : failures) std::cerr << "stopped early: " << f << "\n";
     if (o.header) {
         std::printf(
             "| build | kills | saves before the kills | torn or lost saves | temporary "
-            "files left | games | games to the game-over screen | moves | invariant "
-            "violations | time |\n");
-        std::printf("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
+            "files left | games | games to the game-over screen | games stopped early | "
+            "moves | invariant violations | time |\n");
+        std::printf("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
     }
-    std::printf("| %s | %d | %ld | %d | %d | %d | %d | %ld | %ld | %.0f s + %.0f s |\n",
-                o.label.c_str(), kills, saves, torn, stray, o.games, finished, moves, violations,
-                killSeconds, gameSeconds);
+    std::printf("| %s | %d | %ld | %d | %d | %d | %d | %zu | %ld | %ld | %.0f s + %.0f s |\n",
+                o.label.c_str(), kills, saves, torn, stray, o.games, finished, failures.size(),
+                moves, violations, killSeconds, gameSeconds);
     std::error_code ignored;
     if (torn == 0)
         fs::remove_all(root.parent_path(), ignored);

@@ -51,18 +51,20 @@ void PlayField(GameRun& run, const FieldType& field, int moves) {
         manager.SetUpField(field);
     });
     // A restored full board ends its game 1.6 s later; a tutorial waits for its move.
-    run.RunFor(2);
+    run.RunFor(1.7f);
     for (int k = 0; k < moves; ++k) {
         bool moved = false;
         AsHandler([&] { moved = run.MoveSomeCell(); });
         if (!moved) break;
-        run.RunFor(1);
+        // Long enough for the travel, a merge or the spawn that follows.
+        run.RunFor(0.7f);
     }
     // An undo and a hammer at the prices the restored levels give, paid from the balance.
     AsHandler([&] { run.handler->UndoTurn(); });
-    run.RunFor(1);
+    run.RunFor(0.5f);
+    // The hammer strikes 0.6 s after the payment.
     AsHandler([&] { run.handler->Clear(); });
-    run.RunFor(1);
+    run.RunFor(0.8f);
     State now = run.Now();
     if (now == State::IN_GAME || now == State::GAME_OVER) {
         AsHandler([&] { manager.Pause(); });
@@ -70,7 +72,7 @@ void PlayField(GameRun& run, const FieldType& field, int moves) {
     }
     if (run.Now() == State::PAUSED || run.Now() == State::GAME_OVER)
         AsHandler([&] { manager.GoHome(); });
-    run.RunFor(1);
+    run.RunFor(0.3f);
 }
 
 }  // namespace fuzz
