@@ -8,7 +8,8 @@
 #   scripts/fuzz.sh [--seconds N] [TARGET...]     (default 30 s each, every target)
 #
 # Inputs that fail are kept in build/fuzz/artifacts; the full output of each run is in
-# build/fuzz/logs/TARGET.log.
+# build/fuzz/logs/TARGET.log. The fuzzer's own random seed is VEXALON_FUZZ_SEED (default 1, so a
+# run makes the same inputs in the same order; 0 picks a new seed each run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,7 +22,7 @@ while (($#)); do
             shift 2
             ;;
         -h | --help)
-            sed -n '2,12p' "$0"
+            sed -n '2,14p' "$0"
             exit 0
             ;;
         *)
@@ -82,7 +83,7 @@ for target in "${targets[@]}"; do
         dict=(-dict="tests/fuzz/dict/$target.dict")
     fi
     if ((ok)) && ! "$exe" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-        -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "${dict[@]}" \
+        -print_final_stats=1 -seed="${VEXALON_FUZZ_SEED:-1}" -artifact_prefix="$artifacts/$target-" "${dict[@]}" \
         "$work/$target" "$seeds" >>"$log" 2>&1; then
         ok=0
     fi
