@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (preset `fuzz`: clang's libFuzzer under ASan and UBSan) and runs each
-# for a bounded time on a copy of its seed corpus, then once on every saved reproducer in
-# tests/fuzz/regressions/<target>. Prints one result line per target and ends with
+# Builds the fuzz targets (preset `fuzz`: clang's libFuzzer under ASan and UBSan); for each,
+# replays every saved reproducer in tests/fuzz/regressions/<target>, then fuzzes for a bounded
+# time from a copy of its seed corpus. Prints one result line per target and ends with
 # "fuzz: N passed, N failed"; the exit status is non-zero when any target crashed, hung, leaked,
 # or drew a sanitizer report.
 #
