@@ -8,7 +8,8 @@
 // A kill run plays one move, prints the state, and saves (the app's pause), over and over; it
 // is killed at a random moment. The saved-game file must then be exactly the save of the last
 // state line printed or of the one before (no file only before the first save ended), and the
-// preference file must still read as a JSON object. A game run autoplays one move at a time
+// preference file and the backups beside the files, where there are any, must still read as
+// JSON objects. A game run autoplays one move at a time
 // with a state line after each, until the game-over screen.
 #include <nlohmann/json.hpp>
 
@@ -237,10 +238,15 @@ KillResult OneKill(const Options& o, const fs::path& root, int k, std::mt19937& 
         result.torn = true;
         result.why += (result.why.empty() ? "" : "; ") + std::string("prefs.json is torn");
     }
-    // A temporary file left beside the save by the kill; harmless, but counted.
+    // A backup beside a file (where the game keeps one) is a save too: it must read whole.
+    for (const char* backup : {"jsonData.txt.bak", "prefs.json.bak"})
+        if (std::optional<json> copy = ReadJson(data / backup); copy && !copy->is_object()) {
+            result.torn = true;
+            result.why += (result.why.empty() ? "" : "; ") + std::string(backup) + " is torn";
+        }
+    // The temporary file of a write the kill cut short; harmless, but counted.
     for (const auto& entry : fs::directory_iterator(data))
-        if (entry.path().filename() != "jsonData.txt" && entry.path().filename() != "prefs.json" &&
-            entry.path().filename() != "tutorial.txt")
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
             result.strayTemporary = true;
     if (result.torn) {
         // Kept for a look; the others are removed.
