@@ -9,8 +9,8 @@
 // is killed at a random moment. The saved-game file must then be exactly the save of the last
 // state line printed or of the one before (no file only before the first save ended), and the
 // preference file and the backups beside the files, where there are any, must still read as
-// JSON objects. A game run autoplays one move at a time
-// with a state line after each, until the game-over screen.
+// JSON objects. A game run autoplays one move at a time with a state line after each, until
+// the game-over screen.
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
