@@ -13,6 +13,10 @@
 #include "presentation/SingleButton.h"
 #include "progress/GameData.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 namespace scenario {
 
 const std::vector<PreferenceKey>& GamePreferenceKeys() {
@@ -78,15 +82,19 @@ void DumpBoard(nlohmann::ordered_json& dump) {
                     cells.push_back({i, j, cell->CellValue()});
         for (const HexagonController* preview : board->nextCells)
             if (preview) next.push_back(preview->CellValue());
-        // Every cell shown on the board, with the slot it takes itself to stand on: a cell
-        // missing from the grid, or a second one on a slot, shows here and not in "cells".
+        // Every cell shown on the board, with the slot it takes itself to stand on, in the
+        // order of "cells": a cell missing from the grid, or a second one on a slot, shows
+        // here and not there.
+        std::vector<std::array<int, 3>> shown;
         if (board->cellHolder)
             for (std::size_t k = 0; k < board->cellHolder->ChildCount(); ++k) {
                 const engine::GameObject& child = board->cellHolder->Child(k);
                 const auto* cell = child.GetComponent<HexagonController>();
                 if (cell && child.ActiveSelf())
-                    standing.push_back({cell->i, cell->j, cell->CellValue()});
+                    shown.push_back({cell->i, cell->j, cell->CellValue()});
             }
+        std::sort(shown.begin(), shown.end());
+        for (const auto& c : shown) standing.push_back(c);
     }
     dump["cells"] = std::move(cells);
     dump["next"] = std::move(next);
