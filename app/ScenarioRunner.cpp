@@ -7,6 +7,7 @@
 #include "board/FieldType.h"
 #include "board/GameController.h"
 #include "board/HexagonController.h"
+#include "engine/CharConv.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Platform.h"
@@ -91,7 +92,7 @@ public:
     float Float(std::size_t k, float min, const char* what) const {
         std::string_view text = words_.at(k);
         float value = 0;
-        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        auto [end, ec] = engine::FromChars(text.data(), text.data() + text.size(), value);
         if (ec != std::errc{} || end != text.data() + text.size() || !std::isfinite(value) ||
             value < min)
             throw ScriptError(line_, "'" + std::string(Name()) + "' needs " + what +

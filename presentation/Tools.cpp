@@ -1,6 +1,8 @@
 // Static helpers: platform queries, the JSON wrappers over nlohmann-json, the kilo format.
 #include "presentation/Tools.h"
 
+#include "engine/CharConv.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -185,8 +187,7 @@ std::string Tools::IntToKiloStringFormat(int value, int decimals, RoundType roun
 
     // |a| < 2.2e6, so a sign, seven digits, the point and 99 places fit.
     char buffer[128];
-    auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, a, std::chars_format::fixed, decimals);
+    auto [end, error] = engine::ToCharsFixed(buffer, buffer + sizeof buffer, a, decimals);
     if (error != std::errc())
         throw std::runtime_error("IntToKiloStringFormat: number does not fit");
     return std::string(buffer, end) + suffix;
