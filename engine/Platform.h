@@ -14,7 +14,7 @@ enum class ScreenOrientation {
     LandscapeLeft,
     LandscapeRight
 };
-enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, Headless };
+enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, Headless, Browser };
 enum class NetworkReachability {
     NotReachable,
     ReachableViaCarrierDataNetwork,
@@ -43,6 +43,11 @@ public:
     // Ends without a slash.
     virtual std::string PersistentDataPath() const = 0;
     virtual void SetClipboardText(const std::string& /*text*/) {}
+    // Hands a picture file and a message to the system's share sheet. False where there is
+    // none; the caller then shares its own way.
+    virtual bool ShareImage(const std::string& /*imagePath*/, const std::string& /*text*/) {
+        return false;
+    }
 };
 
 // A platform without a device: fixed screen, a data folder chosen by the caller, and a record

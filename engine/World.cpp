@@ -27,6 +27,8 @@ const char* ToString(RuntimePlatform platform) {
             return "Android";
         case RuntimePlatform::Headless:
             return "Headless";
+        case RuntimePlatform::Browser:
+            return "Browser";
     }
     return "Unknown";
 }

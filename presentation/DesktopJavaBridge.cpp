@@ -84,7 +84,10 @@ JavaObject DesktopJavaBridge::CallStaticObject(const std::string& className,
         Refuse("no static method " + className + "." + method);
     const auto* file = std::get_if<JavaObject>(&args[0]);
     if (!file) Refuse("android.net.Uri.fromFile needs a file");
-    return Add({kUri, FileUrl(Require(*file, kFile).value)});
+    const std::string& path = Require(*file, kFile).value;
+    Object uri{kUri, FileUrl(path)};
+    uri.path = path;
+    return Add(std::move(uri));
 }
 
 JavaObject DesktopJavaBridge::CurrentActivity() {
@@ -133,19 +136,26 @@ JavaObject DesktopJavaBridge::Add(Object object) {
 
 void DesktopJavaBridge::StartActivity(const Object& intent) {
     if (intent.action != kActionSend) Refuse("cannot send an intent of action " + intent.action);
-    // The desktop has no share sheet: the text goes to the clipboard, the picture to the
-    // system's viewer.
+    const std::string* text = nullptr;
     if (auto it = intent.extras.find(kExtraText); it != intent.extras.end()) {
-        const auto* text = std::get_if<std::string>(&it->second);
+        text = std::get_if<std::string>(&it->second);
         if (!text) Refuse("the shared text is no string");
-        platform_.SetClipboardText(*text);
     }
+    const Object* picture = nullptr;
     if (auto it = intent.extras.find(kExtraStream); it != intent.extras.end()) {
         const auto* uri = std::get_if<JavaObject>(&it->second);
         if (!uri) Refuse("the shared stream is no link");
-        platform_.OpenURL(Require(*uri, kUri).value);
+        picture = &Require(*uri, kUri);
     }
-    engine::Log("shared (" + intent.type + "): the message is on the clipboard");
+    // A browser has a share sheet for a picture with its message.
+    if (picture && platform_.ShareImage(picture->path, text ? *text : std::string())) {
+        engine::Log("shared (" + intent.type + ") through the platform's share sheet");
+    } else {
+        // Elsewhere the text goes to the clipboard, the picture to the system's viewer.
+        if (text) platform_.SetClipboardText(*text);
+        if (picture) platform_.OpenURL(picture->value);
+        engine::Log("shared (" + intent.type + "): the message is on the clipboard");
+    }
     // A share's objects are done with once it was sent; the activity stays.
     std::erase_if(objects_, [this](const auto& entry) { return entry.first != activity_.id; });
 }

@@ -34,6 +34,7 @@ private:
     struct Object {
         std::string className;
         std::string value;         // a file's path, a link's text
+        std::string path;          // a file link's file
         std::string action, type;  // of an intent
         std::map<std::string, Argument> extras;
     };

@@ -124,9 +124,13 @@ TEST_F(HeadlessAppTest, ClicksAndTouchesBecomeTapsAtTheirPixel) {
         app.StepFrames(1);
         EXPECT_EQ(clicks - before, c.taps ? 1 : 0);
     }
+    // Three left presses and two fingers reached the world, on the button or not; the right
+    // button and the echo did not.
+    EXPECT_EQ(app.PressCount(), 5);
     app.Tap(world.CanvasToScreen({100, 100}));
     app.StepFrames(1);
     EXPECT_EQ(clicks, 3);
+    EXPECT_EQ(app.PressCount(), 6);
 }
 
 TEST_F(HeadlessAppTest, KeysAndWindowEventsBecomeBackPauseAndFocus) {

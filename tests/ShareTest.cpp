@@ -15,6 +15,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace render_test;
@@ -114,6 +115,38 @@ TEST_F(ShareTest, TheDesktopBridgePutsTheMessageOnTheClipboardAndOpensThePicture
     EXPECT_THROW(desktop.NewObject("android.widget.Toast", {}), std::invalid_argument);
     EXPECT_THROW(desktop.Call(JavaObject{999}, "setType", {std::string("text/plain")}),
                  std::invalid_argument);
+}
+
+// A platform with a share sheet (a browser's), recording what it was handed.
+class SharingPlatform : public NullPlatform {
+public:
+    std::vector<std::pair<std::string, std::string>> shared;  // picture path, message
+    bool ShareImage(const std::string& imagePath, const std::string& text) override {
+        shared.emplace_back(imagePath, text);
+        return true;
+    }
+};
+
+TEST_F(ShareTest, APlatformShareSheetGetsThePictureAndTheMessageInOneGo) {
+    TempDir dir;
+    const std::string picture = dir / "Screenshot.png";
+    ASSERT_TRUE(WriteFileAtomic(picture, "png"));
+    SharingPlatform platform;
+    DesktopJavaBridge desktop(platform);
+    ShareManager::UseBridge(&desktop);
+
+    ShareManager::ShareImage(picture, "Look!");
+    ASSERT_EQ(platform.shared.size(), 1u);
+    EXPECT_EQ(platform.shared[0].first, picture);
+    EXPECT_EQ(platform.shared[0].second, "Look!\n");
+    // The sheet takes the place of the clipboard and the viewer.
+    EXPECT_TRUE(platform.clipboard.empty());
+    EXPECT_TRUE(platform.openedUrls.empty());
+
+    // Without the picture there is nothing for the sheet: the message goes to the clipboard.
+    ShareManager::ShareImage(dir / "missing.png", "Again");
+    EXPECT_EQ(platform.shared.size(), 1u);
+    EXPECT_EQ(platform.clipboard, "Again\n");
 }
 
 // --- The share picture ---

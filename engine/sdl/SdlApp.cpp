@@ -253,8 +253,14 @@ void SdlApp::HandleEvent(const SDL_Event& event) {
     }
 }
 
-void SdlApp::Tap(Vec2 screenPixel) { world_->QueueTap(screenPixel); }
-void SdlApp::Press(Vec2 screenPixel) { world_->QueuePress(screenPixel); }
+void SdlApp::Tap(Vec2 screenPixel) {
+    ++presses_;
+    world_->QueueTap(screenPixel);
+}
+void SdlApp::Press(Vec2 screenPixel) {
+    ++presses_;
+    world_->QueuePress(screenPixel);
+}
 void SdlApp::Release(Vec2 screenPixel) { world_->QueueRelease(screenPixel); }
 
 void SdlApp::Back() { world_->QueueBack(); }

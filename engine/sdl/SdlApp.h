@@ -97,6 +97,8 @@ public:
     void Tap(Vec2 screenPixel);
     void Press(Vec2 screenPixel);
     void Release(Vec2 screenPixel);
+    // Presses handed to the world so far (a tap is one): one per finger or click.
+    int PressCount() const { return presses_; }
     void Back();
     void Pause(bool paused);
     void Focus(bool focused);
@@ -144,6 +146,7 @@ private:
     bool still_ = false;  // the last turn stepped nothing
     bool wake_ = false;   // an event of this turn reached the world or needs a new picture
     int quietFrames_ = 0;  // frames in a row stepped while the world stood still
+    int presses_ = 0;
 };
 
 }  // namespace engine::sdl
