@@ -1,4 +1,4 @@
-.PHONY: play test balance fuzz reliability bench clean
+.PHONY: play test balance fuzz reliability web serve-web test-web bench clean
 
 # Options for the game: make play ARGS="--data-dir DIR --seed N" (see README.md).
 # make test VERBOSE=1 shows the whole log as it runs; JOBS=N sets the build jobs.
@@ -23,6 +23,19 @@ KILLS ?= 1000
 GAMES ?= 1000
 reliability:
 	./scripts/reliability.sh --kills $(KILLS) --games $(GAMES)
+
+# The browser version into build/web/site/
+web:
+	./scripts/web.sh
+
+# Serves build/web/site/ on http://127.0.0.1:8080/ (make serve-web PORT=N for another port)
+PORT ?= 8080
+serve-web:
+	python3 web/serve.py --port $(PORT)
+
+# The browser test: the web build in headless Chromium on a phone's screen
+test-web: web
+	python3 tests/web/browser_test.py
 
 clean:
 	rm -rf build

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages needed to build, play and test are installed.
+# Makes sure the Debian packages needed to build, play and test are installed; with the
+# argument "web", also those of the browser build.
 # Runs before every build, so it stays silent and quick when nothing is missing.
 # `deps.sh fuzz` adds what the fuzz targets need: clang with its libFuzzer and sanitizer
 # runtimes, and the symbolizer for readable reports.
@@ -15,6 +16,11 @@ packages=(
 )
 if [[ ${1:-} == fuzz ]]; then
     packages+=(clang-14 libclang-rt-14-dev llvm-14)
+fi
+# The browser build and its test: Debian's emscripten, the tools that fetch and unpack Debian's
+# source packages, and headless Chromium driven from Python.
+if [[ ${1:-} == web ]]; then
+    packages+=(emscripten dpkg-dev xz-utils gzip chromium python3)
 fi
 
 # True when the package is installed (for any architecture, hence the loop over lines).

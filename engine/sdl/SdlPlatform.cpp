@@ -7,6 +7,10 @@
 
 #include <SDL.h>
 
+#if defined(__EMSCRIPTEN__)
+#include "WebPage.h"
+#endif
+
 #include <stdexcept>
 
 namespace engine::sdl {
@@ -45,7 +49,9 @@ int SdlPlatform::ScreenHeight() const { return backend_.ScreenHeight(); }
 
 RuntimePlatform SdlPlatform::Kind() const {
     if (settings_.headless) return RuntimePlatform::Headless;
-#if defined(_WIN32)
+#if defined(__EMSCRIPTEN__)
+    return RuntimePlatform::Browser;
+#elif defined(_WIN32)
     return RuntimePlatform::WindowsPlayer;
 #elif defined(__APPLE__)
     return RuntimePlatform::OSXPlayer;
@@ -55,6 +61,9 @@ RuntimePlatform SdlPlatform::Kind() const {
 }
 
 NetworkReachability SdlPlatform::InternetReachability() const {
+#if defined(__EMSCRIPTEN__)
+    if (!web::IsOnline()) return NetworkReachability::NotReachable;
+#endif
     return settings_.offline ? NetworkReachability::NotReachable
                              : NetworkReachability::ReachableViaLocalAreaNetwork;
 }
@@ -73,8 +82,26 @@ void SdlPlatform::OpenURL(const std::string& url) {
 void SdlPlatform::SetClipboardText(const std::string& text) {
     clipboard_ = text;
     if (settings_.headless) return;
+#if defined(__EMSCRIPTEN__)
+    // SDL keeps a browser's clipboard to itself.
+    web::CopyToClipboard(text);
+#else
     if (SDL_SetClipboardText(text.c_str()) != 0)
         LogWarning(std::string("could not set the clipboard: ") + SDL_GetError());
+#endif
+}
+
+bool SdlPlatform::ShareImage(const std::string& imagePath, const std::string& text) {
+#if defined(__EMSCRIPTEN__)
+    if (settings_.headless) return false;
+    Log("share: " + imagePath);
+    web::ShareImage(imagePath, text);
+    return true;
+#else
+    (void)imagePath;
+    (void)text;
+    return false;
+#endif
 }
 
 }  // namespace engine::sdl

@@ -34,6 +34,8 @@ public:
     bool QuitRequested() const override { return quitRequested_; }
     std::string PersistentDataPath() const override { return dataPath_; }
     void SetClipboardText(const std::string& text) override;
+    // The browser's share sheet; a desktop has none.
+    bool ShareImage(const std::string& imagePath, const std::string& text) override;
 
     bool IsHeadless() const { return settings_.headless; }
     void SetOffline(bool offline) { settings_.offline = offline; }

@@ -1,0 +1,176 @@
+// The browser's entry point: the desktop's scene on the page's canvas. The browser owns the
+// loop and calls one frame per animation frame; the page's script (web/) reports the page's
+// life (hidden, shown, left, the back gesture) through the functions exported below, and
+// reads the game's state through them in the browser test.
+#include "app/GameScene.h"
+#include "app/ScenarioRunner.h"
+#include "app/StateDump.h"
+#include "engine/Log.h"
+#include "engine/World.h"
+#include "engine/sdl/SdlApp.h"
+#include "engine/sdl/SdlRenderBackend.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+// Where the page mounts the browser's database (web/vexalon-pre.js) before the game starts.
+constexpr const char* kDataDir = "/data";
+
+// Wall time of the frames run since the last reset, for the browser test's frame times.
+struct FrameTimes {
+    int frames = 0;
+    double totalMs = 0;
+    double maxMs = 0;
+};
+
+std::unique_ptr<engine::sdl::SdlApp> app;
+FrameTimes frameTimes;
+bool firstFrameShown = false;
+std::string reply;  // the last text handed to the page; lives until the next call
+
+// clang-format off
+EM_JS(void, PageFirstFrame, (), { if (Module.vexalonFirstFrame) Module.vexalonFirstFrame(); });
+EM_JS(void, PageEnded, (), { if (Module.vexalonEnded) Module.vexalonEnded(); });
+EM_JS(void, PageFailed, (const char* message), {
+    if (Module.vexalonFailed) Module.vexalonFailed(UTF8ToString(message));
+});
+// clang-format on
+
+// The game ended (its quit dialog): it has saved; the page says so and offers a new start.
+void End() {
+    emscripten_cancel_main_loop();
+    app.reset();
+    PageEnded();
+}
+
+void Frame() {
+    if (!app) return;
+    const double start = emscripten_get_now();
+    const bool running = app->RunFrame();
+    const double spent = emscripten_get_now() - start;
+    ++frameTimes.frames;
+    frameTimes.totalMs += spent;
+    frameTimes.maxMs = std::max(frameTimes.maxMs, spent);
+    if (!firstFrameShown) {
+        firstFrameShown = true;
+        PageFirstFrame();
+    }
+    if (!running) End();
+}
+
+const char* Reply(std::string text) {
+    reply = std::move(text);
+    return reply.c_str();
+}
+
+// The page passes "--seed N" when its address asks for one (index.html?seed=N), so that a
+// test plays the same game every time; otherwise every visit draws its own.
+std::uint64_t Seed(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string_view(argv[i]) != "--seed") continue;
+        std::string_view text = argv[i + 1];
+        std::uint64_t seed = 0;
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seed);
+        if (ec == std::errc{} && end == text.data() + text.size()) return seed;
+        engine::LogWarning("--seed needs a whole number, not '" + std::string(text) + "'");
+    }
+    return std::random_device{}();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        engine::sdl::SdlAppOptions options;
+        options.dataDir = kDataDir;
+        app = std::make_unique<engine::sdl::SdlApp>(options);
+        app->GetWorld().Rng().Seed(Seed(argc, argv));
+        engine::Log("renderer: " + app->Backend().RendererName());
+        BuildGameScene(app->GetWorld(), app->Renderer(), {.backend = &app->Backend()});
+    } catch (const std::exception& e) {
+        engine::LogError(std::string("the game cannot start: ") + e.what());
+        app.reset();
+        PageFailed(e.what());
+        return 1;
+    }
+    // 0: at the browser's own frame rate (requestAnimationFrame); main returns at once and
+    // the page's runtime stays alive.
+    emscripten_set_main_loop(Frame, 0, false);
+    return 0;
+}
+
+// --- What the page calls ---
+
+extern "C" {
+
+// The browser's back gesture or button.
+EMSCRIPTEN_KEEPALIVE void vexalon_back() {
+    if (app) app->Back();
+}
+
+// The page was hidden (1) or shown again (0): a phone app going to the background.
+EMSCRIPTEN_KEEPALIVE void vexalon_pause(int paused) {
+    if (app) app->Pause(paused != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void vexalon_focus(int focused) {
+    if (app) app->Focus(focused != 0);
+}
+
+// The page is being left for good: the game saves as when it quits; nothing runs after.
+EMSCRIPTEN_KEEPALIVE void vexalon_quit() {
+    if (!app) return;
+    app->Quit();
+    End();
+}
+
+// --- What the browser test reads ---
+
+// The scenario runner's state line, or "null" before the game runs.
+EMSCRIPTEN_KEEPALIVE const char* vexalon_state() {
+    return Reply(app ? scenario::StateLine(app->GetWorld()) : "null");
+}
+
+EMSCRIPTEN_KEEPALIVE int vexalon_tap_count() { return app ? app->TapCount() : 0; }
+
+// The screen pixel ("x y") at the centre of the slot (i, j), or "" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* vexalon_slot_pixel(int i, int j) {
+    if (!app) return Reply("");
+    try {
+        engine::Vec2 p = TileScreenPosition(app->GetWorld(), i, j);
+        return Reply(std::to_string(p.x) + " " + std::to_string(p.y));
+    } catch (const std::exception&) {
+        return Reply("");
+    }
+}
+
+// The screen pixel ("x y") at the centre of the shown object of that name, or "".
+EMSCRIPTEN_KEEPALIVE const char* vexalon_object_pixel(const char* name) {
+    if (!app || !name) return Reply("");
+    const engine::GameObject* object = scenario::FindActiveObject(app->GetWorld(), name);
+    if (!object) return Reply("");
+    engine::Vec2 p = app->GetWorld().CanvasToScreen(scenario::CanvasCentre(*object));
+    return Reply(std::to_string(p.x) + " " + std::to_string(p.y));
+}
+
+// Frame times since the last call, as JSON: {"frames":N,"meanMs":M,"maxMs":X}; resets them.
+EMSCRIPTEN_KEEPALIVE const char* vexalon_frame_times() {
+    const FrameTimes t = frameTimes;
+    frameTimes = {};
+    const double mean = t.frames ? t.totalMs / t.frames : 0;
+    return Reply("{\"frames\":" + std::to_string(t.frames) + ",\"meanMs\":" + std::to_string(mean) +
+                 ",\"maxMs\":" + std::to_string(t.maxMs) + "}");
+}
+
+}  // extern "C"

@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""The browser build played in headless Chromium on a phone's screen with touch events: the
+first start and the tutorial's move, the page hidden and shown (a phone app sent to the
+background and back), the game's pause menu, the back gesture, and a reload that brings the
+same board back from the browser's storage. A screenshot is saved after each step.
+
+usage: tests/web/browser_test.py [--site DIR] [--shots DIR]
+Ends with the line "N passed, N failed"; the exit status is 0 only when nothing failed."""
+
+import argparse
+import json
+import os
+import sys
+import time
+import traceback
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "web"))
+
+import cdp  # noqa: E402
+from serve import SiteServer  # noqa: E402
+
+# A phone held upright: 390 x 844 CSS pixels at three device pixels each.
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
+SEED = 7  # the game's random seed: the same spawns every run
+START_TIMEOUT = 120  # the first load compiles the wasm; a slow machine takes its time
+
+
+class Checks:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, ok, what, detail=""):
+        if ok:
+            self.passed += 1
+            print("ok     " + what, flush=True)
+        else:
+            self.failed += 1
+            print("FAILED " + what + (": " + detail if detail else ""), flush=True)
+        return ok
+
+
+class Game:
+    """The game in one tab, through the functions the web build exports for its test."""
+
+    def __init__(self, page, shots):
+        self.page = page
+        self.shots = shots
+        self.step = 0
+
+    def call(self, name, *args, returns="string"):
+        js_args = json.dumps(list(args))
+        types = json.dumps(["string" if isinstance(a, str) else "number" for a in args])
+        return self.page.evaluate(
+            "Module.calledRun ? Module.ccall(%s, %s, %s, %s) : null"
+            % (json.dumps(name), json.dumps(returns), types, js_args))
+
+    def state(self):
+        text = self.call("vexalon_state")
+        return json.loads(text) if text else None
+
+    def wait_state(self, predicate, timeout, what):
+        deadline = time.monotonic() + timeout
+        last = None
+        while time.monotonic() < deadline:
+            last = self.state()
+            if last and predicate(last):
+                return last
+            self.page.pump(0.1)
+        raise cdp.CdpError("timed out waiting for %s; last state: %s" % (what, json.dumps(last)))
+
+    def css_point(self, pixel_text):
+        """A canvas pixel "x y" as the CSS point a finger touches."""
+        x, y = (float(v) for v in pixel_text.split())
+        return self.page.evaluate(
+            "(() => { const c = document.getElementById('canvas'); const r = c.getBoundingClientRect();"
+            " return [r.left + %f * r.width / c.width, r.top + %f * r.height / c.height]; })()" % (x, y))
+
+    def tap_pixel(self, pixel_text):
+        before = self.call("vexalon_tap_count", returns="number")
+        x, y = self.css_point(pixel_text)
+        self.page.tap(x, y)
+        # The game takes the tap at its next frame.
+        deadline = time.monotonic() + 10
+        while self.call("vexalon_tap_count", returns="number") == before:
+            if time.monotonic() > deadline:
+                raise cdp.CdpError("the tap at (%.0f, %.0f) never reached the game" % (x, y))
+            self.page.pump(0.03)
+        self.page.pump(0.3)  # a double-fired mouse echo would have come by now
+        return self.call("vexalon_tap_count", returns="number") - before
+
+    def press(self, name, timeout=10):
+        pixel = self.page.wait_for(
+            "Module.calledRun && Module.ccall('vexalon_object_pixel', 'string', ['string'], [%s])"
+            % json.dumps(name), timeout, "'%s' on the screen" % name)
+        return self.tap_pixel(pixel)
+
+    def tap_slot(self, i, j):
+        pixel = self.call("vexalon_slot_pixel", i, j)
+        if not pixel:
+            raise cdp.CdpError("the board has no slot (%d, %d)" % (i, j))
+        return self.tap_pixel(pixel)
+
+    def screenshot(self, name):
+        self.step += 1
+        path = os.path.join(self.shots, "%02d-%s.png" % (self.step, name))
+        self.page.screenshot(path)
+        print("       screenshot " + os.path.relpath(path, ROOT), flush=True)
+
+    def set_visible(self, visible):
+        """The page hidden or shown, as when the player switches apps: the page's own
+        visibility handler runs, with the document reporting the new state."""
+        self.page.evaluate(
+            "Object.defineProperty(document, 'visibilityState', {value: %s, configurable: true});"
+            "Object.defineProperty(document, 'hidden', {value: %s, configurable: true});"
+            "document.dispatchEvent(new Event('visibilitychange'));"
+            % (json.dumps("visible" if visible else "hidden"), "false" if visible else "true"))
+
+    def syncs(self):
+        return self.page.evaluate("Module.vexalonSyncState ? Module.vexalonSyncState.done : -1")
+
+
+def open_game(page, url, checks, first):
+    page.call("Page.navigate", url=url)
+    started = time.monotonic()
+    first_frame_ms = page.wait_for("window.vexalonFirstFrameMs", START_TIMEOUT, "the first frame")
+    checks.check(True, "the game drew its first frame %.0f ms after the page started "
+                 "(%.1f s with the page load)" % (first_frame_ms, time.monotonic() - started))
+    problem = page.evaluate("!document.getElementById('problem').hidden")
+    checks.check(not problem, "no 'cannot run' message",
+                 page.evaluate("document.getElementById('problem-text').textContent"))
+    return first_frame_ms
+
+
+def board(state):
+    return sorted(map(tuple, state["cells"]))
+
+
+def run(site, shots, checks):
+    os.makedirs(shots, exist_ok=True)
+    for old in os.listdir(shots):
+        if old.endswith(".png"):
+            os.remove(os.path.join(shots, old))
+    server = SiteServer(site)
+    server.start()
+    browser = cdp.Browser()
+    page = None
+    try:
+        print("       %s, site at %s" % (browser.version().get("Browser"), server.url), flush=True)
+        page = browser.first_page()
+        page.call("Runtime.enable")
+        page.call("Page.enable")
+        page.call("Emulation.setDeviceMetricsOverride", **PHONE)
+        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        page.call("Emulation.setEmitTouchEventsForMouse", enabled=True, configuration="mobile")
+        game = Game(page, shots)
+        url = server.url + "index.html?seed=%d" % SEED
+
+        # --- First start: the main screen, at the phone's device pixels ---
+        open_game(page, url, checks, first=True)
+        state = game.wait_state(lambda s: s["state"] == "MAIN_MENU", 30, "the main screen")
+        for level, text in page.console:
+            if text.startswith(("renderer:", "audio:", "no sound")):
+                print("       game: " + text, flush=True)
+        size = page.evaluate("(() => { const c = document.getElementById('canvas');"
+                             " return [c.width, c.height, innerWidth, innerHeight,"
+                             " document.scrollingElement.scrollHeight]; })()")
+        checks.check(size[:2] == [PHONE["width"] * 3, PHONE["height"] * 3],
+                     "the canvas holds the screen's device pixels (%d x %d)" % tuple(size[:2]),
+                     "for a %d x %d page" % tuple(size[2:4]))
+        checks.check(size[4] <= PHONE["height"], "the page does not scroll",
+                     "scroll height %d" % size[4])
+        checks.check(state["prefs"]["tutorialProgress"] == 0, "a fresh profile starts with the tutorial")
+        page.pump(0.8)  # the main screen's buttons listen after their first frames
+        game.screenshot("main-screen")
+
+        # --- The tutorial's move: one finger tap each, no echo of it as a mouse click ---
+        taps = game.press("Mode_Hexagon")
+        checks.check(taps == 1, "a finger tap reaches the game once", "%d taps" % taps)
+        state = game.wait_state(lambda s: s["state"] == "TUTORIAL" and s["cellsOnField"] > 0,
+                                20, "the tutorial board")
+        page.pump(1.0)
+        game.screenshot("tutorial")
+        cells_before = {(c[0], c[1]): c[2] for c in state["cells"]}
+        checks.check(cells_before.get((1, 1)) is not None, "the tutorial has its cell at (1, 1)")
+        game.call("vexalon_frame_times")  # starts a new measurement
+        game.tap_slot(1, 1)
+        page.pump(0.5)
+        game.tap_slot(1, 4)
+        state = game.wait_state(
+            lambda s: s["prefs"]["tutorialProgress"] == 1 and not s["isSpawning"]
+            and not s["isCombining"] and s["state"] == "IN_GAME", 20, "the tutorial's merge")
+        times = json.loads(game.call("vexalon_frame_times"))
+        cells_after = {(c[0], c[1]): c[2] for c in state["cells"]}
+        checks.check(cells_after.get((1, 4)) == cells_before[(1, 1)] + 1,
+                     "the move merged into (1, 4), one value up",
+                     json.dumps(state["cells"]))
+        checks.check(state["score"] > 0 and state["coins"] > 50, "the merge scored and paid",
+                     "score %d, coins %d" % (state["score"], state["coins"]))
+        print("       frames of the move and merge: %(frames)d, mean %(meanMs).2f ms, "
+              "longest %(maxMs).2f ms" % times, flush=True)
+        page.pump(0.5)
+        game.screenshot("after-merge")
+
+        # --- Sent to the background and back: the game saves to the browser's storage ---
+        syncs = game.syncs()
+        game.set_visible(False)
+        page.wait_for("Module.vexalonSyncState.done > %d && !Module.vexalonSyncState.running" % syncs,
+                      10, "the save to reach the browser's storage")
+        checks.check(page.evaluate("Module.vexalonSyncState.failed") == 0,
+                     "hiding the page saved the game to the browser's storage")
+        game.set_visible(True)
+        page.pump(0.5)
+        resumed = game.state()
+        checks.check(resumed["state"] == "IN_GAME" and board(resumed) == board(state),
+                     "shown again, the game goes on with the same board")
+
+        # --- The game's own pause menu, and the back gesture ---
+        game.press("PauseButton")
+        paused = game.wait_state(lambda s: s["state"] == "PAUSED", 10, "the pause menu")
+        page.pump(0.8)
+        game.screenshot("paused")
+        game.press("ResumeButton")
+        resumed = game.wait_state(lambda s: s["state"] == "IN_GAME", 10, "the game after Resume")
+        checks.check(board(resumed) == board(paused), "Resume returns to the same board")
+        page.pump(0.8)
+        page.evaluate("history.back()")  # the phone's back gesture
+        backed = game.wait_state(lambda s: s["state"] == "PAUSED", 10, "the back gesture's pause")
+        checks.check(backed["state"] == "PAUSED", "the back gesture is the game's back key")
+        page.pump(0.8)
+        page.key("Escape", "Escape", 27)
+        escaped = game.wait_state(lambda s: s["state"] == "IN_GAME", 10, "Escape closing the menu")
+        checks.check(escaped["state"] == "IN_GAME", "Escape is the back key too")
+        page.pump(0.8)
+        kept = game.state()
+        game.screenshot("resumed")
+
+        # --- A reload brings the same board back ---
+        syncs = game.syncs()
+        game.set_visible(False)  # as a phone does before the tab is closed or reloaded
+        page.wait_for("Module.vexalonSyncState.done > %d && !Module.vexalonSyncState.running" % syncs,
+                      10, "the save before the reload")
+        open_game(page, url, checks, first=False)
+        state = game.wait_state(lambda s: s["state"] == "MAIN_MENU", 30, "the main screen again")
+        checks.check(state["prefs"]["tutorialProgress"] == 1 and state["coins"] == kept["coins"],
+                     "the preferences survived the reload", json.dumps(state["prefs"]))
+        page.pump(0.8)
+        game.press("Mode_Hexagon")
+        state = game.wait_state(lambda s: s["state"] == "IN_GAME" and s["cellsOnField"] > 0
+                                and not s["isSpawning"], 20, "the saved game")
+        checks.check(board(state) == board(kept) and state["next"] == kept["next"]
+                     and state["score"] == kept["score"],
+                     "the reload brings the same board, queue and score back",
+                     "%s vs %s" % (json.dumps(state["cells"]), json.dumps(kept["cells"])))
+        page.pump(0.8)
+        game.screenshot("after-reload")
+
+        errors = [text for level, text in page.console if level in ("error", "exception")]
+        checks.check(not errors, "no errors in the page's console", "; ".join(errors[:5]))
+    finally:
+        if page:
+            page.close()
+        browser.close()
+        server.shutdown()
+        server.server_close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--site", default=os.path.join(ROOT, "build", "web", "site"))
+    parser.add_argument("--shots", default=os.path.join(ROOT, "build", "web", "test-shots"))
+    args = parser.parse_args()
+    checks = Checks()
+    if not os.path.isfile(os.path.join(args.site, "vexalon.wasm")):
+        checks.check(False, "the web build is there", "no vexalon.wasm in %s (make web)" % args.site)
+    else:
+        try:
+            run(args.site, args.shots, checks)
+        except Exception as e:  # a step that could not go on fails the run, with its reason
+            traceback.print_exc()
+            checks.check(False, "the run went to its end", str(e))
+    print("browser: %d passed, %d failed" % (checks.passed, checks.failed), flush=True)
+    return 0 if checks.failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())

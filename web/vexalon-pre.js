@@ -1,0 +1,149 @@
+// Runs inside the game's module before it starts: keeps the data folder (/data, the saved
+// games and preferences) in the browser's database, and gives the game the page's share
+// sheet, download and clipboard. The page (index.html) defines the rest of Module.
+
+Module.preRun = Module.preRun || [];
+
+(function () {
+  const dataDir = "/data";
+
+  function log(text) {
+    console.log("vexalon: " + text);
+  }
+  function logError(text) {
+    console.error("vexalon: " + text);
+    if (Module.vexalonError) Module.vexalonError(text);
+  }
+
+  // --- The data folder in IndexedDB ---
+
+  // What the page and the browser test can see of the copies: finished, failed, waiting.
+  const sync = { done: 0, failed: 0, running: false, again: false, lastError: "" };
+  Module.vexalonSyncState = sync;
+
+  // Copies the data folder to the database. A copy asked for while one runs follows it, so
+  // the last save always reaches the database; copies are whole-folder, so waiting ones
+  // merge into one.
+  function saveData() {
+    if (sync.running) {
+      sync.again = true;
+      return;
+    }
+    sync.running = true;
+    FS.syncfs(false, function (error) {
+      sync.running = false;
+      if (error) {
+        sync.failed++;
+        sync.lastError = String(error && (error.message || error.errno || error));
+        logError("the saved games could not be copied to the browser's storage: " + sync.lastError);
+      } else {
+        sync.done++;
+      }
+      if (sync.again) {
+        sync.again = false;
+        saveData();
+      }
+    });
+  }
+  Module.vexalonSaveData = saveData;
+
+  Module.preRun.push(function () {
+    FS.mkdir(dataDir);
+    FS.mount(IDBFS, {}, dataDir);
+    // Every file of the game's data is written to a temporary file and renamed over the old
+    // one; a rename into the folder is a finished save, and is copied out at once.
+    const rename = FS.rename;
+    FS.rename = function (oldPath, newPath) {
+      const result = rename.apply(this, arguments);
+      if (typeof newPath === "string" && newPath.startsWith(dataDir + "/")) saveData();
+      return result;
+    };
+    addRunDependency("vexalon-data");
+    FS.syncfs(true, function (error) {
+      if (error) {
+        sync.failed++;
+        sync.lastError = String(error && (error.message || error.errno || error));
+        logError("the saved games could not be read from the browser's storage (" +
+                 sync.lastError + "); this visit starts afresh and may not keep its progress");
+      }
+      removeRunDependency("vexalon-data");
+    });
+  });
+
+  // --- Share, download, clipboard ---
+
+  function download(bytes, name) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = name;
+    link.style.display = "none";
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+  }
+
+  function copyText(text) {
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(text).then(
+        function () { log("the message is on the clipboard"); },
+        function (error) { logError("the message could not be copied: " + error); });
+      return;
+    }
+    // Browsers without the clipboard interface still copy a selection.
+    const area = document.createElement("textarea");
+    area.value = text;
+    area.style.position = "fixed";
+    area.style.opacity = "0";
+    document.body.appendChild(area);
+    area.select();
+    let copied = false;
+    try {
+      copied = document.execCommand("copy");
+    } catch (e) {
+      copied = false;
+    }
+    area.remove();
+    if (!copied) logError("the message could not be copied");
+  }
+  Module.vexalonCopy = copyText;
+
+  // The picture and the message to the share sheet; without one (or when it refuses), a
+  // download of Screenshot.png and the message on the clipboard.
+  Module.vexalonShare = function (path, text) {
+    const name = "Screenshot.png";
+    let bytes = null;
+    try {
+      bytes = FS.readFile(path);
+    } catch (e) {
+      logError("the picture to share could not be read: " + path);
+    }
+    function fallback() {
+      if (bytes) download(bytes, name);
+      copyText(text);
+      if (Module.vexalonShared) Module.vexalonShared("download");
+    }
+    if (bytes && navigator.share && navigator.canShare && typeof File === "function") {
+      const data = { files: [new File([bytes], name, { type: "image/png" })], text: text };
+      if (navigator.canShare(data)) {
+        navigator.share(data).then(
+          function () {
+            log("shared");
+            if (Module.vexalonShared) Module.vexalonShared("sheet");
+          },
+          function (error) {
+            // The player closing the sheet is an answer, not a failure.
+            if (error && error.name === "AbortError") {
+              log("share cancelled");
+            } else {
+              logError("the share sheet failed (" + error + "); downloading instead");
+              fallback();
+            }
+          });
+        return;
+      }
+    }
+    fallback();
+  };
+})();
