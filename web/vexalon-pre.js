@@ -70,6 +70,23 @@ Module.preRun = Module.preRun || [];
     });
   });
 
+  // --- Sound starts with the first tap ---
+
+  // Browsers keep audio locked until the player does something. SDL unlocks its context on
+  // touchstart and mousedown, but a touchstart unlocks nothing in some browsers (Chrome
+  // takes the touchend) and the mouse events a touch would bring are held back for the game.
+  // So every press and release asks again while the context is still locked; it may also be
+  // a new one, made when the sound device reopens.
+  function unlockAudio() {
+    const context = Module.SDL2 && Module.SDL2.audioContext;
+    if (context && context.state === "suspended") {
+      context.resume().catch(function (error) { logError("sound could not start: " + error); });
+    }
+  }
+  ["touchend", "pointerup", "mousedown", "keydown"].forEach(function (type) {
+    document.addEventListener(type, unlockAudio, true);
+  });
+
   // --- Share, download, clipboard ---
 
   function download(bytes, name) {

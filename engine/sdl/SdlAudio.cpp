@@ -63,8 +63,10 @@ public:
     }
 
 private:
+#if defined(__linux__)  // elsewhere (the browser) there is nothing to hold
     std::FILE* held_ = nullptr;
     int saved_ = -1;
+#endif
 };
 
 }  // namespace

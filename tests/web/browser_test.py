@@ -159,6 +159,21 @@ def run(site, shots, checks):
         game = Game(page, shots)
         url = server.url + "index.html?seed=%d" % SEED
 
+        # --- A browser without wasm tail calls gets a clear message, and no game ---
+        hook = page.call("Page.addScriptToEvaluateOnNewDocument",
+                         source="WebAssembly.validate = () => false;")["identifier"]
+        page.call("Page.navigate", url=url)
+        text = page.wait_for(
+            "(() => { const p = document.getElementById('problem');"
+            " return p && !p.hidden && document.getElementById('problem-text').textContent; })()",
+            20, "the message")
+        page.pump(0.5)
+        loaded = page.evaluate("!!document.querySelector('script[src=\"vexalon.js\"]')")
+        checks.check("tail calls" in text and not loaded,
+                     "without wasm tail calls the page says so and loads no game", text)
+        game.screenshot("no-tail-calls")
+        page.call("Page.removeScriptToEvaluateOnNewDocument", identifier=hook)
+
         # --- First start: the main screen, at the phone's device pixels ---
         open_game(page, url, checks, first=True)
         state = game.wait_state(lambda s: s["state"] == "MAIN_MENU", 30, "the main screen")
@@ -178,8 +193,14 @@ def run(site, shots, checks):
         game.screenshot("main-screen")
 
         # --- The tutorial's move: one finger tap each, no echo of it as a mouse click ---
+        audio = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
+        before = page.evaluate(audio)
         taps = game.press("Mode_Hexagon")
         checks.check(taps == 1, "a finger tap reaches the game once", "%d taps" % taps)
+        after = page.evaluate(audio)
+        checks.check(before == "suspended" and after == "running",
+                     "sound waits for the first tap and starts with it",
+                     "audio %s before the tap, %s after" % (before, after))
         state = game.wait_state(lambda s: s["state"] == "TUTORIAL" and s["cellsOnField"] > 0,
                                 20, "the tutorial board")
         page.pump(1.0)
