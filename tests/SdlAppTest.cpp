@@ -3,6 +3,7 @@
 // X display of the test's own.
 #include "RenderTestScene.h"
 #include "VirtualDisplay.h"
+#include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/SdlPlatform.h"
@@ -297,6 +298,18 @@ TEST(SdlPlatformTest, HeadlessLinksAndClipboardAreOnlyRecorded) {
     EXPECT_EQ(platform.OpenedUrls(),
               std::vector<std::string>{"mailto:someone@example.com?subject=Vexalon"});
     EXPECT_EQ(platform.ClipboardText(), "815");
+}
+
+TEST(SdlPlatformTest, AnUnsetLinkOpensNothingAndSaysSo) {
+    TempDir dir;
+    SdlApp app{SdlAppOptions{.headless = true, .width = 64, .height = 64, .dataDir = dir.Path()}};
+    std::vector<std::string> warnings;
+    LogSink previous = SetLogSink([&](LogLevel level, const std::string& line) {
+        if (level == LogLevel::Warning) warnings.push_back(line);
+    });
+    app.GetPlatform().OpenURL("");
+    SetLogSink(std::move(previous));
+    EXPECT_EQ(warnings, std::vector<std::string>{"OpenURL: no link set; nothing opened"});
 }
 
 TEST(SdlPlatformTest, ADataFolderThatCannotBeMadeIsAClearError) {

@@ -70,6 +70,11 @@ NetworkReachability SdlPlatform::InternetReachability() const {
 
 void SdlPlatform::OpenURL(const std::string& url) {
     openedUrls_.push_back(url);
+    // A link the game leaves unset would open an empty page (a blank tab in a browser).
+    if (url.empty()) {
+        LogWarning("OpenURL: no link set; nothing opened");
+        return;
+    }
     if (settings_.headless) {
         Log("OpenURL (headless, not opened): " + url);
         return;

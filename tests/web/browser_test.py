@@ -147,6 +147,7 @@ def run(site, shots, checks):
     server = SiteServer(site)
     server.start()
     browser = cdp.Browser()
+    downloads = os.path.join(browser.profile, "downloads")
     page = None
     try:
         print("       %s, site at %s" % (browser.version().get("Browser"), server.url), flush=True)
@@ -269,6 +270,45 @@ def run(site, shots, checks):
         checks.check(state["prefs"]["tutorialProgress"] == 1 and state["coins"] == kept["coins"],
                      "the preferences survived the reload", json.dumps(state["prefs"]))
         page.pump(0.8)
+
+        # --- Links open in a new tab; a share without a share sheet downloads and copies ---
+        # No page outside the machine is loaded: the test keeps what the game opens.
+        page.evaluate("window.opened = []; window.open = (url, target) => {"
+                      " opened.push([url, target]); return null; };"
+                      "Module.vexalonShared = how => { window.sharedHow = how; }; 1")
+        game.press("SettingsButton")
+        game.wait_state(lambda s: "settingsMenu" in s["active"], 10, "the settings")
+        page.pump(0.8)
+        game.screenshot("settings")
+        game.press("MailButton")
+        opened = page.wait_for("window.opened.length && window.opened", 10, "the mail link")
+        checks.check(len(opened) == 1 and opened[0][0].startswith("mailto:")
+                     and opened[0][1] == "_blank", "a link opens in a new tab", json.dumps(opened))
+        page.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads,
+                  eventsEnabled=True)
+        page.call("Browser.grantPermissions", permissions=["clipboardReadWrite",
+                                                           "clipboardSanitizedWrite"])
+        has_sheet = page.evaluate("typeof navigator.share === 'function'")
+        game.press("ShareButton")
+        how = page.wait_for("window.sharedHow", 20, "the share")
+        if how == "download":
+            picture = os.path.join(downloads, "Screenshot.png")
+            deadline = time.monotonic() + 10
+            while not os.path.isfile(picture) and time.monotonic() < deadline:
+                page.pump(0.1)
+            with open(picture, "rb") if os.path.isfile(picture) else open(os.devnull, "rb") as f:
+                head = f.read(8)
+            checks.check(head == b"\x89PNG\r\n\x1a\n", "without a share sheet the picture "
+                         "downloads as Screenshot.png", "share sheet: %s" % has_sheet)
+            copied = page.evaluate("navigator.clipboard.readText().catch(e => 'error: ' + e)")
+            checks.check(bool(copied) and not copied.startswith("error"),
+                         "and the message is on the clipboard", repr(copied))
+        else:
+            checks.check(how == "sheet", "the share went to the browser's share sheet", how)
+        page.pump(0.5)
+        game.press("SettingsClose")
+        game.wait_state(lambda s: "settingsMenu" not in s["active"], 10, "the settings closed")
+        page.pump(0.8)
         game.press("Mode_Hexagon")
         state = game.wait_state(lambda s: s["state"] == "IN_GAME" and s["cellsOnField"] > 0
                                 and not s["isSpawning"], 20, "the saved game")
@@ -281,6 +321,24 @@ def run(site, shots, checks):
 
         errors = [text for level, text in page.console if level in ("error", "exception")]
         checks.check(not errors, "no errors in the page's console", "; ".join(errors[:5]))
+
+        # --- Without the browser's storage the game still plays, and says what it cannot keep ---
+        hook = page.call("Page.addScriptToEvaluateOnNewDocument", source=(
+            "indexedDB.open = () => { throw new DOMException('storage is off', 'SecurityError'); };"
+        ))["identifier"]
+        page.console.clear()
+        open_game(page, url, checks, first=False)
+        game.wait_state(lambda s: s["state"] == "MAIN_MENU", 30, "the main screen without storage")
+        game.set_visible(False)
+        page.wait_for("Module.vexalonSyncState.failed >= 2 && !Module.vexalonSyncState.running", 10,
+                      "the failed save")
+        game.set_visible(True)
+        logged = [text for level, text in page.console if level == "error"]
+        checks.check(any("could not be read from the browser's storage" in t for t in logged)
+                     and any("could not be copied to the browser's storage" in t for t in logged),
+                     "a failed load and a failed save are both logged as errors",
+                     "; ".join(logged[:4]))
+        page.call("Page.removeScriptToEvaluateOnNewDocument", identifier=hook)
     finally:
         if page:
             page.close()
