@@ -4,7 +4,9 @@ first start and the tutorial's move, the page hidden and shown (a phone app sent
 background and back), the game's pause menu, the back gesture, and a reload that brings the
 same board back from the browser's storage. A screenshot is saved after each step.
 
-usage: tests/web/browser_test.py [--site DIR] [--shots DIR]
+usage: tests/web/browser_test.py [--site DIR] [--shots DIR] [--docs DIR]
+--docs DIR also saves the game after the tutorial's move at the page's own size (one pixel per
+CSS pixel) as DIR/web-phone.png, the README's picture.
 Ends with the line "N passed, N failed"; the exit status is 0 only when nothing failed."""
 
 import argparse
@@ -46,9 +48,10 @@ class Checks:
 class Game:
     """The game in one tab, through the functions the web build exports for its test."""
 
-    def __init__(self, page, shots):
+    def __init__(self, page, shots, docs=None):
         self.page = page
         self.shots = shots
+        self.docs = docs
         self.step = 0
 
     def call(self, name, *args, returns="string"):
@@ -110,6 +113,12 @@ class Game:
         self.page.screenshot(path)
         print("       screenshot " + os.path.relpath(path, ROOT), flush=True)
 
+    def docs_screenshot(self, name):
+        if self.docs:
+            path = os.path.join(self.docs, name)
+            self.page.screenshot(path, scale=1.0 / PHONE["deviceScaleFactor"])
+            print("       picture for the docs " + os.path.relpath(path, ROOT), flush=True)
+
     def set_visible(self, visible):
         """The page hidden or shown, as when the player switches apps: the page's own
         visibility handler runs, with the document reporting the new state."""
@@ -139,7 +148,7 @@ def board(state):
     return sorted(map(tuple, state["cells"]))
 
 
-def run(site, shots, checks):
+def run(site, shots, docs, checks):
     os.makedirs(shots, exist_ok=True)
     for old in os.listdir(shots):
         if old.endswith(".png"):
@@ -157,7 +166,7 @@ def run(site, shots, checks):
         page.call("Emulation.setDeviceMetricsOverride", **PHONE)
         page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         page.call("Emulation.setEmitTouchEventsForMouse", enabled=True, configuration="mobile")
-        game = Game(page, shots)
+        game = Game(page, shots, docs)
         url = server.url + "index.html?seed=%d" % SEED
 
         # --- A browser without wasm tail calls gets a clear message, and no game ---
@@ -226,6 +235,7 @@ def run(site, shots, checks):
               "longest %(maxMs).2f ms" % times, flush=True)
         page.pump(0.5)
         game.screenshot("after-merge")
+        game.docs_screenshot("web-phone.png")
 
         # --- Sent to the background and back: the game saves to the browser's storage ---
         syncs = game.syncs()
@@ -351,13 +361,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--site", default=os.path.join(ROOT, "build", "web", "site"))
     parser.add_argument("--shots", default=os.path.join(ROOT, "build", "web", "test-shots"))
+    parser.add_argument("--docs", help="folder for the README's picture")
     args = parser.parse_args()
     checks = Checks()
     if not os.path.isfile(os.path.join(args.site, "vexalon.wasm")):
         checks.check(False, "the web build is there", "no vexalon.wasm in %s (make web)" % args.site)
     else:
         try:
-            run(args.site, args.shots, checks)
+            run(args.site, args.shots, args.docs, checks)
         except Exception as e:  # a step that could not go on fails the run, with its reason
             traceback.print_exc()
             checks.check(False, "the run went to its end", str(e))
