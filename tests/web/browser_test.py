@@ -329,6 +329,24 @@ def run(site, shots, docs, checks):
         page.pump(0.8)
         game.screenshot("after-reload")
 
+        # --- Quitting from the game's own dialog saves and leaves a page that says so ---
+        game.press("PauseButton")
+        game.wait_state(lambda s: s["state"] == "PAUSED", 10, "the pause menu")
+        page.pump(0.8)
+        game.press("HomeButton")
+        game.wait_state(lambda s: s["state"] == "MAIN_MENU", 10, "the main screen")
+        page.pump(0.8)
+        page.key("Escape", "Escape", 27)
+        game.wait_state(lambda s: "quitRequest" in s["active"], 10, "the quit dialog")
+        page.pump(0.8)
+        syncs = game.syncs()
+        game.press("QuitYes")
+        page.wait_for("!document.getElementById('ended').hidden", 10, "the page after quitting")
+        page.wait_for("Module.vexalonSyncState.done > %d && !Module.vexalonSyncState.running" % syncs,
+                      10, "the save on quitting")
+        checks.check(game.state() is None, "quitting ends the game and saves it")
+        game.screenshot("quit")
+
         errors = [text for level, text in page.console if level in ("error", "exception")]
         checks.check(not errors, "no errors in the page's console", "; ".join(errors[:5]))
 
