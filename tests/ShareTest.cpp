@@ -85,6 +85,13 @@ TEST_F(ShareTest, TheIntentIsBuiltCallByCallAndCarriesThePictureOnlyWhenTheFileE
     }
 }
 
+// A stand-in picture file in the folder; its path.
+std::string PictureIn(const TempDir& dir, const std::string& name) {
+    const std::string path = dir / name;
+    EXPECT_TRUE(WriteFileAtomic(path, "png"));
+    return path;
+}
+
 TEST_F(ShareTest, ShareImageWithoutABridgeIsRefused) {
     ShareManager::UseBridge(nullptr);
     EXPECT_THROW(ShareManager::ShareImage("/data/Screenshot.png", "Look!"), std::logic_error);
@@ -92,8 +99,7 @@ TEST_F(ShareTest, ShareImageWithoutABridgeIsRefused) {
 
 TEST_F(ShareTest, TheDesktopBridgePutsTheMessageOnTheClipboardAndOpensThePicture) {
     TempDir dir;
-    const std::string picture = dir / "my share.png";
-    ASSERT_TRUE(WriteFileAtomic(picture, "png"));
+    const std::string picture = PictureIn(dir, "my share.png");
     NullPlatform platform;
     DesktopJavaBridge desktop(platform);
     ShareManager::UseBridge(&desktop);
@@ -129,8 +135,7 @@ public:
 
 TEST_F(ShareTest, APlatformShareSheetGetsThePictureAndTheMessageInOneGo) {
     TempDir dir;
-    const std::string picture = dir / "Screenshot.png";
-    ASSERT_TRUE(WriteFileAtomic(picture, "png"));
+    const std::string picture = PictureIn(dir, "Screenshot.png");
     SharingPlatform platform;
     DesktopJavaBridge desktop(platform);
     ShareManager::UseBridge(&desktop);
