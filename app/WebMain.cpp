@@ -57,7 +57,17 @@ void End() {
 void Frame() {
     if (!app) return;
     const double start = emscripten_get_now();
-    const bool running = app->RunFrame();
+    bool running = false;
+    try {
+        running = app->RunFrame();
+    } catch (const std::exception& e) {
+        // The world catches what its handlers throw; this is the shell itself failing (the
+        // drawing, the device), which would fail again every frame.
+        engine::LogError(std::string("the game stopped: ") + e.what());
+        emscripten_cancel_main_loop();
+        PageFailed(e.what());
+        return;
+    }
     const double spent = emscripten_get_now() - start;
     ++frameTimes.frames;
     frameTimes.totalMs += spent;
