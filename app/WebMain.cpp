@@ -152,7 +152,8 @@ EMSCRIPTEN_KEEPALIVE const char* vexalon_state() {
     return Reply(app ? scenario::StateLine(app->GetWorld()) : "null");
 }
 
-EMSCRIPTEN_KEEPALIVE int vexalon_tap_count() { return app ? app->TapCount() : 0; }
+// Presses the game has been handed (a tap is one), for the test that a touch is no double.
+EMSCRIPTEN_KEEPALIVE int vexalon_press_count() { return app ? app->PressCount() : 0; }
 
 // The screen pixel ("x y") at the centre of the slot (i, j), or "" when there is none.
 EMSCRIPTEN_KEEPALIVE const char* vexalon_slot_pixel(int i, int j) {

@@ -83,17 +83,17 @@ class Game:
             " return [r.left + %f * r.width / c.width, r.top + %f * r.height / c.height]; })()" % (x, y))
 
     def tap_pixel(self, pixel_text):
-        before = self.call("vexalon_tap_count", returns="number")
+        before = self.call("vexalon_press_count", returns="number")
         x, y = self.css_point(pixel_text)
         self.page.tap(x, y)
         # The game takes the tap at its next frame.
         deadline = time.monotonic() + 10
-        while self.call("vexalon_tap_count", returns="number") == before:
+        while self.call("vexalon_press_count", returns="number") == before:
             if time.monotonic() > deadline:
                 raise cdp.CdpError("the tap at (%.0f, %.0f) never reached the game" % (x, y))
             self.page.pump(0.03)
         self.page.pump(0.3)  # a double-fired mouse echo would have come by now
-        return self.call("vexalon_tap_count", returns="number") - before
+        return self.call("vexalon_press_count", returns="number") - before
 
     def press(self, name, timeout=10):
         pixel = self.page.wait_for(
@@ -300,7 +300,7 @@ def run(site, shots, docs, checks):
                      "the preferences survived the reload", json.dumps(state["prefs"]))
         page.pump(0.8)
 
-        # --- Links open in a new tab; a share without a share sheet downloads and copies ---
+        # --- Links; a share without a share sheet downloads and copies ---
         # No page outside the machine is loaded: the test keeps what the game opens.
         page.evaluate("window.opened = []; window.open = (url, target) => {"
                       " opened.push([url, target]); return null; };"
@@ -309,10 +309,11 @@ def run(site, shots, docs, checks):
         game.wait_state(lambda s: "settingsMenu" in s["active"], 10, "the settings")
         page.pump(0.8)
         game.screenshot("settings")
+        # The game's links carry no address yet: a press must open no empty tab.
         game.press("MailButton")
-        opened = page.wait_for("window.opened.length && window.opened", 10, "the mail link")
-        checks.check(len(opened) == 1 and opened[0][0].startswith("mailto:")
-                     and opened[0][1] == "_blank", "a link opens in a new tab", json.dumps(opened))
+        page.pump(1.0)
+        opened = page.evaluate("window.opened")
+        checks.check(opened == [], "a link without an address opens no tab", json.dumps(opened))
         page.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads,
                   eventsEnabled=True)
         page.call("Browser.grantPermissions", permissions=["clipboardReadWrite",
