@@ -20,9 +20,12 @@ engine::Text& OwnText(const engine::Component& component) {
 
 // --- Score ---
 
+// A continued game sets its score in the frame the label first shows, after OnEnable wrote
+// and before Start subscribes: write again once subscribed, or the label shows 0.
 void Score::Start() {
     GameData::onScoresChanged.Add(this, &Score::Write);
     subscribed_ = true;
+    Write();
 }
 
 void Score::OnEnable() { Write(); }

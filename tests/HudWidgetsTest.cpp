@@ -240,6 +240,17 @@ TEST_F(Labels, TheHudNumbersFollowTheirEvents) {
     EXPECT_TRUE(errors.empty());
 }
 
+// A game continued in a fresh run restores its score between the label's OnEnable and its
+// first Start; the label showed 0 over a restored score of 15.
+TEST_F(Labels, AScoreRestoredBeforeTheLabelsFirstFrameShows) {
+    engine::GameObject& score = Labelled<Score>("score");
+    GameData::SetScore(15);
+    world.Step(1.0f / 16);
+    EXPECT_EQ(TextOf(score), "15");
+    GameData::SetScore(16);
+    EXPECT_EQ(TextOf(score), "16");
+}
+
 struct PriceCase {
     const char* name;
     std::function<void(engine::GameObject&)> add;
