@@ -5,11 +5,13 @@
 //   vexalon-reliability --game build/default/app/vexalon [--kills N] [--games M] [--jobs J]
 //                       [--label NAME] [--top-value V] [--no-header]
 //
-// A kill run plays one move, prints the state, and saves (the app's pause), over and over; it
-// is killed at a random moment. The saved-game file must then be exactly the save of the last
-// state line printed or of the one before (no file only before the first save ended), and the
-// preference file and the backups beside the files, where there are any, must still read as
-// JSON objects. A game run autoplays one move at a time with a state line after each, until
+// A kill run plays one move, prints the state, saves (the app's pause) and prints the state
+// again, over and over; it is killed at a random moment. The line after a pause is what that
+// save holds: the pause plays out what still runs (a score still counting up) before it
+// captures the board. The saved-game file must then be exactly the save of the last pause
+// that returned, or, when the kill came during a pause, the save of that pause (no file only
+// before the first pause returned), and the preference file and the backups beside the files,
+// where there are any, must still read as JSON objects. A game run autoplays one move at a time with a state line after each, until
 // the game-over screen.
 #include <nlohmann/json.hpp>
 
@@ -162,6 +164,19 @@ json RecordOf(const json& state) {
             {"next", state.at("next")}};
 }
 
+// True when `saved` is `before` with the score and best score counted on to where a pause
+// finishes them: everything else equal, neither lower.
+bool SettledFrom(const json& saved, const json& before) {
+    if (!saved.is_object()) return false;
+    for (const char* key : {"undo", "hummer", "cells", "next"})
+        if (!saved.contains(key) || saved.at(key) != before.at(key)) return false;
+    for (const char* key : {"score", "topScore"})
+        if (!saved.contains(key) || !saved.at(key).is_number_integer() ||
+            saved.at(key).get<long long>() < before.at(key).get<long long>())
+            return false;
+    return true;
+}
+
 std::optional<json> ReadJson(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -182,7 +197,8 @@ struct KillResult {
 
 std::string KillScript(const std::string& field) {
     std::string s = "wait 0.5\nchoose " + field + "\nwait 1\n";
-    for (int k = 0; k < 3000; ++k) s += "autoplay 1\nframes 1\nstate\napp pause\napp resume\n";
+    for (int k = 0; k < 3000; ++k)
+        s += "autoplay 1\nframes 1\nstate\napp pause\nstate\napp resume\n";
     return s;
 }
 
@@ -212,26 +228,31 @@ KillResult OneKill(const Options& o, const fs::path& root, int k, std::mt19937& 
         }
         if (killer.joinable()) killer.join();
     }
-    result.saves = static_cast<int>(states.size());
+    // The lines come in pairs: before a pause (even), after it returned (odd).
+    result.saves = static_cast<int>(states.size() / 2);
+    const bool inPause = states.size() % 2 == 1;
     std::optional<json> file = ReadJson(data / "jsonData.txt");
-    std::vector<json> allowed;
-    for (std::size_t back = 1; back <= 2 && back <= states.size(); ++back)
-        allowed.push_back(RecordOf(states[states.size() - back]));
     if (!file) {
-        // Only a kill before the first save ended leaves no file: the second state line is
-        // printed after the first save returned.
+        // Only a kill before the first pause returned leaves no file.
         if (states.size() >= 2) result.torn = true, result.why = "the saved-game file is gone";
     } else if (!file->is_object()) {
         result.torn = true, result.why = "the saved-game file is not a JSON object";
     } else {
         const json* record = file->contains(field) ? &file->at(field) : nullptr;
         bool matches = false;
-        for (const json& a : allowed) matches = matches || (record && *record == a);
-        // The file of an earlier moment than the state before the last: a save was lost.
+        if (states.size() >= 2) {
+            const std::size_t lastAfter = states.size() - (inPause ? 2 : 1);
+            matches = record && *record == RecordOf(states[lastAfter]);
+        }
+        // Killed during a pause: its save may be on disk already. It holds the board of the
+        // line before it with the score counted to its end, which no line shows.
+        if (!matches && inPause && record)
+            matches = SettledFrom(*record, RecordOf(states.back()));
         if (!matches) {
             result.torn = true;
-            result.why = "the saved-game file is neither the last save nor the one before (" +
-                         std::to_string(states.size()) + " saves)";
+            result.why = std::string("the saved-game file is not the save of the last pause ") +
+                         (inPause ? "nor of the one cut short" : "that returned") + " (" +
+                         std::to_string(result.saves) + " saves)";
         }
     }
     if (std::optional<json> prefs = ReadJson(data / "prefs.json"); prefs && !prefs->is_object()) {
@@ -251,8 +272,11 @@ KillResult OneKill(const Options& o, const fs::path& root, int k, std::mt19937& 
     if (result.torn) {
         // Kept for a look; the others are removed.
         std::error_code ignored;
-        fs::copy(data, root.parent_path() / ("torn-" + std::to_string(k)),
-                 fs::copy_options::recursive, ignored);
+        const fs::path kept = root.parent_path() / ("torn-" + std::to_string(k));
+        fs::copy(data, kept, fs::copy_options::recursive, ignored);
+        // With the state lines the run printed, one a line, to find the one the file holds.
+        std::ofstream lines(kept / "states.jsonl");
+        for (const json& s : states) lines << s.dump() << '\n';
     }
     std::error_code ignored;
     fs::remove_all(data, ignored);
