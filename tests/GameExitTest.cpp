@@ -314,6 +314,29 @@ TEST_F(LeavingABusyBoard, WhileAChainMergesTheSavedBoardHasTheChainMergedAndItsP
     }
 }
 
+// The score on screen counts up for a moment after a merge; a board left in that moment keeps
+// the points of the merge, not the count as it stood.
+TEST_F(LeavingABusyBoard, WhileTheScoreCountsUpTheSavedScoreIsTheCountedOne) {
+    for (const LeaveWay& way : kLeaveWays) {
+        SCOPED_TRACE(way.name);
+        BackInGame();
+        Build(R"(1 1 1 . . .
+                 . . . . . .
+                 . . . 1 . .)",
+              {5, 6, 7});
+        GameData::SetScore(10);
+        Move(2, 3, 0, 3);
+        ASSERT_TRUE(RunUntil([&] { return Value(0, 3) == 2 && !board->isCombining; }));
+        ASSERT_EQ(GameData::Score(), 10) << "the count of the merge's point has not ended";
+
+        way.leave(*manager, world);
+        EXPECT_EQ(Record().score, 11);
+        EXPECT_EQ(GameData::Score(), 11);
+        RunFor(1);
+        EXPECT_EQ(GameData::Score(), 11) << "the point is counted once";
+    }
+}
+
 // Saved while the queued cells spawned, the record held no queue, and a game with no queue is
 // continued as a new game: the whole game was lost.
 TEST_F(LeavingABusyBoard, WhileCellsSpawnTheSavedBoardHasThemAllPlacedAndANewQueue) {
