@@ -1,0 +1,2 @@
+set(VEXALON_LAYERS "low :" "high : low")
+set(VEXALON_LIBRARY_HEADERS "SDL : high")

@@ -1,0 +1,1 @@
+set(VEXALON_LAYERS "low high :")
