@@ -73,8 +73,13 @@ const char* ToString(Trigger trigger) {
     return "Unknown";
 }
 
+GameManager* GameManager::instance = nullptr;
+engine::Event<> GameManager::InTutorial;
+engine::Event<> GameManager::focusAtBonus;
+
 void GameManager::Awake() {
     instance = this;
+    GameData::onBonusTipShowed.Add(this, &GameManager::FocusAtBonus);
     // Transitions are searched in the order added.
     stateMachine.Configure(State::MAIN_MENU)
         .AddTransition(Trigger::PlayButtonPressed, State::PLAY)
@@ -143,8 +148,11 @@ bool GameManager::HoldsPlayedGames(const SaveProgressManager::Table& saved,
 }
 
 void GameManager::OnDestroy() {
+    GameData::onBonusTipShowed.Remove(this, &GameManager::FocusAtBonus);
     if (instance == this) instance = nullptr;
 }
+
+void GameManager::FocusAtBonus() { focusAtBonus.Invoke(); }
 
 // The app may be stopped at any moment after these: the file is on disk before they return.
 void GameManager::OnApplicationFocus(bool hasFocus) {

@@ -51,9 +51,8 @@ public:
 
     // Raised by a cell tap in TUTORIAL; the screens switch the tutorial hint.
     static engine::Event<> InTutorial;
-    // Nothing raises it; the continue window subscribes to it.
-    static engine::Event<> InContinueForAds;
-    // Raised when the bonus-tip counter becomes non-zero; the screens point at the bonuses.
+    // Raised when the bonus-tip counter becomes non-zero (the player data's onBonusTipShowed);
+    // the screens point at the bonuses.
     static engine::Event<> focusAtBonus;
 
     // The field of the current or next game; empty until a field is chosen.
@@ -140,6 +139,8 @@ private:
     // True when the saved games hold anything but the tutorial's own boards.
     static bool HoldsPlayedGames(const SaveProgressManager::Table& saved,
                                  const SaveProgressManager::Table& tutorialBoards);
+    // Passes the player data's onBonusTipShowed on.
+    void FocusAtBonus();
     // Throws the machine's refusal when the current state has no transition on the trigger.
     void RequireAccepted(Trigger trigger);
 

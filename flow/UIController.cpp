@@ -46,11 +46,8 @@ void UIController::Start() {
     GameData::OnCoinsUp.Add(this, &UIController::CoinsUp);
     GameData::onCombo.Add(this, &UIController::Combo);
     GameData::OnCoinsNotEnough.Add(this, &UIController::ShowShop);
-    GameData::onNewFieldBuying.Add(this, &UIController::ShowOpenNewField);
-    GameData::onSuccesfulBuying.Add(this, &UIController::Hide);
 
     GameManager::InTutorial.Add(this, &UIController::TutorialOff);
-    GameManager::InContinueForAds.Add(this, &UIController::ShowContinueForAdsWindow);
     GameManager::focusAtBonus.Add(this, &UIController::AttractToBonus);
     subscribed_ = true;
 
@@ -123,11 +120,8 @@ void UIController::OnDestroy() {
     GameData::OnCoinsUp.Remove(this, &UIController::CoinsUp);
     GameData::onCombo.Remove(this, &UIController::Combo);
     GameData::OnCoinsNotEnough.Remove(this, &UIController::ShowShop);
-    GameData::onNewFieldBuying.Remove(this, &UIController::ShowOpenNewField);
-    GameData::onSuccesfulBuying.Remove(this, &UIController::Hide);
     CancelBuying();
     GameManager::InTutorial.Remove(this, &UIController::TutorialOff);
-    GameManager::InContinueForAds.Remove(this, &UIController::ShowContinueForAdsWindow);
     GameManager::focusAtBonus.Remove(this, &UIController::AttractToBonus);
     stateMachine = nullptr;
     subscribed_ = false;

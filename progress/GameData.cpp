@@ -9,7 +9,6 @@
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "flow/GameManager.h"
 #include "progress/GameConfig.h"
 #include "rules/SavedRecordCheck.h"
 
@@ -117,7 +116,7 @@ void GameData::SetContinueCounter(int v) { Write(continueCounterKey, v); }
 int GameData::bonusTipShowed() { return Read(bonusTipShowedKey); }
 void GameData::SetBonusTipShowed(int v) {
     Write(bonusTipShowedKey, v);
-    if (v != 0) GameManager::focusAtBonus.Invoke();
+    if (v != 0) onBonusTipShowed.Invoke();
 }
 
 int GameData::bonusTipShowAfterUse() { return Read(bonusTipShowAfterUseKey); }

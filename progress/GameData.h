@@ -52,7 +52,7 @@ public:
     static void SetTutorialProgress(int v);
     static int continueCounter();
     static void SetContinueCounter(int v);
-    // A non-zero value raises GameManager::focusAtBonus.
+    // A non-zero value raises onBonusTipShowed.
     static int bonusTipShowed();
     static void SetBonusTipShowed(int v);
     // Reaching GameConfig::showBonusTipAfter_turnsCount shows the bonus tip once more.
@@ -98,9 +98,8 @@ public:
     static inline engine::Event<> onCombo;
     static inline engine::Event<int> onMaxValueChanged;
     static inline engine::Event<> onScoresChanged;
-    // Nothing raises these two; the shop screens listen to them.
-    static inline engine::Event<> onNewFieldBuying;
-    static inline engine::Event<> onSuccesfulBuying;
+    // The bonus tip is due; the game manager passes it on as its focusAtBonus.
+    static inline engine::Event<> onBonusTipShowed;
 
     // Saved progress per field, keyed by the field's Shape name.
     static inline std::map<std::string, SaveProgress> gameProperties;

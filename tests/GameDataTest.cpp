@@ -10,7 +10,6 @@
 
 #include "engine/Log.h"
 #include "engine/Prefs.h"
-#include "flow/GameManager.h"
 #include "progress/Config.h"
 #include "progress/GameData.h"
 
@@ -19,7 +18,7 @@ namespace {
 engine::Event<>* const kPlainEvents[] = {
     &GameData::OnCoinsChange,    &GameData::OnCoinsAdded,      &GameData::OnCoinsUp,
     &GameData::OnCoinsNotEnough, &GameData::onCombo,           &GameData::onScoresChanged,
-    &GameData::onNewFieldBuying, &GameData::onSuccesfulBuying, &GameManager::focusAtBonus,
+    &GameData::onBonusTipShowed,
 };
 
 // A fresh in-memory store and no subscribers, before and after every test: the holders are
@@ -249,7 +248,7 @@ TEST_F(GameDataTest, BonusTipReturnsExactlyAtThirtyTurns) {
     };
     const Case cases[] = {{29, 0, 0}, {30, 1, 1}, {31, 0, 0}};
     int focus = 0;
-    GameManager::focusAtBonus.Add([&] { ++focus; });
+    GameData::onBonusTipShowed.Add([&] { ++focus; });
     for (const Case& c : cases) {
         SCOPED_TRACE("bonusTipShowAfterUse " + std::to_string(c.afterUse));
         store.SetInt("bonusTipShowed", 0);
@@ -287,7 +286,7 @@ TEST_F(GameDataTest, ResetOnStartClearsTheGameButKeepsCoinsAndBestScore) {
     });
     int scores = 0, focus = 0;
     GameData::onScoresChanged.Add([&] { ++scores; });
-    GameManager::focusAtBonus.Add([&] { ++focus; });
+    GameData::onBonusTipShowed.Add([&] { ++focus; });
 
     GameData::ResetOnStart();
 
