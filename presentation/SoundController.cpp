@@ -5,12 +5,6 @@
 
 #include "engine/GameObject.h"
 
-void SoundController::Awake() { _instance = this; }
-
-void SoundController::OnDestroy() {
-    if (_instance == this) _instance = nullptr;
-}
-
 engine::AudioSource& SoundController::audioSource() {
     if (!_audioSource) _audioSource = gameObject().GetComponent<engine::AudioSource>();
     if (!_audioSource) throw std::logic_error(DebugName() + " has no audio source on its object");

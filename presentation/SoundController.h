@@ -1,5 +1,6 @@
 // A scene component around the one audio source on its object, for sounds bound to scene events
-// rather than played through the sound manager.
+// rather than played through the sound manager. No game code calls it: it is kept as a part
+// designers attach to an object and bind to its events.
 #pragma once
 
 #include <memory>
@@ -9,9 +10,6 @@
 
 class SoundController : public engine::Component {
 public:
-    // The last created controller, or nullptr.
-    static SoundController* Instance() { return _instance; }
-
     // The source on this object, looked up on first use; throws std::logic_error without one.
     engine::AudioSource& audioSource();
 
@@ -21,11 +19,6 @@ public:
     // Sets the pitch and plays the clip once over whatever the source plays.
     void PlaySound(const std::shared_ptr<engine::AudioClip>& sound, float pitch);
 
-protected:
-    void Awake() override;
-    void OnDestroy() override;
-
 private:
-    static inline SoundController* _instance = nullptr;
     engine::AudioSource* _audioSource = nullptr;
 };

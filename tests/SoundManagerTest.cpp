@@ -255,13 +255,9 @@ TEST_F(SoundControllerTest, PlaySetsTheSourceAndStartsItAndOneShotsOverlap) {
     EXPECT_FALSE(source.isPlaying());
 }
 
-TEST_F(SoundControllerTest, InstanceIsTheLastCreatedAndASourceIsRequired) {
-    EXPECT_EQ(SoundController::Instance(), &controller);
+TEST_F(SoundControllerTest, ASourceIsRequired) {
     auto& bare = world.CreateObject("Bare").AddComponent<SoundController>();
-    EXPECT_EQ(SoundController::Instance(), &bare);
     EXPECT_THROW(bare.Play(Clip(0.1f, "x"), false, 1), std::logic_error);
-    world.DestroyImmediate(bare.gameObject());
-    EXPECT_EQ(SoundController::Instance(), nullptr);
 }
 
 }  // namespace
