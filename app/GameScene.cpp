@@ -789,7 +789,9 @@ void BuildModeButton(Scene& s, GameObject& grid, const FieldType& field, Vec2 at
     shows.badge = &best;
     shows.score = &bestScore;
     kit.MakeButton(o, card);
-    o.AddComponent<ModeButton>().thisShape = field.shape;
+    auto& button = o.AddComponent<ModeButton>();
+    button.thisShape = field.shape;
+    button.modes = s.modes;
 }
 
 void BuildModeGrid(Scene& s, GameObject& screen) {

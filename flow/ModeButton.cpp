@@ -10,4 +10,6 @@ void ModeButton::Start() {
     gameObject().RequireComponent<engine::Button>().onClick.Add(this, &ModeButton::ChooseField);
 }
 
-void ModeButton::ChooseField() { ModeController::GetCurrentShape(thisShape); }
+void ModeButton::ChooseField() {
+    if (ModeController* registry = modes.Get()) registry->GetCurrentShape(thisShape);
+}

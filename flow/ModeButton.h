@@ -3,11 +3,15 @@
 
 #include "board/FieldType.h"
 #include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "flow/ModeController.h"
 
 class ModeButton : public engine::Component {
 public:
     // --- Scene ---
     Shape thisShape = Shape::Hexagon;
+    // The registry it chooses from; a click without one (or after it is gone) does nothing.
+    engine::WeakRef<ModeController> modes;
 
     void ChooseField();
 

@@ -13,13 +13,12 @@ public:
     // The layouts offered, in the order they are searched.
     Field fields;
 
-    // Searched from the front; every start of a controller appends its layouts and nothing
-    // clears it, so earlier copies keep winning. A deque, because the game manager keeps a
-    // reference to the chosen entry and appending must not move the others.
-    static inline std::deque<FieldType> currentModefields;
+    // Searched from the front; filled from `fields` at start-up. A deque, because the game
+    // manager keeps a reference to the chosen entry for as long as the scene lives.
+    std::deque<FieldType> currentModefields;
 
     // Starts the first registered layout of that shape; nothing without one.
-    static void GetCurrentShape(Shape shape);
+    void GetCurrentShape(Shape shape);
 
 protected:
     void Start() override;

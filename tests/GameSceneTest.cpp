@@ -85,7 +85,6 @@ protected:
         GameData::gameProperties.clear();
         HexagonController::currentI = HexagonController::currentJ = -1;
         HexagonController::selectedCell = {};
-        ModeController::currentModefields.clear();
 
         engine::sdl::SdlAppOptions options;
         options.headless = true;

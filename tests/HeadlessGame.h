@@ -28,7 +28,6 @@ inline std::unique_ptr<engine::sdl::SdlApp> StartHeadlessGame(const std::filesys
     GameData::gameProperties.clear();
     HexagonController::currentI = HexagonController::currentJ = -1;
     HexagonController::selectedCell = {};
-    ModeController::currentModefields.clear();
 
     engine::sdl::SdlAppOptions options;
     options.headless = true;

@@ -7,31 +7,15 @@
 
 namespace {
 
-class ModeSelection : public ScreenFixture {
-public:
-    // A second controller, as a designer's scene with its own list would start one.
-    ModeController& AddController(std::vector<FieldType> layouts) {
-        ModeController* added = nullptr;
-        {
-            engine::World::BuildScope scope(world);
-            added = &world.CreateObject("Modes").AddComponent<ModeController>();
-            added->fields.fields = std::move(layouts);
-        }
-        Frames(1);
-        return *added;
-    }
-};
+class ModeSelection : public ScreenFixture {};
 
 TEST_F(ModeSelection, TheFirstLayoutOfAShapeWinsAndSetsTheCountsFromItsSpawns) {
-    ModeController::currentModefields.clear();
-    AddController({SquareField(2, "first"), SquareField(4, "second")});
-    // Started again, a controller appends its layouts once more; the earlier copies still win.
-    AddController({SquareField(5, "third")});
-    ASSERT_EQ(ModeController::currentModefields.size(), 3u);
+    modes->fields.fields = {SquareField(2, "first"), SquareField(4, "second")};
+    modes->currentModefields.assign(modes->fields.fields.begin(), modes->fields.fields.end());
 
     modeButton->Click();
     Frames(1);
-    ASSERT_EQ(manager->currentField, &ModeController::currentModefields.front());
+    ASSERT_EQ(manager->currentField, &modes->currentModefields.front());
     EXPECT_EQ(manager->currentField->name, "first");
     EXPECT_EQ(manager->countToClear, 2);
     EXPECT_EQ(manager->countToSpawn, 2);
@@ -40,18 +24,31 @@ TEST_F(ModeSelection, TheFirstLayoutOfAShapeWinsAndSetsTheCountsFromItsSpawns) {
     EXPECT_EQ(board->currentCellCount, 2);
 }
 
-TEST_F(ModeSelection, AShapeWithoutALayoutDoesNothing) {
+TEST_F(ModeSelection, TheRegistryHoldsTheLayoutsOfItsScene) {
+    ASSERT_EQ(modes->currentModefields.size(), 1u);
+    EXPECT_EQ(modes->currentModefields.front().name, modes->fields.fields.front().name);
+}
+
+TEST_F(ModeSelection, AShapeWithoutALayoutOrAButtonWithoutARegistryDoesNothing) {
     manager->countToClear = manager->countToSpawn = 7;
     engine::Button* triangle = nullptr;
+    engine::Button* orphan = nullptr;
     {
         engine::World::BuildScope scope(world);
         engine::GameObject& o = world.CreateObject("modeTriangle", ui->buttonsGrid);
         triangle = &o.AddComponent<engine::Button>();
-        o.AddComponent<ModeButton>().thisShape = Shape::Triangle;
+        auto& mode = o.AddComponent<ModeButton>();
+        mode.thisShape = Shape::Triangle;
+        mode.modes = modes;
+        // A square button that was never given the registry.
+        engine::GameObject& p = world.CreateObject("modeOrphan", ui->buttonsGrid);
+        orphan = &p.AddComponent<engine::Button>();
+        p.AddComponent<ModeButton>().thisShape = Shape::Square;
     }
     Frames(1);
     triangle->Click();
-    ModeController::GetCurrentShape(Shape::Cross);
+    orphan->Click();
+    modes->GetCurrentShape(Shape::Cross);
     Frames(1);
     EXPECT_EQ(CurrentState(), State::MAIN_MENU);
     EXPECT_EQ(manager->currentField, nullptr);

@@ -97,7 +97,6 @@ public:
         GameData::SetTutorialProgress(InitialTutorialProgress());
         HexagonController::currentI = HexagonController::currentJ = -1;
         HexagonController::selectedCell = {};
-        ModeController::currentModefields.clear();
         BuildScene();
         world.Step(kStep);
     }
@@ -252,9 +251,11 @@ private:
         gridSpot->SetLocalPosition({0, -240, 0});
         engine::GameObject& modeObject = Make("modeSquare", &buttonsGrid);
         modeButton = &modeObject.AddComponent<engine::Button>();
-        modeObject.AddComponent<ModeButton>().thisShape = Shape::Square;
+        auto& squareButton = modeObject.AddComponent<ModeButton>();
+        squareButton.thisShape = Shape::Square;
         modes = &Make("ModeController", &scene).AddComponent<ModeController>();
         modes->fields.fields = {SquareField()};
+        squareButton.modes = modes;
 
         engine::GameObject& inGame = Make("inGame", &screens, false);
         engine::GameObject& inGameUI = Make("inGameUI", &screens, false);
