@@ -295,7 +295,6 @@ void BuildManagers(Scene& s) {
     s.game = &kit.Object("Game", nullptr);
 
     s.manager = &kit.Object("GameManager", s.game).AddComponent<GameManager>();
-    s.manager->buttonSfx = s.sounds.button;
     s.manager->gameOver = s.sounds.gameOver;
     auto tutorial = AssetText("tutorial.json");
     if (!tutorial) throw std::runtime_error("scene: the tutorial board asset is missing");
@@ -1398,6 +1397,7 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
 
     engine::World::BuildScope scope(world);
     Kit kit(world, *services.backend);
+    kit.buttonSfx = sounds.button;
     Scene s{kit, renderer, *services.backend, sounds};
     BuildManagers(s);
     JavaBridge* bridge = services.javaBridge;

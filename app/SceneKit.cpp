@@ -177,7 +177,7 @@ engine::Text& Kit::Title(GameObject& parent, Vec2 at, const std::string& text) {
 engine::Button& Kit::MakeButton(GameObject& object, engine::Image& face) {
     face.SetRaycastTarget(true);
     auto& button = object.AddComponent<engine::Button>();
-    object.AddComponent<SingleButtonSfx>();
+    object.AddComponent<SingleButtonSfx>().clip = buttonSfx;
     return button;
 }
 

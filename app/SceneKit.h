@@ -6,6 +6,7 @@
 // the parent's centre.
 #pragma once
 
+#include "engine/Audio.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -91,6 +92,9 @@ public:
     Kit(engine::World& world, engine::RenderBackend& backend);
 
     engine::World& World() const { return world_; }
+
+    // The click every button made by the kit plays; none leaves them silent.
+    std::shared_ptr<engine::AudioClip> buttonSfx;
     const Art& Pictures() const { return art_; }
 
     engine::GameObject& Object(const std::string& name, engine::GameObject* parent,

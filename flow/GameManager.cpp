@@ -268,10 +268,6 @@ void GameManager::SecondChance() {
     GameData::SetContinueCounter(GameData::continueCounter() + 1);
 }
 
-void GameManager::ButtonsSfx() {
-    if (buttonSfx && SoundManager::Instance()) SoundManager::Instance()->PlaySfx(buttonSfx, 1);
-}
-
 void GameManager::StartGame() {
     // IN_GAME is entered, with its callbacks, before the board is built.
     stateMachine.SetTrigger(Trigger::InGame);

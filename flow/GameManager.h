@@ -68,8 +68,6 @@ public:
     engine::Event<> OnInterstitialWanted;
 
     // --- Scene ---
-    // The click sound of the buttons.
-    std::shared_ptr<engine::AudioClip> buttonSfx;
     // Played when the game is lost.
     std::shared_ptr<engine::AudioClip> gameOver;
     // The board's container; scaled to the chosen field.
@@ -103,7 +101,6 @@ public:
     void Reset();
     // Continues a lost game (already paid for).
     void SecondChance();
-    void ButtonsSfx();
     // From the full board (the lose sequence) until the game-over screen comes, or the game is
     // left or goes on: the game is lost, and no bonus is sold.
     bool IsLosing() const { return losing_; }

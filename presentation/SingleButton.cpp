@@ -8,7 +8,6 @@
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
-#include "flow/GameManager.h"
 #include "presentation/Tools.h"
 #include "progress/ProjectConfig.h"
 
@@ -135,5 +134,5 @@ void SingleButtonSfx::Start() {
 }
 
 void SingleButtonSfx::Play() {
-    if (GameManager::instance) GameManager::instance->ButtonsSfx();
+    if (clip && SoundManager::Instance()) SoundManager::Instance()->PlaySfx(clip, 1);
 }

@@ -95,8 +95,10 @@ class ShareButton : public SingleButton {};
 class SingleButtonSfx : public engine::Component {
 public:
     engine::WeakRef<engine::Button> button;  // looked up at start-up
+    // --- Scene ---
+    std::shared_ptr<engine::AudioClip> clip;
 
-    // Through the game manager; nothing happens when there is none.
+    // Through the sound manager; nothing happens without one or without a clip.
     void Play();
 
 protected:

@@ -6,7 +6,6 @@
 #include "engine/Prefs.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
-#include "flow/GameManager.h"
 #include "presentation/SingleButton.h"
 #include "presentation/SoundManager.h"
 #include "progress/Config.h"
@@ -324,10 +323,10 @@ protected:
         std::filesystem::remove_all(dir, ignored);
     }
 
-    void AddGameManager() {
-        World::BuildScope scope(world);
-        auto& manager = world.CreateObject("GameManager").AddComponent<GameManager>();
-        manager.buttonSfx = click;
+    SingleButtonSfx& AddSfx(Component& button, std::shared_ptr<AudioClip> sfx) {
+        auto& added = button.gameObject().AddComponent<SingleButtonSfx>();
+        added.clip = std::move(sfx);
+        return added;
     }
     int ClicksPlaying() const {
         int playing = 0;
@@ -338,10 +337,9 @@ protected:
 };
 
 TEST_F(ButtonSfxTest, EveryClickPlaysTheButtonSoundBesidesTheButtonsOwnAction) {
-    AddGameManager();
     auto& music = AddButton<MuteButton>("Music");
     music.type = AudioType::MUSIC;
-    music.gameObject().AddComponent<SingleButtonSfx>();
+    AddSfx(music, click);
     world.Step(kFrame);
 
     ButtonOf(music).Click();
@@ -352,12 +350,11 @@ TEST_F(ButtonSfxTest, EveryClickPlaysTheButtonSoundBesidesTheButtonsOwnAction) {
     EXPECT_TRUE(sound->MusicOn());
 }
 
-TEST_F(ButtonSfxTest, WithoutAGameManagerTheButtonStillDoesItsOwnAction) {
+TEST_F(ButtonSfxTest, WithoutAClipTheButtonStillDoesItsOwnAction) {
     auto& music = AddButton<MuteButton>("Music");
     music.type = AudioType::MUSIC;
-    music.gameObject().AddComponent<SingleButtonSfx>();
+    AddSfx(music, nullptr);
     world.Step(kFrame);
-    ASSERT_EQ(GameManager::instance, nullptr);
     ButtonOf(music).Click();
     EXPECT_FALSE(sound->MusicOn());
     EXPECT_EQ(ClicksPlaying(), 0);

@@ -371,7 +371,6 @@ private:
         manager->tutorial =
             tutorialText_ ? *tutorialText_ : std::string(AssetText("tutorial.json").value());
         manager->gameOver = Clip("game over");
-        manager->buttonSfx = Clip("button");
 
         auto& pool = w.CreateObject("Pool", &scene).AddComponent<Pool>();
         pool.cell = BoardTemplates::Cell(art, BoardTemplates::DefaultPalette());

@@ -189,7 +189,8 @@ protected:
             ASSERT_EQ(found.size(), 1u) << name << " is not shown once";
             EXPECT_EQ(ButtonUnderTap(*found[0]), found[0]->GetComponent<engine::Button>())
                 << name << " is covered where it is tapped";
-            EXPECT_NE(found[0]->GetComponent<SingleButtonSfx>(), nullptr) << name << " is silent";
+            auto* sfx = found[0]->GetComponent<SingleButtonSfx>();
+            EXPECT_TRUE(sfx && sfx->clip) << name << " is silent";
         }
     }
 
@@ -254,7 +255,7 @@ TEST_F(GameSceneTest, EveryInputOfTheScreensTheBoardAndTheWidgetsIsSet) {
     EXPECT_NE(combo->tweenPosition, nullptr);
 
     GameManager& manager = Manager();
-    EXPECT_TRUE(manager.buttonSfx && manager.gameOver && manager.OnFieldHolders);
+    EXPECT_TRUE(manager.gameOver && manager.OnFieldHolders);
     EXPECT_FALSE(manager.tutorial.empty());
 
     GameController& board = Board();
