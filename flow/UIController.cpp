@@ -120,7 +120,6 @@ void UIController::OnDestroy() {
     GameData::OnCoinsUp.Remove(this, &UIController::CoinsUp);
     GameData::onCombo.Remove(this, &UIController::Combo);
     GameData::OnCoinsNotEnough.Remove(this, &UIController::ShowShop);
-    CancelBuying();
     GameManager::InTutorial.Remove(this, &UIController::TutorialOff);
     GameManager::focusAtBonus.Remove(this, &UIController::AttractToBonus);
     stateMachine = nullptr;
@@ -262,9 +261,10 @@ void UIController::HideContinueForAds() {
 }
 
 void UIController::ContunueForCoins() {
-    GameData::OnCoinsChange.Add(this, &UIController::BuyContinue);
-    GameData::OnCoinsNotEnough.Add(this, &UIController::CancelBuying);
-    GameData::SetCoins(GameData::coins() - GameConfig::continueForCoinsPrice);
+    // Refused, the player data's OnCoinsNotEnough opens the shop.
+    if (!GameData::TrySpend(GameConfig::continueForCoinsPrice)) return;
+    Hide();
+    Manager().SecondChance();
 }
 
 void UIController::Reset() {
@@ -380,19 +380,6 @@ void UIController::CoinsUp() {
 }
 
 void UIController::Combo() { comboText->SetActive(true); }
-
-// --- Continue payment ---
-
-void UIController::BuyContinue() {
-    CancelBuying();
-    Hide();
-    Manager().SecondChance();
-}
-
-void UIController::CancelBuying() {
-    GameData::OnCoinsChange.Remove(this, &UIController::BuyContinue);
-    GameData::OnCoinsNotEnough.Remove(this, &UIController::CancelBuying);
-}
 
 // --- End handlers of the shared tween ---
 

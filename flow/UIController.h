@@ -138,9 +138,6 @@ private:
     // Player-data events.
     void CoinsUp();
     void Combo();
-    // The one-shot handlers of a continue payment.
-    void BuyContinue();
-    void CancelBuying();
     // End handlers of the shared tween; each first unsubscribes itself.
     void StopPausePosAnim();
     void StopSettingsPosAnim();

@@ -91,6 +91,17 @@ void GameData::SetCoins(int v) {
     if (before < v) OnCoinsAdded.Invoke();
 }
 
+bool GameData::TrySpend(int price) {
+    if (price < 0) throw std::invalid_argument("GameData::TrySpend: a negative price");
+    int balance = coins();
+    if (balance < price) {
+        OnCoinsNotEnough.Invoke();
+        return false;
+    }
+    SetCoins(balance - price);
+    return true;
+}
+
 void GameData::AddCoins(int delta) {
     long long next = static_cast<long long>(coins()) + delta;
     if (next > INT_MAX)

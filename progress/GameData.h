@@ -45,6 +45,11 @@ public:
     // it runs then stays paid for.
     static void AddCoins(int delta);
 
+    // The one way to pay: with the balance at least the price, spends it through SetCoins and
+    // returns true; otherwise raises OnCoinsNotEnough, stores nothing and returns false. A
+    // negative price throws std::invalid_argument.
+    static bool TrySpend(int price);
+
     static int HummerPrice();
     static int UndoPrice();
 

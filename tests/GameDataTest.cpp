@@ -111,6 +111,34 @@ TEST_F(GameDataTest, CoinWritesAcceptOrRefuseAndRaiseTheirEvents) {
     }
 }
 
+TEST_F(GameDataTest, TrySpendPaysOnlyFromEnoughCoins) {
+    struct Case {
+        int balance;
+        int price;
+        bool paid;
+        int stored;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {120, 100, true, 20, {"change"}},
+        {100, 100, true, 0, {"change"}},  // an exact balance is enough
+        {99, 100, false, 99, {"notEnough"}},
+        {0, 0, true, 0, {"change"}},
+    };
+    RecordCoinEvents();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("balance " + std::to_string(c.balance) + ", price " + std::to_string(c.price));
+        store.SetInt("coins", c.balance);
+        journal.clear();
+        EXPECT_EQ(GameData::TrySpend(c.price), c.paid);
+        EXPECT_EQ(GameData::coins(), c.stored);
+        EXPECT_EQ(journal, c.events);
+    }
+    journal.clear();
+    EXPECT_THROW(GameData::TrySpend(-1), std::invalid_argument);
+    EXPECT_TRUE(journal.empty());
+}
+
 TEST_F(GameDataTest, CoinChangeHandlersSeeTheNewBalance) {
     store.SetInt("coins", 120);
     int seen = -1;
