@@ -1,7 +1,6 @@
-# Board and rules: the board controller with its cells and slots, spawning, moving, merging,
-# the merge animations, the undo snapshot and the game manager's transition table.
-# The cell and slot templates are scene data of the app; their source is listed here until
-# the app has a library of its own.
+# Board and rules: the board controller with its cells and slots (from the app's templates),
+# spawning, moving, merging, the merge animations, the undo snapshot and the game manager's
+# transition table.
 vexalon_test(board_tests
     BoardMergeTest.cpp
     BoardMoveTest.cpp
@@ -9,6 +8,5 @@ vexalon_test(board_tests
     CellMergeAnimationTest.cpp
     CellTest.cpp
     GameManagerTest.cpp
-    ${CMAKE_SOURCE_DIR}/app/BoardTemplates.cpp
-    LIBS vexalon_game
+    LIBS vexalon_app
 )

@@ -2,9 +2,7 @@
 # played by the real executable on the scripts in tests/scenarios, each in a fresh data folder.
 vexalon_test(runner_tests
     ScenarioParserTest.cpp
-    ${CMAKE_SOURCE_DIR}/app/ScenarioRunner.cpp
-    ${CMAKE_SOURCE_DIR}/app/StateDump.cpp
-    LIBS vexalon_game vexalon_sdl
+    LIBS vexalon_app
 )
 # SDL_image reads the screenshots back for the pixel comparison.
 vexalon_test(scenario_tests ScenarioTest.cpp LIBS vexalon_sdl)

@@ -6,6 +6,5 @@ vexalon_test(sound_tests
     SoundDesignTest.cpp
     SoundManagerTest.cpp
     SdlAudioTest.cpp
-    ${CMAKE_SOURCE_DIR}/app/SoundDesign.cpp
-    LIBS vexalon_game vexalon_sdl
+    LIBS vexalon_app
 )
