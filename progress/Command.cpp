@@ -4,7 +4,6 @@
 
 #include "board/GameController.h"
 #include "board/HexagonController.h"
-#include "flow/GameManager.h"
 
 #include <stdexcept>
 
@@ -33,8 +32,7 @@ void UndoTurnCommand::Execute() {
 void ClearCellsCommand::Execute() {
     GameController* board = GameController::instance;
     if (!board) throw std::logic_error("ClearCellsCommand: no board to clear");
-    if (!GameManager::instance) throw std::logic_error("ClearCellsCommand: no game manager");
-    board->ClearCell(GameManager::instance->countToClear);
+    board->ClearCell(count);
 }
 
 void ResetCommand::Execute() {

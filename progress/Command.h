@@ -34,10 +34,13 @@ public:
     std::optional<rules::Move> move;
 };
 
-// The hammer: clears as many cells as the field spawns per turn.
+// The hammer: clears `count` cells (the game manager's countToClear: as many as the field
+// spawns per turn).
 class ClearCellsCommand : public Command {
 public:
     void Execute() override;
+
+    int count = 0;
 };
 
 // Empties the current field's record and leaves the board.

@@ -1,6 +1,4 @@
-// The bonus purchases. The coin setter decides a payment synchronously: it raises
-// OnCoinsChange when the balance was written and OnCoinsNotEnough when it was refused, so the
-// handlers subscribed just before the write learn the outcome inside that write.
+// The bonus purchases, each paid through GameData::TrySpend before the bonus is used.
 #include "progress/CommandHandler.h"
 
 #include "board/GameController.h"
@@ -29,24 +27,11 @@ bool IsLost(const char* what) {
     return true;
 }
 
-template <class C>
-void RemoveAll(engine::Event<>& event, C* obj, void (C::*method)()) {
-    while (event.Contains(obj, method)) event.Remove(obj, method);
-}
-
 }  // namespace
 
 void CommandHandler::Start() {
     clearCell = std::make_unique<ClearCellsCommand>();
     resetGame = std::make_unique<ResetCommand>();
-}
-
-void CommandHandler::OnDestroy() {
-    // The coin events are static and outlive the scene.
-    RemoveAll(GameData::OnCoinsChange, this, &CommandHandler::BuyUndoBonus);
-    RemoveAll(GameData::OnCoinsNotEnough, this, &CommandHandler::CancelUndoBuying);
-    RemoveAll(GameData::OnCoinsChange, this, &CommandHandler::BuyHammerBonus);
-    RemoveAll(GameData::OnCoinsNotEnough, this, &CommandHandler::CancelHammerBuying);
 }
 
 void CommandHandler::UndoTurn() {
@@ -59,9 +44,11 @@ void CommandHandler::UndoTurn() {
         return;
     }
     if (IsLost("UndoTurn")) return;
-    GameData::OnCoinsChange.Add(this, &CommandHandler::BuyUndoBonus);
-    GameData::OnCoinsNotEnough.Add(this, &CommandHandler::CancelUndoBuying);
-    GameData::SetCoins(GameData::coins() - GameData::UndoPrice());
+    if (!GameData::TrySpend(GameData::UndoPrice())) return;
+    std::unique_ptr<Command> last = std::move(board.commands.top());
+    board.commands.pop();
+    last->Execute();
+    GameData::SetUndoBonusLevel(GameData::UndoBonusLevel() + 1);
 }
 
 bool CommandHandler::CanUseHammer() const {
@@ -78,38 +65,13 @@ void CommandHandler::Clear() {
         engine::Log("Clear: one cell on the board; the hammer is not sold");
         return;
     }
-    GameData::OnCoinsChange.Add(this, &CommandHandler::BuyHammerBonus);
-    GameData::OnCoinsNotEnough.Add(this, &CommandHandler::CancelHammerBuying);
-    GameData::SetCoins(GameData::coins() - GameData::HummerPrice());
+    if (!GameData::TrySpend(GameData::HummerPrice())) return;
+    Invoke("Hammer", 0.6f, [this] { Hammer(); });
 }
 
 void CommandHandler::Reset() {
     if (!resetGame) throw std::logic_error("CommandHandler: not started");
     resetGame->Execute();
-}
-
-void CommandHandler::BuyUndoBonus() {
-    // The payment is decided: unsubscribed first, so that an undo that fails cannot leave a
-    // handler behind for the next coin change to run.
-    CancelUndoBuying();
-    GameController& board = Board();
-    if (board.commands.empty()) throw std::logic_error("BuyUndoBonus: nothing to undo");
-    std::unique_ptr<Command> last = std::move(board.commands.top());
-    board.commands.pop();
-    last->Execute();
-    GameData::SetUndoBonusLevel(GameData::UndoBonusLevel() + 1);
-}
-
-void CommandHandler::CancelUndoBuying() {
-    GameData::OnCoinsChange.Remove(this, &CommandHandler::BuyUndoBonus);
-    GameData::OnCoinsNotEnough.Remove(this, &CommandHandler::CancelUndoBuying);
-}
-
-void CommandHandler::BuyHammerBonus() {
-    // Unsubscribed at once rather than when the hammer falls: a coin change in the 0.6 seconds
-    // between (a merge's coin counter) would otherwise schedule a second, unpaid hammer.
-    CancelHammerBuying();
-    Invoke("Hammer", 0.6f, [this] { Hammer(); });
 }
 
 void CommandHandler::Hammer() {
@@ -119,12 +81,8 @@ void CommandHandler::Hammer() {
         Invoke("Hammer", 0, [this] { Hammer(); });
         return;
     }
+    if (!GameManager::instance) throw std::logic_error("CommandHandler: no game manager");
+    clearCell->count = GameManager::instance->countToClear;
     clearCell->Execute();
     GameData::SetHummerBonusLevel(GameData::HummerBonusLevel() + 1);
-    CancelHammerBuying();
-}
-
-void CommandHandler::CancelHammerBuying() {
-    GameData::OnCoinsChange.Remove(this, &CommandHandler::BuyHammerBonus);
-    GameData::OnCoinsNotEnough.Remove(this, &CommandHandler::CancelHammerBuying);
 }

@@ -1,6 +1,6 @@
 // The bonus purchases: the undo of the last move and the hammer that clears random cells. Each
-// is paid through the coin setter; one-shot handlers on the coin events apply the bonus when
-// the payment is accepted and unsubscribe themselves either way.
+// is paid through GameData::TrySpend; a refused payment opens the shop through the player
+// data's OnCoinsNotEnough.
 #pragma once
 
 #include <memory>
@@ -11,7 +11,7 @@
 class CommandHandler : public engine::Component {
 public:
     // Created when the component first becomes active.
-    std::unique_ptr<Command> clearCell;
+    std::unique_ptr<ClearCellsCommand> clearCell;
     std::unique_ptr<Command> resetGame;
 
     // Buys and uses an undo; nothing is charged when there is nothing to undo.
@@ -26,12 +26,7 @@ public:
 
 protected:
     void Start() override;
-    void OnDestroy() override;
 
 private:
-    void BuyUndoBonus();
-    void CancelUndoBuying();
-    void BuyHammerBonus();
     void Hammer();
-    void CancelHammerBuying();
 };
