@@ -326,7 +326,6 @@ void BuildManagers(Scene& s) {
     s.modes->fields = BuildFieldList();
     s.commands = &kit.Object("CommandHandler", s.game).AddComponent<CommandHandler>();
     s.ui = &kit.Object("UIController", s.game).AddComponent<UIController>();
-    s.board->uIController = s.ui;
 
     s.screenshots = &kit.Object("ScreenshotManager", s.game).AddComponent<ScreenshotManager>();
     s.screenshots->renderer = &s.renderer;

@@ -12,6 +12,7 @@
 #include "board/GenerateField.h"
 #include "rules/Grid.h"
 #include "engine/Component.h"
+#include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Task.h"
 #include "engine/World.h"
@@ -40,7 +41,6 @@ class GameObject;
 class ButtonController;
 class HexagonController;
 struct RestoreRoom;
-class UIController;
 
 class GameController : public engine::Component {
 public:
@@ -64,7 +64,6 @@ public:
     engine::GameObject* lockedImage = nullptr;
     engine::Template explosion;
     engine::Template explosion_simple;
-    UIController* uIController = nullptr;
     // The board's scaling transform; parent of effect copies.
     engine::GameObject* holder = nullptr;
     std::shared_ptr<engine::AudioClip> clearCells;
@@ -169,6 +168,12 @@ public:
                             std::function<void(int)> onValueChanged);
     void CoinsUpAnim(engine::GameObject* coin);
     bool CheckIfGameOver() const;
+
+    // --- Events, for the layers above ---
+    // The board is locked to the tutorial's move: the local positions of its cell and its slot.
+    engine::Event<engine::Vec3, engine::Vec3> OnTutorialMove;
+    // The tutorial's move has merged and the board is released; the game manager plays on.
+    engine::Event<> OnTutorialPassed;
 
     // --- Tutorial (GameControllerTutorial.cpp) ---
     // Locks the board to the one scripted move and points at it.

@@ -6,8 +6,6 @@
 #include "board/HexagonController.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
-#include "flow/GameManager.h"
-#include "flow/UIController.h"
 
 #include <stdexcept>
 #include <string>
@@ -42,7 +40,7 @@ void GameController::Tutorial(int iFrom, int jFrom, int iTo, int jTo) {
     engine::GameObject& from = cells.At(iFrom, jFrom)->gameObject();
     engine::GameObject& to = backField.At(iTo, jTo)->gameObject();
     // The hints are the screens' part; a board without screens (a test) still locks.
-    if (uIController) uIController->SettingTutorPosition(from.LocalPosition(), to.LocalPosition());
+    OnTutorialMove.Invoke(from.LocalPosition(), to.LocalPosition());
     marker.SetPosition(to.Position());
 }
 
@@ -54,5 +52,5 @@ void GameController::PassedTutorial() {
         }
     }
     Require(tutorialCell, "tutorialCell").SetActive(false);
-    Require(GameManager::instance, "the game manager").Play();
+    OnTutorialPassed.Invoke();
 }

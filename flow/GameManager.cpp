@@ -113,6 +113,11 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
+    // The board is optional here (a test of the screens alone); the game needs one to play.
+    if (GameController* found = GameController::instance) {
+        board_ = found;
+        found->OnTutorialPassed.Add(this, &GameManager::Play);
+    }
     saveManager = SaveProgressManager(&world().Files());
     // Rewritten on every start, so that a changed asset reaches a player still in the tutorial;
     // never read back: the boards come from the asset in memory, so a data folder that cannot
@@ -148,6 +153,8 @@ bool GameManager::HoldsPlayedGames(const SaveProgressManager::Table& saved,
 }
 
 void GameManager::OnDestroy() {
+    if (GameController* board = board_.Get())
+        board->OnTutorialPassed.Remove(this, &GameManager::Play);
     GameData::onBonusTipShowed.Remove(this, &GameManager::FocusAtBonus);
     if (instance == this) instance = nullptr;
 }

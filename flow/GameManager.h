@@ -7,9 +7,11 @@
 
 #include "engine/Component.h"
 #include "engine/Event.h"
+#include "engine/GameObject.h"
 #include "flow/StateMachine.h"
 #include "progress/SaveProgressManager.h"
 
+class GameController;
 struct FieldType;
 
 namespace engine {
@@ -138,6 +140,8 @@ private:
                                  const SaveProgressManager::Table& tutorialBoards);
     // Passes the player data's onBonusTipShowed on.
     void FocusAtBonus();
+    // The board this manager listens to, from start-up on.
+    engine::WeakRef<GameController> board_;
     // Throws the machine's refusal when the current state has no transition on the trigger.
     void RequireAccepted(Trigger trigger);
 

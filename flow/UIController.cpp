@@ -28,6 +28,10 @@ void UIController::Start() {
     CheckInputs();
     if (!GameManager::instance) throw std::logic_error("UIController: no game manager");
     manager_ = GameManager::instance;
+    if (GameController* board = GameController::instance) {
+        board_ = board;
+        board->OnTutorialMove.Add(this, &UIController::SettingTutorPosition);
+    }
     stateMachine = &GameManager::instance->stateMachine;
     tween_ = tweenPos;
     gameOverUI_ = gameOverScreen->GetComponentInChildren<GameOverUI>(true);
@@ -103,6 +107,8 @@ void UIController::OnDestroy() {
     // The events are static and the machine may outlive this component: nothing may call it
     // once it is gone.
     if (!subscribed_) return;
+    if (GameController* board = board_.Get())
+        board->OnTutorialMove.Remove(this, &UIController::SettingTutorPosition);
     if (GameManager* manager = manager_.Get()) {
         auto& machine = manager->stateMachine;
         machine.Configure(State::MAIN_MENU).onEnter.Remove(this, &UIController::ShowMainScreen);

@@ -18,6 +18,7 @@ namespace engine {
 class CanvasGroup;
 }
 
+class GameController;
 class GameOverUI;
 class UITweenRectPosition;
 
@@ -161,6 +162,7 @@ private:
     // The manager owns the machine and the widget sits under gameOverScreen; both may go before
     // this component when the scene is torn down.
     engine::WeakRef<GameManager> manager_;
+    engine::WeakRef<GameController> board_;
     engine::WeakRef<GameOverUI> gameOverUI_;
     engine::WeakRef<UITweenRectPosition> tween_;
     bool subscribed_ = false;

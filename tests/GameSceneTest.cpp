@@ -260,14 +260,22 @@ TEST_F(GameSceneTest, EveryInputOfTheScreensTheBoardAndTheWidgetsIsSet) {
 
     GameController& board = Board();
     const std::vector<std::pair<const char*, const void*>> boardInputs = {
-        {"nextFieldHolder", board.nextFieldHolder}, {"cellHolder", board.cellHolder},
-        {"inGameButtons", board.inGameButtons},     {"blockedCell", board.blockedCell},
-        {"blockedLine", board.blockedLine},         {"blockedImage", board.blockedImage},
-        {"tutorialCell", board.tutorialCell},       {"lockedImage", board.lockedImage},
-        {"uIController", board.uIController},       {"holder", board.holder},
-        {"clearCells", board.clearCells.get()},     {"undoTurn", board.undoTurn.get()},
+        {"nextFieldHolder", board.nextFieldHolder},
+        {"cellHolder", board.cellHolder},
+        {"inGameButtons", board.inGameButtons},
+        {"blockedCell", board.blockedCell},
+        {"blockedLine", board.blockedLine},
+        {"blockedImage", board.blockedImage},
+        {"tutorialCell", board.tutorialCell},
+        {"lockedImage", board.lockedImage},
+        {"holder", board.holder},
+        {"clearCells", board.clearCells.get()},
+        {"undoTurn", board.undoTurn.get()},
     };
     for (const auto& [name, input] : boardInputs) EXPECT_NE(input, nullptr) << name;
+    // The screens show the tutorial's hints and the game manager plays on after it.
+    EXPECT_EQ(board.OnTutorialMove.Count(), 1u);
+    EXPECT_EQ(board.OnTutorialPassed.Count(), 1u);
     EXPECT_TRUE(board.explosion && board.explosion_simple);
     EXPECT_EQ(board.values, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     EXPECT_EQ(board.probabilities.size(), board.values.size());

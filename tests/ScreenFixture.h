@@ -319,7 +319,6 @@ private:
 
         auto& controller = Make("UIController", &scene).AddComponent<UIController>();
         ui = &controller;
-        board->uIController = ui;
         controller.gameCanvas = &canvas;
         controller.mainScreen = &mainScreen;
         controller.buttonsGrid = &buttonsGrid;
