@@ -8,7 +8,6 @@
 #include "board/Pool.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
-#include "flow/GameManager.h"
 #include "progress/GameData.h"
 
 #include <algorithm>
@@ -33,9 +32,13 @@ void GameController::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+void GameController::UseField(const FieldType& field, int cellsPerTurn) {
+    field_ = &field;
+    cellsPerTurn_ = cellsPerTurn;
+}
+
 void GameController::SetUpField() {
-    GameManager& manager = Require(GameManager::instance, "the game manager");
-    const FieldType& field = Require(manager.currentField, "the game manager's currentField");
+    const FieldType& field = Require(field_, "the field (UseField)");
     int slots = 0;
     Grid<engine::GameObject*> tiles = generator.SetUpField(field, slots);
     rulesBoard = rules::Board::FromLayout(field.field);
@@ -52,7 +55,7 @@ void GameController::SetUpField() {
     }
     width = backField.Width();
     height = backField.Height();
-    currentCellCount = manager.countToSpawn;
+    currentCellCount = cellsPerTurn_;
     cells = Grid<HexagonController*>(width, height, nullptr);
 }
 

@@ -169,7 +169,18 @@ public:
     void CoinsUpAnim(engine::GameObject* coin);
     bool CheckIfGameOver() const;
 
+    // --- Set by the game manager ---
+    // The field the next build lays out and the cells it spawns per turn. Not owned: the mode
+    // registry holds the field for as long as the scene lives.
+    void UseField(const FieldType& field, int cellsPerTurn);
+    // True while the game is in its tutorial (the game manager's TUTORIAL state).
+    bool inTutorial = false;
+
     // --- Events, for the layers above ---
+    // The board is full: the game is lost.
+    engine::Event<> OnFull;
+    // A cell was tapped during the tutorial.
+    engine::Event<> OnTutorialCellTapped;
     // The board is locked to the tutorial's move: the local positions of its cell and its slot.
     engine::Event<engine::Vec3, engine::Vec3> OnTutorialMove;
     // The tutorial's move has merged and the board is released; the game manager plays on.
@@ -247,6 +258,8 @@ private:
     std::vector<Counter> counters_;
     // The merge decided last, until its animation ends.
     rules::MergeDecision merge_;
+    const FieldType* field_ = nullptr;
+    int cellsPerTurn_ = 0;
     // Throws when a scene reference is missing.
     template <class T>
     T& Require(T* ref, const char* what) const {

@@ -4,7 +4,6 @@
 
 #include "board/HexagonController.h"
 #include "engine/GameObject.h"
-#include "flow/GameManager.h"
 #include "presentation/SoundManager.h"
 #include "progress/GameData.h"
 
@@ -30,6 +29,6 @@ void GameController::ClearCell(int count) {
 }
 
 void GameController::ResetCells() {
-    GameData::ResetDataPropperties(Require(GameManager::instance, "the game manager").key);
+    GameData::ResetDataPropperties(ToString(Require(field_, "the field (UseField)").shape));
     Exit();
 }

@@ -7,7 +7,6 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/World.h"
-#include "flow/GameManager.h"
 #include "presentation/CellMergeAnimation.h"
 #include "progress/GameData.h"
 
@@ -113,9 +112,7 @@ void GameController::OnMergeAnimationFinished() {
         // The value rule runs here again, on the player's data.
         survivor.SetCellValue(end.newValue);
         // The tutorial's merge passes it; the chained check below still runs on its board.
-        if (GameManager::instance &&
-            GameManager::instance->stateMachine.CurrentState() == State::TUTORIAL)
-            PassedTutorial();
+        if (inTutorial) PassedTutorial();
         // The chained check runs at once and sets isCombining for a chained group, if any.
         CombineCells(survivor.i, survivor.j);
         if (isCombining) GameData::SetComboCounter(GameData::ComboCounter() + 1);

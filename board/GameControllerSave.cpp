@@ -8,7 +8,6 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
-#include "flow/GameManager.h"
 #include "progress/GameData.h"
 #include "rules/SavedRecordCheck.h"
 
@@ -90,6 +89,5 @@ void GameController::InGameContinue(const std::string& key) {
     GameData::SetUndoBonusLevel(record.undoLevel);
     GameData::SetHummerBonusLevel(record.hummerLevel);
 
-    if (rulesBoard.CellsOnField() == rulesBoard.FieldCells())
-        Require(GameManager::instance, "the game manager").GameOver();
+    if (rulesBoard.CellsOnField() == rulesBoard.FieldCells()) OnFull.Invoke();
 }

@@ -7,7 +7,6 @@
 #include "rules/Probabilities.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
-#include "flow/GameManager.h"
 #include "presentation/UITweenScale.h"
 #include "progress/GameData.h"
 
@@ -92,7 +91,7 @@ engine::Task GameController::SpawningCells() {
         // None on a full board, where a pick would search forever.
         std::optional<Coords> slot = rules::PickSpawnSlot(rulesBoard, gameplayRandom);
         if (!slot) {
-            Require(GameManager::instance, "the game manager").GameOver();
+            OnFull.Invoke();
             break;
         }
         const auto [i, j] = *slot;
@@ -109,7 +108,7 @@ engine::Task GameController::SpawningCells() {
             co_await engine::WaitForFixedUpdate{};
         }
         if (rulesBoard.IsFull()) {
-            Require(GameManager::instance, "the game manager").GameOver();
+            OnFull.Invoke();
             break;
         }
     }

@@ -4,7 +4,6 @@
 #include "board/GameController.h"
 #include "engine/Particles.h"
 #include "engine/Ui.h"
-#include "flow/GameManager.h"
 #include "presentation/CellMergeAnimation.h"
 #include "presentation/SoundManager.h"
 #include "presentation/Tools.h"
@@ -138,9 +137,8 @@ void HexagonController::MovingCell() {
 
 void HexagonController::OnClickCell() {
     PlaySound(onClickSfx);
-    if (GameManager::instance &&
-        GameManager::instance->stateMachine.CurrentState() == State::TUTORIAL)
-        GameManager::InTutorial.Invoke();
+    if (GameController* board = GameController::instance; board && board->inTutorial)
+        board->OnTutorialCellTapped.Invoke();
     UITweenScale& tween = RequireTween(onClickTweenScale, "onClickTweenScale");
     tween.PlayForward();
     tween.OnFinished.Clear();

@@ -110,6 +110,8 @@ void GameManager::Awake() {
     stateMachine.Configure(State::IN_GAME).onEnter.Add(this, &GameManager::ResumeLose);
     stateMachine.Configure(State::GAME_OVER).onEnter.Add(this, &GameManager::LoseEntered);
     stateMachine.Configure(State::GAME_OVER).onExit.Add(this, &GameManager::MusicPlay);
+    stateMachine.Configure(State::TUTORIAL).onEnter.Add(this, &GameManager::TutorialEntered);
+    stateMachine.Configure(State::TUTORIAL).onExit.Add(this, &GameManager::TutorialLeft);
 }
 
 void GameManager::Start() {
@@ -117,6 +119,8 @@ void GameManager::Start() {
     if (GameController* found = GameController::instance) {
         board_ = found;
         found->OnTutorialPassed.Add(this, &GameManager::Play);
+        found->OnFull.Add(this, &GameManager::GameOver);
+        found->OnTutorialCellTapped.Add(this, &GameManager::TutorialCellTapped);
     }
     saveManager = SaveProgressManager(&world().Files());
     // Rewritten on every start, so that a changed asset reaches a player still in the tutorial;
@@ -153,13 +157,26 @@ bool GameManager::HoldsPlayedGames(const SaveProgressManager::Table& saved,
 }
 
 void GameManager::OnDestroy() {
-    if (GameController* board = board_.Get())
+    if (GameController* board = board_.Get()) {
         board->OnTutorialPassed.Remove(this, &GameManager::Play);
+        board->OnFull.Remove(this, &GameManager::GameOver);
+        board->OnTutorialCellTapped.Remove(this, &GameManager::TutorialCellTapped);
+    }
     GameData::onBonusTipShowed.Remove(this, &GameManager::FocusAtBonus);
     if (instance == this) instance = nullptr;
 }
 
 void GameManager::FocusAtBonus() { focusAtBonus.Invoke(); }
+
+void GameManager::TutorialCellTapped() { InTutorial.Invoke(); }
+
+void GameManager::TutorialEntered() {
+    if (GameController* board = GameController::instance) board->inTutorial = true;
+}
+
+void GameManager::TutorialLeft() {
+    if (GameController* board = GameController::instance) board->inTutorial = false;
+}
 
 // The app may be stopped at any moment after these: the file is on disk before they return.
 void GameManager::OnApplicationFocus(bool hasFocus) {
@@ -186,6 +203,7 @@ void GameManager::OnApplicationQuit() {
 void GameManager::SetUpField(const FieldType& current) {
     if (!OnFieldHolders) throw std::logic_error("GameManager: OnFieldHolders is not set");
     currentField = &current;
+    if (GameController* board = GameController::instance) board->UseField(current, countToSpawn);
     OnFieldHolders->SetLocalScale(current.scale);
     key = ToString(current.shape);
     if (GameData::tutorialProgress() != 0) {

@@ -51,7 +51,8 @@ public:
     // The one game manager; set when it is created.
     static GameManager* instance;
 
-    // Raised by a cell tap in TUTORIAL; the screens switch the tutorial hint.
+    // Raised by a cell tap in TUTORIAL (the board's OnTutorialCellTapped); the screens switch the
+    // tutorial hint.
     static engine::Event<> InTutorial;
     // Raised when the bonus-tip counter becomes non-zero (the player data's onBonusTipShowed);
     // the screens point at the bonuses.
@@ -96,7 +97,7 @@ public:
     void HideShopInGame();
     // Leaves a game for the main screen, writing the saved-game file first.
     void GoHome();
-    // The lose sequence: called by the board when it is full.
+    // The lose sequence: on the board's OnFull.
     void GameOver();
     void Restart();
     // The same field afresh, its record emptied.
@@ -138,8 +139,12 @@ private:
     // True when the saved games hold anything but the tutorial's own boards.
     static bool HoldsPlayedGames(const SaveProgressManager::Table& saved,
                                  const SaveProgressManager::Table& tutorialBoards);
-    // Passes the player data's onBonusTipShowed on.
+    // Pass the player data's and the board's events on.
     void FocusAtBonus();
+    void TutorialCellTapped();
+    // Entry and exit of TUTORIAL: the board knows it is in the tutorial.
+    void TutorialEntered();
+    void TutorialLeft();
     // The board this manager listens to, from start-up on.
     engine::WeakRef<GameController> board_;
     // Throws the machine's refusal when the current state has no transition on the trigger.

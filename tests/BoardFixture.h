@@ -137,6 +137,7 @@ protected:
         field.cellsToSpawn = cellsToSpawn;
         manager->currentField = &field;
         manager->countToSpawn = manager->countToClear = cellsToSpawn;
+        board->UseField(field, cellsToSpawn);
         return rows;
     }
 
