@@ -180,8 +180,10 @@ CellMergeAnimation& HexagonController::mergeAnimation() {
         mergeAnimation_ = gameObject().GetComponent<CellMergeAnimation>();
         if (!mergeAnimation_)
             throw std::logic_error("cell '" + gameObject().Name() + "' has no CellMergeAnimation");
-        mergeAnimation_->cellController = this;
     }
+    // Current whenever the board links a merge: the cell may have moved since the last one.
+    mergeAnimation_->i = i;
+    mergeAnimation_->j = j;
     return *mergeAnimation_;
 }
 

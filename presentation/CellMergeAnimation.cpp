@@ -1,7 +1,6 @@
 // The merge tree's animation: linking, waiting for incoming cells, sliding, and the end.
 #include "presentation/CellMergeAnimation.h"
 
-#include "board/HexagonController.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Particles.h"
@@ -75,12 +74,9 @@ void CellMergeAnimation::Link() {
     Require(text, "text", *this).SetEnabled(false);
     if (!mergeToCell) return;
 
-    const HexagonController& own = Require(cellController, "cellController", *this);
-    const HexagonController& target =
-        Require(mergeToCell->cellController, "cellController on its target", *this);
-    int dj = target.j - own.j;
-    int di = target.i - own.i;
-    if (di == 0) di = (dj == 0 || target.j % 2 != 0) ? -1 : 1;
+    int dj = mergeToCell->j - j;
+    int di = mergeToCell->i - i;
+    if (di == 0) di = (dj == 0 || mergeToCell->j % 2 != 0) ? -1 : 1;
 
     if (dj == 1 && di == -1)
         _mergeDirection = MergeDirection::TOP_LEFT;

@@ -15,7 +15,6 @@ class ParticleSystem;
 class Text;
 }  // namespace engine
 
-class HexagonController;
 class UITweenRectPosition;
 
 enum class MergeDirection {
@@ -45,8 +44,10 @@ public:
     engine::GameObject* smooth = nullptr;
     engine::GameObject* trail = nullptr;
     engine::ParticleSystem* particles = nullptr;
-    // Gives the board indices of this cell; set when the cell first looks this component up.
-    HexagonController* cellController = nullptr;
+    // The board indices of this cell, by which Link turns the trail towards its target; the
+    // cell writes them whenever the board looks this component up.
+    int i = 0;
+    int j = 0;
 
     // Starts the merge of the subtree rooted here; the board calls it on the central cell
     // once the links are built.
