@@ -245,6 +245,8 @@ struct Scene {
     CommandHandler* commands = nullptr;
     ScreenshotManager* screenshots = nullptr;
     UndoGlide* undoGlide = nullptr;
+    // Made with the managers so that the buttons can be given it; its network comes last.
+    AdManager* ads = nullptr;
 };
 
 template <class C>
@@ -894,9 +896,12 @@ engine::Button& ContinueButton(Scene& s, const char* name, GameObject& parent, V
 }
 
 // Continues a lost game once a rewarded video has been watched to its end.
-void ContinueForVideo(engine::Button& button, engine::World& world, UIController* ui, bool popup) {
-    button.onClick.Add([&world, ui, popup] {
-        AdManager::ins(world).showAutoAd(
+void ContinueForVideo(engine::Button& button, engine::WeakRef<AdManager> ads, UIController* ui,
+                      bool popup) {
+    button.onClick.Add([ads, ui, popup] {
+        AdManager* manager = ads.Get();
+        if (!manager) return;
+        manager->showAutoAd(
             [ui, popup] {
                 if (popup) ui->Hide();
                 if (GameManager::instance) GameManager::instance->SecondChance();
@@ -915,7 +920,7 @@ void BuildGameOverButtons(Scene& s, GameObject& screen, GameOverUI& widget) {
     widget.coinsButton = &coins.gameObject();
     engine::Button& video = kit.WideButton("ContinueForAds", offer, {0, 0}, {460, 112},
                                            "Watch a video", palette::kAccent, Icon::Play);
-    ContinueForVideo(video, kit.World(), s.ui, false);
+    ContinueForVideo(video, s.ads, s.ui, false);
     video.gameObject().SetActive(false);
     widget.adsButton = &video.gameObject();
 
@@ -1085,6 +1090,7 @@ void BuildShop(Scene& s) {
                                  palette::kHelp, Icon::Play)
                       .gameObject()
                       .AddComponent<WatchVideoButton>();
+    video.ads = s.ads;
     kit.Label("reward", card, {70, 44}, {300, 80}, "+" + std::to_string(video.reward), 66,
               palette::kGold);
     kit.Label("line", card, {70, -46}, {320, 80}, "Watch a short video\nfor free coins", 28,
@@ -1175,7 +1181,7 @@ void BuildContinuePopup(Scene& s) {
     On(*s.ui->coinsButton->GetComponent<engine::Button>(), s.ui, &UIController::ContunueForCoins);
     engine::Button& video = kit.WideButton("adsButton", popup, {0, -170}, {460, 112},
                                            "Watch a video", palette::kAccent, Icon::Play);
-    ContinueForVideo(video, kit.World(), s.ui, true);
+    ContinueForVideo(video, s.ads, s.ui, true);
     s.ui->adsButton = &video.gameObject();
 }
 
@@ -1375,7 +1381,7 @@ void BuildAdverts(Scene& s, AdvertisingSdk* network) {
         network = &house;
         s.screenshots->inactive.push_back(&layer);
     }
-    auto& ads = kit.Object("AdManager", nullptr).AddComponent<AdManager>();
+    AdManager& ads = *s.ads;
     ads.sdk = network;
     s.manager->OnInterstitialWanted.Add([&ads] { ads.ShowInterstitialAutoAd(); });
 }
@@ -1399,6 +1405,7 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     kit.buttonSfx = sounds.button;
     Scene s{kit, renderer, *services.backend, sounds};
     BuildManagers(s);
+    s.ads = &kit.Object("AdManager", nullptr).AddComponent<AdManager>();
     JavaBridge* bridge = services.javaBridge;
     if (!bridge) {
         auto& desktop = s.game->AddComponent<DesktopServices>();

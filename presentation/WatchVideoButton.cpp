@@ -2,6 +2,7 @@
 #include "presentation/WatchVideoButton.h"
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Ui.h"
 #include "presentation/AdManager.h"
 #include "progress/GameData.h"
@@ -13,6 +14,11 @@ void WatchVideoButton::Start() {
 }
 
 void WatchVideoButton::WatchVideo() {
+    AdManager* manager = ads.Get();
+    if (!manager) {
+        engine::LogWarning(DebugName() + ": no advertising manager; no video");
+        return;
+    }
     // The reward is taken now, by value: the video may close after this button is gone.
-    AdManager::ins(world()).showAutoAd([coins = reward] { GameData::AddCoins(coins); }, {});
+    manager->showAutoAd([coins = reward] { GameData::AddCoins(coins); }, {});
 }

@@ -3,11 +3,16 @@
 #pragma once
 
 #include "engine/Component.h"
+#include "engine/GameObject.h"
+
+class AdManager;
 
 class WatchVideoButton : public engine::Component {
 public:
     // --- Scene ---
     int reward = 100;  // coins for one video watched to the end
+    // Shows the video; without one (or once it is gone) a click only logs.
+    engine::WeakRef<AdManager> ads;
 
     void WatchVideo();
 

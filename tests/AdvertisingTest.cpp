@@ -436,7 +436,9 @@ TEST_P(WatchVideoTest, AVideoWatchedToTheEndPaysTheRewardAndNothingElseDoes) {
         World::BuildScope scope(world);
         GameObject& object = world.CreateObject("WatchVideo");
         object.AddComponent<Button>();
-        object.AddComponent<WatchVideoButton>().reward = c.reward;
+        auto& button = object.AddComponent<WatchVideoButton>();
+        button.reward = c.reward;
+        button.ads = manager;
     }
     world.Step(kFrame);
     sdk.rewardVideoReady = c.ready;
