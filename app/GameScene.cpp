@@ -423,8 +423,8 @@ public:
 protected:
     void Update() override {
         if (!board || !mark) return;
-        const HexagonController* selected = HexagonController::selectedCell.Get();
-        const int i = HexagonController::currentI, j = HexagonController::currentJ;
+        const HexagonController* selected = board->selection.cell.Get();
+        const int i = board->selection.i, j = board->selection.j;
         const bool stands = selected && board->cells.InBounds(i, j) &&
                             board->cells.At(i, j) == selected &&
                             selected->gameObject().ActiveInHierarchy();

@@ -10,8 +10,8 @@ namespace {
 // The selection may have gone stale: its cell merged away, was cleared by the hammer, or the
 // game was left. Only the very cell that was selected, still standing where it was, may move.
 bool SelectionStillStands(const GameController& board) {
-    HexagonController* selected = HexagonController::selectedCell.Get();
-    int i = HexagonController::currentI, j = HexagonController::currentJ;
+    HexagonController* selected = board.selection.cell.Get();
+    int i = board.selection.i, j = board.selection.j;
     if (!selected || !board.cells.InBounds(i, j)) return false;
     return board.cells.At(i, j) == selected && selected->i == i && selected->j == j;
 }
@@ -19,14 +19,13 @@ bool SelectionStillStands(const GameController& board) {
 }  // namespace
 
 void ButtonController::MovingCell() {
-    int iFrom = HexagonController::currentI, jFrom = HexagonController::currentJ;
-    if (iFrom == -1 || jFrom == -1) return;
     GameController* board = GameController::instance;
-    bool stands = board && SelectionStillStands(*board);
+    if (!board) return;
+    int iFrom = board->selection.i, jFrom = board->selection.j;
+    if (iFrom == -1 || jFrom == -1) return;
+    bool stands = SelectionStillStands(*board);
     // Cleared whether or not the move is accepted.
-    HexagonController::currentI = -1;
-    HexagonController::currentJ = -1;
-    HexagonController::selectedCell = {};
+    board->selection = {};
     if (!stands) {
         engine::LogWarning("move refused: the selected cell is no longer on the board");
         return;

@@ -68,10 +68,8 @@ HexagonController& GameController::PasteFromPool() {
 
 void GameController::PasteToPool(HexagonController& haxCell) {
     // A pooled cell can no longer be the one to move.
-    if (HexagonController::selectedCell.Get() == &haxCell) {
-        HexagonController::currentI = -1;
-        HexagonController::currentJ = -1;
-        HexagonController::selectedCell = {};
+    if (selection.cell.Get() == &haxCell) {
+        selection = {};
     }
     // A cell pooled on its way (merged away before it arrived) would keep the travelling look:
     // its travel, which restores the look at the end, ends with the cell.

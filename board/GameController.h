@@ -80,6 +80,14 @@ public:
     // --- Board state ---
     // The move the last undo took back; none before the first undo of a game.
     std::optional<rules::Move> lastUndoneMove;
+    // The cell a tap selected to move and where it stood then: a tap on a slot can tell
+    // whether the cell standing there is still that one. i, j are -1 while nothing is selected.
+    struct Selection {
+        engine::WeakRef<HexagonController> cell;
+        int i = -1;
+        int j = -1;
+    };
+    Selection selection;
     // Undo history, one snapshot per move, newest on top.
     std::stack<std::unique_ptr<Command>> commands;
     // Slots of the current board (kept after leaving, until the next build).

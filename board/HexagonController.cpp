@@ -14,9 +14,6 @@
 #include <cstdint>
 #include <stdexcept>
 
-int HexagonController::currentI = -1;
-int HexagonController::currentJ = -1;
-engine::WeakRef<HexagonController> HexagonController::selectedCell;
 
 namespace {
 
@@ -129,9 +126,7 @@ void HexagonController::OnSpawningAnim() {
 }
 
 void HexagonController::MovingCell() {
-    currentI = i;
-    currentJ = j;
-    selectedCell = engine::WeakRef<HexagonController>(this);
+    if (GameController* board = GameController::instance) board->selection = {this, i, j};
     OnClickCell();
 }
 

@@ -23,13 +23,6 @@ class UITweenScale;
 
 class HexagonController : public engine::Component {
 public:
-    // The selected cell's position; -1, -1 while nothing is selected.
-    static int currentI;
-    static int currentJ;
-    // The cell that was selected, so that a tap on a slot can tell whether the cell standing
-    // at (currentI, currentJ) is still that one.
-    static engine::WeakRef<HexagonController> selectedCell;
-
     // --- Scene ---
     // Indexed by ladder position.
     std::vector<engine::Color> colors;

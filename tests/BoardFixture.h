@@ -74,8 +74,6 @@ protected:
         prefs.SetInt(GameData::tutorialProgressKey, 1);
         GameData::score = GameData::topScore = GameData::maxCellValue = 0;
         GameData::coinsUp = GameData::comboCounter = 0;
-        HexagonController::currentI = HexagonController::currentJ = -1;
-        HexagonController::selectedCell = {};
         BuildScene();
         world.Step(kStep);  // Start: the board subscribes to MaxCellValue changes
         // Into IN_GAME without passing PLAY, whose entry would start a game on no field.

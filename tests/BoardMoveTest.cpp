@@ -38,7 +38,7 @@ TEST_F(BoardFixture, BlockedMoveShowsTheMarkersForBlockingTimeAndChangesNothing)
     EXPECT_TRUE(board->blockedLine->ActiveSelf());
     EXPECT_TRUE(board->blockedImage->ActiveSelf());
     EXPECT_EQ(board->blockedCell->Position(), board->backField.At(3, 2)->gameObject().Position());
-    EXPECT_EQ(HexagonController::currentI, -1);
+    EXPECT_EQ(board->selection.i, -1);
 
     // The first frame's time is counted inside the tap.
     const int shown = static_cast<int>(board->blockingTime / kStep);
@@ -109,8 +109,8 @@ TEST_P(MoveWhileBusy, IsIgnoredAndClearsTheSelection) {
         ASSERT_TRUE(board->CombineCells(0, 3));
     }
     Move(2, 3, 2, 4);
-    EXPECT_EQ(HexagonController::currentI, -1);
-    EXPECT_EQ(HexagonController::currentJ, -1);
+    EXPECT_EQ(board->selection.i, -1);
+    EXPECT_EQ(board->selection.j, -1);
     EXPECT_EQ(At(2, 3), mover);
     EXPECT_TRUE(board->commands.empty());
     Settle();
@@ -146,8 +146,8 @@ protected:
     }
 
     void ExpectRefusedQuietly(const std::string& before) {
-        EXPECT_EQ(HexagonController::currentI, -1);
-        EXPECT_EQ(HexagonController::currentJ, -1);
+        EXPECT_EQ(board->selection.i, -1);
+        EXPECT_EQ(board->selection.j, -1);
         EXPECT_TRUE(board->commands.empty());
         RunFor(1);
         EXPECT_EQ(Picture(), before);
@@ -288,7 +288,7 @@ TEST_F(BoardFixture, TappingTheSlotOfACellStillOnItsWayIsRefusedQuietly) {
         SCOPED_TRACE("slot (" + std::to_string(i) + ", " + std::to_string(j) + ")");
         TapCell(2, 0);
         TapSlot(i, j);
-        EXPECT_EQ(HexagonController::currentI, -1);
+        EXPECT_EQ(board->selection.i, -1);
         Frames(2);
         EXPECT_EQ(Picture(), before);
         EXPECT_EQ(board->commands.size(), 1u);

@@ -111,8 +111,8 @@ TEST_F(BoardFixture, ATapOnACellInTheTutorialRaisesInTutorialOncePerTap) {
     TapCell(0, 0);
     GameManager::InTutorial.Remove(key);
     EXPECT_EQ(raised, 2);
-    EXPECT_EQ(HexagonController::currentI, 0);
-    EXPECT_EQ(HexagonController::currentJ, 0);
+    EXPECT_EQ(board->selection.i, 0);
+    EXPECT_EQ(board->selection.j, 0);
 }
 
 TEST_F(BoardFixture, TheTapPulseReturnsToTheRestingScale) {

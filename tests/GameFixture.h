@@ -243,8 +243,6 @@ public:
         GameData::gameProperties.clear();
         GameData::score = GameData::topScore = GameData::maxCellValue = 0;
         GameData::coinsUp = GameData::comboCounter = 0;
-        HexagonController::currentI = HexagonController::currentJ = -1;
-        HexagonController::selectedCell = {};
     }
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;

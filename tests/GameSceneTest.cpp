@@ -83,8 +83,6 @@ protected:
         GameData::score = GameData::topScore = GameData::maxCellValue = 0;
         GameData::coinsUp = GameData::comboCounter = 0;
         GameData::gameProperties.clear();
-        HexagonController::currentI = HexagonController::currentJ = -1;
-        HexagonController::selectedCell = {};
 
         engine::sdl::SdlAppOptions options;
         options.headless = true;

@@ -41,7 +41,7 @@ TEST_P(TutorialBoard, OnlyTheScriptedMoveIsTakenAndItsMergeHandsOverToPlay) {
         for (int j = 0; j < board.height; ++j)
             if (board.cells.At(i, j) && !(i == 1 && j == 1)) {
                 run.TapCell(i, j);
-                EXPECT_EQ(HexagonController::currentI, -1) << i << ", " << j;
+                EXPECT_EQ(board.selection.i, -1) << i << ", " << j;
             }
     run.TapCell(1, 1);
     for (int i = 0; i < board.width; ++i)

@@ -26,8 +26,6 @@ inline std::unique_ptr<engine::sdl::SdlApp> StartHeadlessGame(const std::filesys
     GameData::score = GameData::topScore = GameData::maxCellValue = 0;
     GameData::coinsUp = GameData::comboCounter = 0;
     GameData::gameProperties.clear();
-    HexagonController::currentI = HexagonController::currentJ = -1;
-    HexagonController::selectedCell = {};
 
     engine::sdl::SdlAppOptions options;
     options.headless = true;

@@ -95,8 +95,6 @@ public:
         GameData::coinsUp = GameData::comboCounter = 0;
         GameData::gameProperties.clear();
         GameData::SetTutorialProgress(InitialTutorialProgress());
-        HexagonController::currentI = HexagonController::currentJ = -1;
-        HexagonController::selectedCell = {};
         BuildScene();
         world.Step(kStep);
     }
