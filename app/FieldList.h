@@ -1,7 +1,7 @@
 // The designers' field list: one record per field shape, in the order of the Shape enum.
 #pragma once
 
-#include "board/FieldType.h"
+#include "progress/FieldType.h"
 #include "rules/Settings.h"
 
 // Builds the list from the embedded layouts (assets/fields/<Shape>.txt). A missing layout

@@ -41,7 +41,7 @@
 #include "presentation/UITweenRectPosition.h"
 #include "presentation/UITweenScale.h"
 #include "presentation/WatchVideoButton.h"
-#include "progress/CommandHandler.h"
+#include "flow/CommandHandler.h"
 #include "progress/GameConfig.h"
 #include "progress/GameData.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/StateDump.h"
 #include "board/ButtonController.h"
-#include "board/FieldType.h"
+#include "progress/FieldType.h"
 #include "board/GameController.h"
 #include "board/HexagonController.h"
 #include "engine/CharConv.h"

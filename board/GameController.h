@@ -16,7 +16,7 @@
 #include "engine/Math.h"
 #include "engine/Task.h"
 #include "engine/World.h"
-#include "progress/Command.h"
+#include "board/Command.h"
 #include "rules/Board.h"
 #include "rules/Random.h"
 #include "rules/Search.h"

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "board/FieldType.h"
+#include "progress/FieldType.h"
 #include "rules/Grid.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"

@@ -1,13 +1,16 @@
 # The layers, lowest first, each listed after every layer it uses; cmake/CheckLayers.cmake
-# fails the build on an include against this table.
+# fails the build on an include against this table. Each folder is one library of the same
+# name (vexalon_<folder>) that links the layers it uses.
 #   "folder [folder...] : used layers"  (folders of one entry may include each other)
 set(VEXALON_LAYERS
     "engine :"
     "engine/sdl : engine"
-    # The game's folders, still one library that calls across its folders.
-    "board progress flow presentation : engine"
-    "app : engine engine/sdl board"
-    "tests bench : engine engine/sdl board app"
+    "progress : engine"
+    "presentation : engine progress"
+    "board : engine progress presentation"
+    "flow : engine progress presentation board"
+    "app : engine engine/sdl progress presentation board flow"
+    "tests bench : engine engine/sdl progress presentation board flow app"
 )
 
 # Libraries whose headers only some layers include: "header prefix : layers".

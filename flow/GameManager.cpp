@@ -4,7 +4,7 @@
 // Enumerator names for log lines and the state machine's refusals.
 #include "flow/GameManager.h"
 
-#include "board/FieldType.h"
+#include "progress/FieldType.h"
 #include "board/GameController.h"
 #include "engine/Files.h"
 #include "engine/GameObject.h"

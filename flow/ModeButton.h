@@ -1,7 +1,7 @@
 // A mode button on the main screen: starts the field of its shape.
 #pragma once
 
-#include "board/FieldType.h"
+#include "progress/FieldType.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "flow/ModeController.h"

@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "board/FieldType.h"
+#include "progress/FieldType.h"
 #include "engine/Component.h"
 
 class ModeController : public engine::Component {

@@ -11,7 +11,7 @@
 #include <limits>
 #include <optional>
 
-#include "board/FieldType.h"
+#include "progress/FieldType.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "progress/GameConfig.h"

@@ -17,7 +17,7 @@
 #include "BoardPicture.h"
 #include "app/BoardTemplates.h"
 #include "board/ButtonController.h"
-#include "board/FieldType.h"
+#include "progress/FieldType.h"
 #include "board/GameController.h"
 #include "board/HexagonController.h"
 #include "board/Pool.h"

@@ -7,7 +7,7 @@
 #include "app/GameScene.h"
 #include "app/ScenarioRunner.h"
 #include "app/SoundDesign.h"
-#include "board/FieldType.h"
+#include "progress/FieldType.h"
 #include "board/GameController.h"
 #include "board/HexagonController.h"
 #include "engine/Prefs.h"

@@ -17,7 +17,7 @@
 #include "engine/Files.h"
 #include "presentation/CellExplosionAnimation.h"
 #include "presentation/SoundManager.h"
-#include "progress/CommandHandler.h"
+#include "flow/CommandHandler.h"
 #include "progress/SaveProgressManager.h"
 
 #include <gtest/gtest.h>

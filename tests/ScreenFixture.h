@@ -22,7 +22,7 @@
 #include "app/Assets.h"
 #include "app/BoardTemplates.h"
 #include "app/FieldList.h"
-#include "board/FieldType.h"
+#include "progress/FieldType.h"
 #include "board/GameController.h"
 #include "board/HexagonController.h"
 #include "board/Pool.h"

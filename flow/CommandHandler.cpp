@@ -1,5 +1,5 @@
 // The bonus purchases, each paid through GameData::TrySpend before the bonus is used.
-#include "progress/CommandHandler.h"
+#include "flow/CommandHandler.h"
 
 #include "board/GameController.h"
 #include "engine/Log.h"

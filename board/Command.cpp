@@ -1,6 +1,6 @@
 // The commands: the undo snapshot taken from the board's grids and applied back through the
 // board; the hammer's clear and the reset, run on the board.
-#include "progress/Command.h"
+#include "board/Command.h"
 
 #include "board/GameController.h"
 #include "board/HexagonController.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/Component.h"
-#include "progress/Command.h"
+#include "board/Command.h"
 
 class CommandHandler : public engine::Component {
 public:

@@ -1,5 +1,5 @@
 // Names of the field shapes, as progress is keyed by them.
-#include "board/FieldType.h"
+#include "progress/FieldType.h"
 
 #include <stdexcept>
 #include <string>
