@@ -1,2 +1,2 @@
 # Pictures drawn by code and the particle system.
-vexalon_test(art_tests SpriteArtTest.cpp ParticlesTest.cpp LIBS vexalon_game)
+vexalon_test(art_tests SpriteArtTest.cpp ParticlesTest.cpp LIBS vexalon_engine)

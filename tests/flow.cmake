@@ -1,5 +1,5 @@
 # Game flow: the state machine.
 vexalon_test(flow_tests
     StateMachineTest.cpp
-    LIBS vexalon_game
+    LIBS vexalon_flow
 )

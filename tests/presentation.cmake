@@ -4,5 +4,5 @@ vexalon_test(presentation_tests
     TweenTest.cpp
     ToolsTest.cpp
     VisualHelpersTest.cpp
-    LIBS vexalon_game
+    LIBS vexalon_presentation
 )

@@ -4,5 +4,5 @@ vexalon_test(render_tests
     RenderSceneTest.cpp
     RenderTargetTest.cpp
     SdlAppTest.cpp
-    LIBS vexalon_game vexalon_sdl
+    LIBS vexalon_sdl
 )

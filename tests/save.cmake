@@ -1,2 +1,2 @@
 # The saved-game file.
-vexalon_test(save_tests SaveFileTest.cpp LIBS vexalon_game)
+vexalon_test(save_tests SaveFileTest.cpp LIBS vexalon_progress)
