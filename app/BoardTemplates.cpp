@@ -8,10 +8,10 @@
 #include "engine/Particles.h"
 #include "engine/SpriteArt.h"
 #include "engine/Ui.h"
-#include "presentation/CellExplosionAnimation.h"
-#include "presentation/CellMergeAnimation.h"
-#include "presentation/UITweenRectPosition.h"
-#include "presentation/UITweenScale.h"
+#include "fx/CellExplosionAnimation.h"
+#include "fx/CellMergeAnimation.h"
+#include "fx/UITweenRectPosition.h"
+#include "fx/UITweenScale.h"
 
 #include <string>
 #include <utility>

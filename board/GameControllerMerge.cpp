@@ -7,7 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/World.h"
-#include "presentation/CellMergeAnimation.h"
+#include "fx/CellMergeAnimation.h"
 #include "progress/GameData.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "rules/Probabilities.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
-#include "presentation/UITweenScale.h"
+#include "fx/UITweenScale.h"
 #include "progress/GameData.h"
 
 #include <algorithm>

@@ -4,10 +4,10 @@
 #include "board/GameController.h"
 #include "engine/Particles.h"
 #include "engine/Ui.h"
-#include "presentation/CellMergeAnimation.h"
+#include "fx/CellMergeAnimation.h"
 #include "presentation/SoundManager.h"
 #include "presentation/Tools.h"
-#include "presentation/UITweenScale.h"
+#include "fx/UITweenScale.h"
 #include "progress/GameData.h"
 #include "rules/Settings.h"
 

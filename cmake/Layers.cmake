@@ -6,11 +6,12 @@ set(VEXALON_LAYERS
     "engine :"
     "engine/sdl : engine"
     "progress : engine"
+    "fx : engine"
     "presentation : engine progress"
-    "board : engine progress presentation"
-    "flow : engine progress presentation board"
-    "app : engine engine/sdl progress presentation board flow"
-    "tests bench : engine engine/sdl progress presentation board flow app"
+    "board : engine progress fx presentation"
+    "flow : engine progress fx presentation board"
+    "app : engine engine/sdl progress fx presentation board flow"
+    "tests bench : engine engine/sdl progress fx presentation board flow app"
 )
 
 # Libraries whose headers only some layers include: "header prefix : layers".

@@ -6,7 +6,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
-#include "presentation/UITweenPosition.h"
+#include "fx/UITweenPosition.h"
 #include "progress/GameData.h"
 
 void CoinText::OnEnable() {

@@ -6,7 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Ui.h"
-#include "presentation/UITweenRectPosition.h"
+#include "fx/UITweenRectPosition.h"
 
 void ComboText::OnEnable() {
     if (!textImage) throw std::logic_error("ComboText: scene input 'textImage' is not set");

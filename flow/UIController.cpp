@@ -10,7 +10,7 @@
 #include "engine/Platform.h"
 #include "engine/Ui.h"
 #include "flow/GameOverUI.h"
-#include "presentation/UITweenRectPosition.h"
+#include "fx/UITweenRectPosition.h"
 #include "progress/GameConfig.h"
 #include "progress/GameData.h"
 

@@ -3,7 +3,7 @@
 // index checks at the board's entry points.
 #include "BoardFixture.h"
 #include "board/Pool.h"
-#include "presentation/UITweenScale.h"
+#include "fx/UITweenScale.h"
 
 #include <gtest/gtest.h>
 

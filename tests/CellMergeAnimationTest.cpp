@@ -2,9 +2,9 @@
 // incoming cells, the end is reported once, the effect turns by the direction table, the
 // glow goes after a quarter of the slide; and the explosion copy removes itself.
 #include "BoardFixture.h"
-#include "presentation/CellExplosionAnimation.h"
-#include "presentation/CellMergeAnimation.h"
-#include "presentation/UITweenRectPosition.h"
+#include "fx/CellExplosionAnimation.h"
+#include "fx/CellMergeAnimation.h"
+#include "fx/UITweenRectPosition.h"
 
 #include <gtest/gtest.h>
 

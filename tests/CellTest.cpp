@@ -1,7 +1,7 @@
 // The numbered cell: the value rule's MaxCellValue steps, colours and labels, the slot tile's
 // alpha, clearing, and the tap in the tutorial.
 #include "BoardFixture.h"
-#include "presentation/UITweenScale.h"
+#include "fx/UITweenScale.h"
 
 #include <gtest/gtest.h>
 

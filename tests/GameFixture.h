@@ -15,7 +15,7 @@
 #include "board/Pool.h"
 #include "engine/Audio.h"
 #include "engine/Files.h"
-#include "presentation/CellExplosionAnimation.h"
+#include "fx/CellExplosionAnimation.h"
 #include "presentation/SoundManager.h"
 #include "flow/CommandHandler.h"
 #include "progress/SaveProgressManager.h"

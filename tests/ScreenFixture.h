@@ -40,8 +40,8 @@
 #include "flow/ModeController.h"
 #include "flow/UIController.h"
 #include "presentation/SoundManager.h"
-#include "presentation/UITweenPosition.h"
-#include "presentation/UITweenRectPosition.h"
+#include "fx/UITweenPosition.h"
+#include "fx/UITweenRectPosition.h"
 #include "progress/GameConfig.h"
 #include "progress/GameData.h"
 

@@ -12,13 +12,13 @@
 #include "engine/Log.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
-#include "presentation/UITweenColor.h"
-#include "presentation/UITweenGroupAlpha.h"
-#include "presentation/UITweenPosition.h"
-#include "presentation/UITweenRectPosition.h"
-#include "presentation/UITweenRotation.h"
-#include "presentation/UITweenScale.h"
-#include "presentation/UITweenSprite.h"
+#include "fx/UITweenColor.h"
+#include "fx/UITweenGroupAlpha.h"
+#include "fx/UITweenPosition.h"
+#include "fx/UITweenRectPosition.h"
+#include "fx/UITweenRotation.h"
+#include "fx/UITweenScale.h"
+#include "fx/UITweenSprite.h"
 
 using namespace engine;
 

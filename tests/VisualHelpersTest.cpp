@@ -8,11 +8,11 @@
 #include "engine/Log.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
-#include "presentation/ComponentSetup.h"
-#include "presentation/LayerOrder.h"
-#include "presentation/LockPosition.h"
+#include "fx/ComponentSetup.h"
+#include "fx/LayerOrder.h"
+#include "fx/LockPosition.h"
 #include "presentation/MonoSingleton.h"
-#include "presentation/RotationMatrix.h"
+#include "fx/RotationMatrix.h"
 
 using namespace engine;
 

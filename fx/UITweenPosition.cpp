@@ -1,5 +1,5 @@
 // World-position tween.
-#include "presentation/UITweenPosition.h"
+#include "fx/UITweenPosition.h"
 
 #include "engine/GameObject.h"
 

@@ -1,5 +1,5 @@
 // Anchored-position tween.
-#include "presentation/UITweenRectPosition.h"
+#include "fx/UITweenRectPosition.h"
 
 #include "engine/GameObject.h"
 

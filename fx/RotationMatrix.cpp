@@ -1,5 +1,5 @@
 // Rotating texture matrix.
-#include "presentation/RotationMatrix.h"
+#include "fx/RotationMatrix.h"
 
 #include <stdexcept>
 #include <string>

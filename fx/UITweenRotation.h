@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/Math.h"
-#include "presentation/UITweenBase.h"
+#include "fx/UITweenBase.h"
 
 class UITweenRotation : public UITweenBase {
 public:

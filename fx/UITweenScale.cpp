@@ -1,5 +1,5 @@
 // Scale tween.
-#include "presentation/UITweenScale.h"
+#include "fx/UITweenScale.h"
 
 #include "engine/GameObject.h"
 

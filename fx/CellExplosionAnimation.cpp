@@ -1,10 +1,10 @@
 // The explosion copy: trembling, then particles, then self-removal.
-#include "presentation/CellExplosionAnimation.h"
+#include "fx/CellExplosionAnimation.h"
 
 #include "engine/GameObject.h"
 #include "engine/Particles.h"
 #include "engine/World.h"
-#include "presentation/UITweenRectPosition.h"
+#include "fx/UITweenRectPosition.h"
 
 #include <stdexcept>
 

@@ -7,7 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Texture.h"
 #include "engine/Ui.h"
-#include "presentation/UITweenBase.h"
+#include "fx/UITweenBase.h"
 
 class UITweenSprite : public UITweenBase {
 public:

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/Math.h"
-#include "presentation/UITweenBase.h"
+#include "fx/UITweenBase.h"
 
 class UITweenScale : public UITweenBase {
 public:

@@ -1,11 +1,11 @@
 // The merge tree's animation: linking, waiting for incoming cells, sliding, and the end.
-#include "presentation/CellMergeAnimation.h"
+#include "fx/CellMergeAnimation.h"
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Particles.h"
 #include "engine/Ui.h"
-#include "presentation/UITweenRectPosition.h"
+#include "fx/UITweenRectPosition.h"
 
 #include <stdexcept>
 #include <string>

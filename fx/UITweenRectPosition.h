@@ -1,12 +1,13 @@
-// Tweens the world position of the object; with `local` the path is relative to where the
-// object stands when the run starts.
+// Tweens the anchored position (x and y) of the object. Unlike the other tweens it does not
+// clamp the progress, so an overshooting curve overshoots the position.
 #pragma once
 
 #include "engine/Math.h"
-#include "presentation/UITweenBase.h"
+#include "fx/UITweenBase.h"
 
-class UITweenPosition : public UITweenBase {
+class UITweenRectPosition : public UITweenBase {
 public:
+    // Only x and y are used.
     engine::Vec3 from;
     engine::Vec3 to;
     // from and to are offsets from the start position.
@@ -16,7 +17,7 @@ public:
     void Play(bool playForward, bool immd) override;
 
 protected:
-    // Records the start position: on every enable and every play, so every loop cycle too.
+    // Records the start anchored position (z = 0) on every enable and every play.
     void Init() override;
     void ApplyValue() override;
 

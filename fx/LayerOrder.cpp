@@ -1,5 +1,5 @@
 // Sorting layer helper.
-#include "presentation/LayerOrder.h"
+#include "fx/LayerOrder.h"
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"

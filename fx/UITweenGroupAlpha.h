@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/Ui.h"
-#include "presentation/UITweenBase.h"
+#include "fx/UITweenBase.h"
 
 class UITweenGroupAlpha : public UITweenBase {
 public:

@@ -1,5 +1,5 @@
 // Timing of every tween: the play request, the Evaluate frame task and the enable handling.
-#include "presentation/UITweenBase.h"
+#include "fx/UITweenBase.h"
 
 #include <cmath>
 #include <limits>

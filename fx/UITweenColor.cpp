@@ -1,5 +1,5 @@
 // Colour tween.
-#include "presentation/UITweenColor.h"
+#include "fx/UITweenColor.h"
 
 void UITweenColor::Init() {
     _graphics.clear();

@@ -1,5 +1,5 @@
 // Canvas-group alpha tween.
-#include "presentation/UITweenGroupAlpha.h"
+#include "fx/UITweenGroupAlpha.h"
 
 #include "engine/GameObject.h"
 

@@ -1,5 +1,5 @@
 // Sprite-sequence tween.
-#include "presentation/UITweenSprite.h"
+#include "fx/UITweenSprite.h"
 
 #include <stdexcept>
 #include <string>

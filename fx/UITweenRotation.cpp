@@ -1,5 +1,5 @@
 // Rotation tween.
-#include "presentation/UITweenRotation.h"
+#include "fx/UITweenRotation.h"
 
 #include "engine/GameObject.h"
 

@@ -1,5 +1,5 @@
 // Text shadow restyling.
-#include "presentation/ComponentSetup.h"
+#include "fx/ComponentSetup.h"
 
 #include <string>
 

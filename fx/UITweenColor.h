@@ -6,7 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Ui.h"
-#include "presentation/UITweenBase.h"
+#include "fx/UITweenBase.h"
 
 class UITweenColor : public UITweenBase {
 public:
