@@ -3,7 +3,7 @@
 
 #include "engine/RenderBackend.h"
 #include "engine/World.h"
-#include "presentation/SingleButton.h"
+#include "ui/SingleButton.h"
 
 #include <algorithm>
 #include <cstdint>

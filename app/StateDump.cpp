@@ -10,7 +10,7 @@
 #include "engine/Prefs.h"
 #include "engine/World.h"
 #include "flow/GameManager.h"
-#include "presentation/SingleButton.h"
+#include "ui/SingleButton.h"
 #include "progress/GameData.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 
 #include "board/HexagonController.h"
 #include "engine/GameObject.h"
-#include "presentation/SoundManager.h"
+#include "services/SoundManager.h"
 #include "progress/GameData.h"
 
 #include <stdexcept>

@@ -7,7 +7,7 @@
 #include "board/Pool.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "presentation/SoundManager.h"
+#include "services/SoundManager.h"
 
 #include <string>
 

@@ -7,7 +7,7 @@
 #include "rules/Search.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
-#include "presentation/SoundManager.h"
+#include "services/SoundManager.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -7,11 +7,12 @@ set(VEXALON_LAYERS
     "engine/sdl : engine"
     "progress : engine"
     "fx : engine"
-    "presentation : engine progress"
-    "board : engine progress fx presentation"
-    "flow : engine progress fx presentation board"
-    "app : engine engine/sdl progress fx presentation board flow"
-    "tests bench : engine engine/sdl progress fx presentation board flow app"
+    "services : engine progress"
+    "board : engine progress fx services"
+    "flow : engine progress fx services board"
+    "ui : engine progress fx services board flow"
+    "app : engine engine/sdl progress fx services board flow ui"
+    "tests bench : engine engine/sdl progress fx services board flow ui app"
 )
 
 # Libraries whose headers only some layers include: "header prefix : layers".

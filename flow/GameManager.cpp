@@ -10,7 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/World.h"
-#include "presentation/SoundManager.h"
+#include "services/SoundManager.h"
 #include "progress/GameConfig.h"
 #include "progress/GameData.h"
 

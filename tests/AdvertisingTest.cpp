@@ -7,9 +7,9 @@
 #include "engine/Prefs.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
-#include "presentation/AdManager.h"
-#include "presentation/HouseAdNetwork.h"
-#include "presentation/WatchVideoButton.h"
+#include "services/AdManager.h"
+#include "services/HouseAdNetwork.h"
+#include "ui/WatchVideoButton.h"
 #include "progress/GameData.h"
 
 #include <gtest/gtest.h>

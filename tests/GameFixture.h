@@ -16,7 +16,7 @@
 #include "engine/Audio.h"
 #include "engine/Files.h"
 #include "fx/CellExplosionAnimation.h"
-#include "presentation/SoundManager.h"
+#include "services/SoundManager.h"
 #include "flow/CommandHandler.h"
 #include "progress/SaveProgressManager.h"
 

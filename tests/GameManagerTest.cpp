@@ -3,7 +3,7 @@
 #include "BoardFixture.h"
 #include "TransitionTable.h"
 #include "engine/Audio.h"
-#include "presentation/SoundManager.h"
+#include "services/SoundManager.h"
 
 #include <gtest/gtest.h>
 

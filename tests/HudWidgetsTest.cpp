@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "ScreenFixture.h"
-#include "flow/HudLabels.h"
-#include "flow/ModePriceText.h"
-#include "flow/NewField.h"
-#include "flow/NewFieldPriceText.h"
+#include "ui/HudLabels.h"
+#include "ui/ModePriceText.h"
+#include "ui/NewField.h"
+#include "ui/NewFieldPriceText.h"
 
 namespace {
 

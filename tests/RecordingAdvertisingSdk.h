@@ -2,7 +2,7 @@
 // flags and lets the test close a shown rewarded video.
 #pragma once
 
-#include "presentation/AdvertisingSdk.h"
+#include "services/AdvertisingSdk.h"
 
 #include <string>
 #include <vector>

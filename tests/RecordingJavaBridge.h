@@ -3,7 +3,7 @@
 // from a flag.
 #pragma once
 
-#include "presentation/JavaBridge.h"
+#include "services/JavaBridge.h"
 
 #include <map>
 #include <string>

@@ -4,9 +4,9 @@
 #include "RenderTestScene.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
-#include "presentation/DesktopJavaBridge.h"
-#include "presentation/ScreenshotManager.h"
-#include "presentation/ShareManager.h"
+#include "services/DesktopJavaBridge.h"
+#include "services/ScreenshotManager.h"
+#include "services/ShareManager.h"
 #include "progress/GameData.h"
 
 #include <gtest/gtest.h>

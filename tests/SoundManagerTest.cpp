@@ -12,8 +12,8 @@
 #include "engine/GameObject.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
-#include "presentation/SoundController.h"
-#include "presentation/SoundManager.h"
+#include "services/SoundController.h"
+#include "services/SoundManager.h"
 
 using namespace engine;
 

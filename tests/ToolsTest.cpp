@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/Platform.h"
-#include "presentation/Tools.h"
+#include "services/Tools.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "fx/ComponentSetup.h"
 #include "fx/LayerOrder.h"
 #include "fx/LockPosition.h"
-#include "presentation/MonoSingleton.h"
+#include "services/MonoSingleton.h"
 #include "fx/RotationMatrix.h"
 
 using namespace engine;

@@ -5,5 +5,5 @@ vexalon_test(buttons_tests
     ButtonsTest.cpp
     AdvertisingTest.cpp
     ShareTest.cpp
-    LIBS vexalon_presentation vexalon_sdl
+    LIBS vexalon_ui vexalon_sdl
 )

@@ -1,10 +1,10 @@
 // The shop's rewarded-video button.
-#include "presentation/WatchVideoButton.h"
+#include "ui/WatchVideoButton.h"
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Ui.h"
-#include "presentation/AdManager.h"
+#include "services/AdManager.h"
 #include "progress/GameData.h"
 
 void WatchVideoButton::Start() {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/Platform.h"
-#include "presentation/JavaBridge.h"
+#include "services/JavaBridge.h"
 
 #include <cstdint>
 #include <map>

@@ -1,5 +1,5 @@
 // The advertising manager.
-#include "presentation/AdManager.h"
+#include "services/AdManager.h"
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"

@@ -1,5 +1,5 @@
 // The combo banner.
-#include "flow/ComboText.h"
+#include "ui/ComboText.h"
 
 #include <stdexcept>
 

@@ -7,7 +7,7 @@
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
-#include "presentation/AdvertisingSdk.h"
+#include "services/AdvertisingSdk.h"
 
 #include <map>
 #include <string>

@@ -1,5 +1,5 @@
 // The game-over widget: what the screen shows each time it comes up, and its three counts.
-#include "flow/GameOverUI.h"
+#include "ui/GameOverUI.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,5 +1,5 @@
 // The new-field popup's click relay.
-#include "flow/NewField.h"
+#include "ui/NewField.h"
 
 void NewField::OpenPop_up() {
     if (onClicked.Empty()) return;

@@ -1,5 +1,5 @@
 // House adverts: readiness by game time, the banner strip and the two cards.
-#include "presentation/HouseAdNetwork.h"
+#include "services/HouseAdNetwork.h"
 
 #include "engine/Log.h"
 #include "engine/Math.h"

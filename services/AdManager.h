@@ -4,8 +4,8 @@
 // and the banner calls.
 #pragma once
 
-#include "presentation/AdvertisingSdk.h"
-#include "presentation/MonoSingleton.h"
+#include "services/AdvertisingSdk.h"
+#include "services/MonoSingleton.h"
 
 #include <functional>
 #include <string>

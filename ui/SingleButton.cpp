@@ -1,5 +1,5 @@
 // Two-state button faces, their subclasses, and the button sound.
-#include "presentation/SingleButton.h"
+#include "ui/SingleButton.h"
 
 #include <stdexcept>
 #include <string>
@@ -8,7 +8,7 @@
 #include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
-#include "presentation/Tools.h"
+#include "services/Tools.h"
 #include "progress/ProjectConfig.h"
 
 // --- SingleButton ---

@@ -1,5 +1,5 @@
 // Static helpers: platform queries, the JSON wrappers over nlohmann-json, the kilo format.
-#include "presentation/Tools.h"
+#include "services/Tools.h"
 
 #include "engine/CharConv.h"
 

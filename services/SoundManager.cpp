@@ -1,5 +1,5 @@
 // The sound manager: registration, start-up, the effects pool, the music and the two switches.
-#include "presentation/SoundManager.h"
+#include "services/SoundManager.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,5 +1,5 @@
 // The share picture, frame by frame.
-#include "presentation/ScreenshotManager.h"
+#include "services/ScreenshotManager.h"
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -8,7 +8,7 @@
 #include "engine/SceneRenderer.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
-#include "presentation/ShareManager.h"
+#include "services/ShareManager.h"
 #include "progress/GameData.h"
 
 #include <algorithm>

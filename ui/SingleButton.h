@@ -7,7 +7,7 @@
 #include "engine/Math.h"
 #include "engine/Texture.h"
 #include "engine/Ui.h"
-#include "presentation/SoundManager.h"
+#include "services/SoundManager.h"
 #include "progress/Config.h"
 
 #include <functional>

@@ -1,8 +1,7 @@
 // Hands a picture file and a message to the phone's share sheet through the Java bridge.
 #pragma once
 
-#include "presentation/SingleButton.h"
-
+#include <functional>
 #include <string>
 
 class JavaBridge;
@@ -18,7 +17,7 @@ public:
     // the picture; then runs the callback if there is one. Nothing waits for the player's
     // choice. Throws std::logic_error without a bridge.
     static void ShareImage(const std::string& imagePath, std::string message,
-                           const SingleButton::CallbackDelegate& callback = {});
+                           const std::function<void()>& callback = {});
 
 private:
     static inline JavaBridge* bridge_ = nullptr;

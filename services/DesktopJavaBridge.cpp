@@ -1,6 +1,6 @@
 // The desktop's stand-in for the share's Java classes: an intent, a file, a file link and the
 // activity that sends the intent.
-#include "presentation/DesktopJavaBridge.h"
+#include "services/DesktopJavaBridge.h"
 
 #include "engine/Files.h"
 #include "engine/Log.h"

@@ -1,8 +1,8 @@
 // The price label of a mode button.
-#include "flow/ModePriceText.h"
+#include "ui/ModePriceText.h"
 
 #include "engine/Ui.h"
-#include "flow/HudLabels.h"
+#include "ui/HudLabels.h"
 
 void ModePriceText::OnEnable() {
     if (!price) price = &OwnText(*this);

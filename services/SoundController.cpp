@@ -1,5 +1,5 @@
 // The sound controller: one audio source driven from scene events.
-#include "presentation/SoundController.h"
+#include "services/SoundController.h"
 
 #include <stdexcept>
 

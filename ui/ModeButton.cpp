@@ -1,5 +1,5 @@
 // A mode button.
-#include "flow/ModeButton.h"
+#include "ui/ModeButton.h"
 
 #include "engine/GameObject.h"
 #include "engine/Ui.h"

@@ -1,8 +1,8 @@
 // The share intent, call by call.
-#include "presentation/ShareManager.h"
+#include "services/ShareManager.h"
 
 #include "engine/Log.h"
-#include "presentation/JavaBridge.h"
+#include "services/JavaBridge.h"
 
 #include <stdexcept>
 #include <utility>
@@ -10,7 +10,7 @@
 void ShareManager::UseBridge(JavaBridge* bridge) { bridge_ = bridge; }
 
 void ShareManager::ShareImage(const std::string& imagePath, std::string message,
-                              const SingleButton::CallbackDelegate& callback) {
+                              const std::function<void()>& callback) {
     if (!bridge_) throw std::logic_error("ShareManager: no Java bridge (UseBridge)");
     JavaBridge& java = *bridge_;
     const std::string intentClass = "android.content.Intent";

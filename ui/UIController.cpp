@@ -1,6 +1,6 @@
 // The screen controller: start-up wiring, the screen sets of the states, the panels and popups
 // on the shared tween, the continue payment, the coin and combo notices and the back key.
-#include "flow/UIController.h"
+#include "ui/UIController.h"
 
 #include <stdexcept>
 #include <string>
@@ -9,7 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Platform.h"
 #include "engine/Ui.h"
-#include "flow/GameOverUI.h"
+#include "ui/GameOverUI.h"
 #include "fx/UITweenRectPosition.h"
 #include "progress/GameConfig.h"
 #include "progress/GameData.h"

@@ -1,5 +1,5 @@
 // The coin-gain notice.
-#include "flow/CoinText.h"
+#include "ui/CoinText.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,5 +1,5 @@
 // The HUD's number labels and the bonus price labels.
-#include "flow/HudLabels.h"
+#include "ui/HudLabels.h"
 
 #include <stdexcept>
 #include <string>

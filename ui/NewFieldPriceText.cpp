@@ -1,8 +1,8 @@
 // The price label of the new-field popup.
-#include "flow/NewFieldPriceText.h"
+#include "ui/NewFieldPriceText.h"
 
 #include "engine/Ui.h"
-#include "flow/HudLabels.h"
+#include "ui/HudLabels.h"
 
 void NewFieldPriceText::OnEnable() {
     if (!price) price = &OwnText(*this);
