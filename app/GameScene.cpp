@@ -318,6 +318,7 @@ void BuildManagers(Scene& s) {
     s.board->explosion_simple = BoardTemplates::ExplosionSimple(boardArt);
 
     s.pool = &kit.Object("Pool", s.game).AddComponent<Pool>();
+    s.board->pool = s.pool;
     BoardTemplates::CellSounds cellSounds{s.sounds.appear, s.sounds.merge, s.sounds.move,
                                           s.sounds.tap, s.sounds.blocked};
     s.pool->cell = BoardTemplates::Cell(boardArt, cellPalette, cellSounds);

@@ -40,7 +40,7 @@ void GameController::UseField(const FieldType& field, int cellsPerTurn) {
 void GameController::SetUpField() {
     const FieldType& field = Require(field_, "the field (UseField)");
     int slots = 0;
-    Grid<engine::GameObject*> tiles = generator.SetUpField(field, slots);
+    Grid<engine::GameObject*> tiles = generator.SetUpField(field, slots, Require(pool, "pool"));
     rulesBoard = rules::Board::FromLayout(field.field);
     backField = Grid<ButtonController*>(tiles.Width(), tiles.Height(), nullptr);
     for (int i = 0; i < tiles.Width(); ++i) {
@@ -60,7 +60,7 @@ void GameController::SetUpField() {
 }
 
 HexagonController& GameController::PasteFromPool() {
-    engine::GameObject& object = Pool::TakeCell();
+    engine::GameObject& object = Require(pool, "pool").TakeCell();
     object.SetActive(true);
     object.RequireComponent<engine::Button>().SetInteractable(false);
     return object.RequireComponent<HexagonController>();
@@ -78,7 +78,7 @@ void GameController::PasteToPool(HexagonController& haxCell) {
         haxCell.TransparentState(255, false);
     }
     haxCell.gameObject().SetActive(false);
-    Pool::cells.push_back(&haxCell.gameObject());
+    Require(pool, "pool").cells.push_back(&haxCell.gameObject());
 }
 
 void GameController::TransparentBackCell(int i, int j, int aState) {

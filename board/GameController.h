@@ -40,6 +40,7 @@ class GameObject;
 
 class ButtonController;
 class HexagonController;
+class Pool;
 struct RestoreRoom;
 
 class GameController : public engine::Component {
@@ -64,6 +65,8 @@ public:
     engine::GameObject* lockedImage = nullptr;
     engine::Template explosion;
     engine::Template explosion_simple;
+    // The pools the board takes its tiles and cells from and gives them back to.
+    Pool* pool = nullptr;
     // The board's scaling transform; parent of effect copies.
     engine::GameObject* holder = nullptr;
     std::shared_ptr<engine::AudioClip> clearCells;

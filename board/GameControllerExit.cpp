@@ -78,7 +78,7 @@ void GameController::Exit() {
             // to the main screen after a reset) cannot put the same tile into the pool twice.
             if (ButtonController* tile = backField.At(i, j)) {
                 tile->gameObject().SetActive(false);
-                Pool::field.push_back(&tile->gameObject());
+                Require(pool, "pool").field.push_back(&tile->gameObject());
                 backField.At(i, j) = nullptr;
             }
         }

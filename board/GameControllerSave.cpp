@@ -31,7 +31,7 @@ RestoreRoom GameController::RoomForRestore() const {
     room.height = height;
     for (int i = 0; i < width; ++i)
         for (int j = 0; j < height; ++j) room.slots.push_back(backField.At(i, j) != nullptr);
-    room.poolCells = static_cast<int>(Pool::cells.size());
+    room.poolCells = static_cast<int>(Require(pool, "pool").cells.size());
     room.ladder = values;
     return room;
 }

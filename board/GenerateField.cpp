@@ -12,15 +12,16 @@ Grid<int> GenerateField::Parse() const { return Parse(currentField.field); }
 
 Grid<int> GenerateField::Parse(std::string_view layout) { return rules::ParseLayout(layout); }
 
-Grid<engine::GameObject*> GenerateField::SetUpField(const FieldType& field, int& fieldCells) {
+Grid<engine::GameObject*> GenerateField::SetUpField(const FieldType& field, int& fieldCells,
+                                                    Pool& pool) {
     Grid<int> grid = Parse(field.field);
     std::size_t slots = 0;
     for (int i = 0; i < grid.Width(); ++i)
         for (int j = 0; j < grid.Height(); ++j)
             if (grid.At(i, j) != 0) ++slots;
-    if (slots > Pool::field.size())
+    if (slots > pool.field.size())
         throw std::runtime_error("field '" + field.name + "' needs " + std::to_string(slots) +
-                                 " tiles, the pool has " + std::to_string(Pool::field.size()));
+                                 " tiles, the pool has " + std::to_string(pool.field.size()));
 
     currentField = field;
     width = grid.Width();
@@ -29,7 +30,7 @@ Grid<engine::GameObject*> GenerateField::SetUpField(const FieldType& field, int&
     for (int i = 0; i < width; ++i) {
         for (int j = 0; j < height; ++j) {
             if (grid.At(i, j) == 0) continue;
-            engine::GameObject& tile = Pool::TakeField();
+            engine::GameObject& tile = pool.TakeField();
             tile.SetLocalScale(engine::Vec3::One());
             tile.SetAnchoredPosition(CellPosition(i, j).xy());
             tile.SetActive(true);

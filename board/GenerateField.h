@@ -9,6 +9,8 @@
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 
+class Pool;
+
 class GenerateField {
 public:
     // The field of the last build; its length and preview start place everything.
@@ -20,11 +22,11 @@ public:
     int width = 0;
     int height = 0;
 
-    // Builds the slot tiles of `field`: one tile from Pool::field per slot, at local scale 1,
+    // Builds the slot tiles of `field`: one tile from the pool's field per slot, at local scale 1,
     // placed at CellPosition(i, j) and activated; fieldCells grows by one per tile. Returns the
     // tiles by position (nullptr where the layout has no slot). A bad layout, or too few tiles
     // in the pool, throws before any tile is taken and before anything here changes.
-    Grid<engine::GameObject*> SetUpField(const FieldType& field, int& fieldCells);
+    Grid<engine::GameObject*> SetUpField(const FieldType& field, int& fieldCells, Pool& pool);
 
     // The grid of digits of currentField's layout.
     Grid<int> Parse() const;

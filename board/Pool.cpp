@@ -18,11 +18,6 @@ engine::GameObject& TakeFront(std::deque<engine::GameObject*>& queue, const char
 
 void Pool::Awake() { CreatePool(); }
 
-void Pool::OnDestroy() {
-    field.clear();
-    cells.clear();
-}
-
 void Pool::CreatePool() {
     field = Generate(ground, fielHolder, poolCount());
     cells = Generate(cell, cellsHolder, poolCount());

@@ -17,9 +17,10 @@ public:
     engine::GameObject* fielHolder = nullptr;
     engine::GameObject* cellsHolder = nullptr;
 
-    // Free tiles and free cells, first in first out; empty until CreatePool runs.
-    static inline std::deque<engine::GameObject*> field;
-    static inline std::deque<engine::GameObject*> cells;
+    // Free tiles and free cells, first in first out; empty until CreatePool runs. They point
+    // into this pool's scene and go with it.
+    std::deque<engine::GameObject*> field;
+    std::deque<engine::GameObject*> cells;
 
     static constexpr int poolCount() { return GameConfig::maxWidth * GameConfig::maxHeight; }
 
@@ -30,11 +31,9 @@ public:
                                              engine::GameObject* holder, int count);
 
     // The front of a queue, taken off it; an empty queue throws rather than handing out nothing.
-    static engine::GameObject& TakeField();
-    static engine::GameObject& TakeCell();
+    engine::GameObject& TakeField();
+    engine::GameObject& TakeCell();
 
 protected:
     void Awake() override;
-    // The queues point into this pool's scene; they must not outlive it.
-    void OnDestroy() override;
 };

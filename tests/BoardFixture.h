@@ -254,6 +254,7 @@ private:
         pool.cellsHolder = &poolHolder;
 
         board = &world.CreateObject("GameController", &scene).AddComponent<GameController>();
+        board->pool = &pool;
         board->nextFieldHolder = nextHolder;
         board->cellHolder = cellHolder;
         board->inGameButtons = inGameButtons;

@@ -136,7 +136,7 @@ protected:
                 board->cells.At(i, j) = nullptr;
                 if (ButtonController* tile = board->backField.At(i, j)) {
                     tile->gameObject().SetActive(false);
-                    Pool::field.push_back(&tile->gameObject());
+                    board->pool->field.push_back(&tile->gameObject());
                 }
             }
         for (HexagonController* preview : board->nextCells) board->PasteToPool(*preview);

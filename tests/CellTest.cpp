@@ -83,7 +83,7 @@ TEST_F(BoardFixture, HidingAndShowingATileKeepsItsColour) {
 TEST_F(BoardFixture, AClearedCellGoesBackToThePoolOnlyWhenItsShrinkEnds) {
     Build("4 . .");
     HexagonController* cell = At(0, 0);
-    const std::size_t pooled = Pool::cells.size();
+    const std::size_t pooled = board->pool->cells.size();
     // What the hammer does before the shrink.
     board->cells.At(0, 0) = nullptr;
     board->TransparentBackCell(0, 0, 255);
@@ -91,11 +91,11 @@ TEST_F(BoardFixture, AClearedCellGoesBackToThePoolOnlyWhenItsShrinkEnds) {
     cell->OnClearCell();
     Frames(2);
     EXPECT_TRUE(cell->gameObject().ActiveSelf());
-    EXPECT_EQ(Pool::cells.size(), pooled);
+    EXPECT_EQ(board->pool->cells.size(), pooled);
     RunFor(cell->onSpawnTweenScale->duration + 0.1f);
     EXPECT_FALSE(cell->gameObject().ActiveSelf());
-    EXPECT_EQ(Pool::cells.size(), pooled + 1);
-    EXPECT_EQ(Pool::cells.back(), &cell->gameObject());
+    EXPECT_EQ(board->pool->cells.size(), pooled + 1);
+    EXPECT_EQ(board->pool->cells.back(), &cell->gameObject());
     EXPECT_FALSE(cell->isClear);
     EXPECT_TRUE(cell->onSpawnTweenScale->OnFinished.Empty());
 }

@@ -103,7 +103,7 @@ protected:
 
 TEST_F(BoardScene, StartUpFillsBothPoolsWithInactiveTurnedObjects) {
     ASSERT_EQ(Pool::poolCount(), 108);
-    for (auto* queue : {&Pool::field, &Pool::cells}) {
+    for (auto* queue : {&pool->field, &pool->cells}) {
         ASSERT_EQ(queue->size(), 108u);
         std::set<engine::GameObject*> distinct(queue->begin(), queue->end());
         EXPECT_EQ(distinct.size(), 108u);
@@ -113,34 +113,21 @@ TEST_F(BoardScene, StartUpFillsBothPoolsWithInactiveTurnedObjects) {
                 << "world rotation, whatever the holder's";
         }
     }
-    EXPECT_EQ(Pool::field.front()->Parent(), pool->fielHolder);
-    EXPECT_EQ(Pool::cells.front()->Parent(), pool->cellsHolder);
+    EXPECT_EQ(pool->field.front()->Parent(), pool->fielHolder);
+    EXPECT_EQ(pool->cells.front()->Parent(), pool->cellsHolder);
 }
 
 TEST_F(BoardScene, TakingFromAnEmptyQueueThrows) {
-    Pool::cells.clear();
-    EXPECT_THROW(Pool::TakeCell(), std::runtime_error);
-    engine::GameObject* front = Pool::field.front();
-    EXPECT_EQ(&Pool::TakeField(), front);
-    EXPECT_EQ(Pool::field.size(), 107u);
+    pool->cells.clear();
+    EXPECT_THROW(pool->TakeCell(), std::runtime_error);
+    engine::GameObject* front = pool->field.front();
+    EXPECT_EQ(&pool->TakeField(), front);
+    EXPECT_EQ(pool->field.size(), 107u);
 }
 
 TEST_F(BoardScene, GenerateRefusesMissingInputs) {
     EXPECT_THROW(pool->Generate({}, tiles, 1), std::invalid_argument);
     EXPECT_THROW(pool->Generate(pool->ground, nullptr, 1), std::invalid_argument);
-}
-
-TEST(PoolLifetime, QueuesEndWithTheirScene) {
-    {
-        engine::World world;
-        engine::World::BuildScope scope(world);
-        auto& pool = world.CreateObject("pool").AddComponent<Pool>();
-        pool.ground =
-            pool.cell = [](engine::World& w) -> engine::GameObject& { return w.CreateObject("o"); };
-        pool.fielHolder = pool.cellsHolder = &world.CreateObject("holder");
-    }
-    EXPECT_TRUE(Pool::field.empty());
-    EXPECT_TRUE(Pool::cells.empty());
 }
 
 TEST_F(BoardScene, SetUpFieldPlacesOneTilePerSlot) {
@@ -149,12 +136,12 @@ TEST_F(BoardScene, SetUpFieldPlacesOneTilePerSlot) {
     field.field = "0110\n1111\n0110\n";
     field.length = 3;
     int fieldCells = 0;
-    Grid<engine::GameObject*> board = generator.SetUpField(field, fieldCells);
+    Grid<engine::GameObject*> board = generator.SetUpField(field, fieldCells, *pool);
 
     EXPECT_EQ(fieldCells, 8);
     EXPECT_EQ(generator.width, 3);
     EXPECT_EQ(generator.height, 4);
-    EXPECT_EQ(Pool::field.size(), 100u);
+    EXPECT_EQ(pool->field.size(), 100u);
     Slots placed;
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 4; ++j) {
@@ -175,8 +162,8 @@ TEST_F(BoardScene, AnyNonZeroDigitMakesTheSameSlot) {
     ones.field = "0110\n1111";
     sevens.field = "0770\n7117";
     int a = 0, b = 0;
-    Grid<engine::GameObject*> first = generator.SetUpField(ones, a);
-    Grid<engine::GameObject*> second = generator.SetUpField(sevens, b);
+    Grid<engine::GameObject*> first = generator.SetUpField(ones, a, *pool);
+    Grid<engine::GameObject*> second = generator.SetUpField(sevens, b, *pool);
     EXPECT_EQ(a, b);
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 4; ++j)
@@ -191,11 +178,11 @@ TEST_F(BoardScene, ABadLayoutTakesNoTileAndKeepsTheLastField) {
     bad.field = "11\n1x";
     huge.field = std::string(109, '1');  // one line of 109 slots: more than the pool holds
     int fieldCells = 0;
-    generator.SetUpField(good, fieldCells);
-    EXPECT_THROW(generator.SetUpField(bad, fieldCells), std::runtime_error);
-    EXPECT_THROW(generator.SetUpField(huge, fieldCells), std::runtime_error);
+    generator.SetUpField(good, fieldCells, *pool);
+    EXPECT_THROW(generator.SetUpField(bad, fieldCells, *pool), std::runtime_error);
+    EXPECT_THROW(generator.SetUpField(huge, fieldCells, *pool), std::runtime_error);
     EXPECT_EQ(fieldCells, 4);
-    EXPECT_EQ(Pool::field.size(), 104u);
+    EXPECT_EQ(pool->field.size(), 104u);
     EXPECT_EQ(generator.currentField.name, "good");
     EXPECT_EQ(generator.width, 2);
 }

@@ -39,7 +39,7 @@ TEST_F(GameFixture, UndoAfterAMovePutsBackTheCellTheQueueAndNotTheSpawnedCells) 
     EXPECT_EQ(GameData::coins(), 950);
     EXPECT_EQ(GameData::UndoBonusLevel(), 1);
     EXPECT_TRUE(board->commands.empty());
-    EXPECT_TRUE(EachOnce(Pool::cells));
+    EXPECT_TRUE(EachOnce(board->pool->cells));
 }
 
 TEST_F(GameFixture, UndoAfterAMergeBringsTheMergedCellsBackAndKeepsPointsAndCoins) {
@@ -134,8 +134,8 @@ TEST_F(GameFixture, AnUndoWhileAMoveStillMergesIsRefusedWithoutCharge) {
     EXPECT_EQ(GameData::coins(), 1000);
     Settle();
     EXPECT_EQ(Board(), ". . . .\n. 2 . .\n. . . .\n");
-    EXPECT_TRUE(EachOnce(Pool::cells));
-    EXPECT_EQ(Pool::cells.size() + static_cast<std::size_t>(Standing()) + board->nextCells.size(),
+    EXPECT_TRUE(EachOnce(board->pool->cells));
+    EXPECT_EQ(board->pool->cells.size() + static_cast<std::size_t>(Standing()) + board->nextCells.size(),
               static_cast<std::size_t>(Pool::poolCount()));
 }
 
@@ -145,7 +145,7 @@ TEST_F(GameFixture, TheHammerFallsSixTenthsOfASecondAfterPaymentAndUnlocksTheBoa
              . . . . .)");
     ASSERT_EQ(manager->countToClear, 3);
     GameData::SetCoins(1000);
-    const std::size_t pooled = Pool::cells.size();
+    const std::size_t pooled = board->pool->cells.size();
     const float paidAt = world.Time();
     handler->Clear();
     EXPECT_EQ(GameData::coins(), 900);
@@ -165,8 +165,8 @@ TEST_F(GameFixture, TheHammerFallsSixTenthsOfASecondAfterPaymentAndUnlocksTheBoa
     EXPECT_NEAR(world.Time() - fellAt, 0.2f, kStep + 1e-4f);
     Settle();
     // The cleared cells shrink away into the pool and their tiles show again.
-    EXPECT_EQ(Pool::cells.size(), pooled + 3);
-    EXPECT_TRUE(EachOnce(Pool::cells));
+    EXPECT_EQ(board->pool->cells.size(), pooled + 3);
+    EXPECT_TRUE(EachOnce(board->pool->cells));
     int shown = 0;
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 5; ++j)
@@ -290,8 +290,8 @@ TEST_F(GameFixture, AHammerDueWhileAMoveMergesFallsWhenTheMergeHasEnded) {
     EXPECT_FALSE(board->isCombining) << "the hammer fell during the merge";
     Settle();
     EXPECT_EQ(Standing(), 10 - 3 - 3) << SeedNote();
-    EXPECT_TRUE(EachOnce(Pool::cells));
-    EXPECT_EQ(Pool::cells.size() + static_cast<std::size_t>(Standing()) + board->nextCells.size(),
+    EXPECT_TRUE(EachOnce(board->pool->cells));
+    EXPECT_EQ(board->pool->cells.size() + static_cast<std::size_t>(Standing()) + board->nextCells.size(),
               static_cast<std::size_t>(Pool::poolCount()));
 }
 

@@ -82,8 +82,8 @@ TEST_F(GameFixture, ASecondChanceOnAFullBoardFreesAPatchOfSevenAndDrawsAFreshQue
     Settle();
     EXPECT_EQ(Explosions(world, "Explosion") + Explosions(world, "ExplosionSimple"), 0)
         << "the copies remove themselves";
-    EXPECT_TRUE(EachOnce(Pool::cells));
-    EXPECT_EQ(Pool::cells.size() + 23 + 3, static_cast<std::size_t>(Pool::poolCount()));
+    EXPECT_TRUE(EachOnce(board->pool->cells));
+    EXPECT_EQ(board->pool->cells.size() + 23 + 3, static_cast<std::size_t>(Pool::poolCount()));
 }
 
 struct PatchCase {
@@ -155,24 +155,24 @@ TEST_F(GameFixture, ExitRunTwiceGivesEveryTileAndCellBackOnce) {
     const SaveProgress record = GameData::gameProperties.at("Hexagon");
 
     board->Exit();
-    EXPECT_EQ(Pool::field.size(), static_cast<std::size_t>(Pool::poolCount()));
-    EXPECT_EQ(Pool::cells.size(), static_cast<std::size_t>(Pool::poolCount()));
+    EXPECT_EQ(board->pool->field.size(), static_cast<std::size_t>(Pool::poolCount()));
+    EXPECT_EQ(board->pool->cells.size(), static_cast<std::size_t>(Pool::poolCount()));
     board->Exit();
-    EXPECT_EQ(Pool::field.size(), static_cast<std::size_t>(Pool::poolCount()));
-    EXPECT_EQ(Pool::cells.size(), static_cast<std::size_t>(Pool::poolCount()));
-    EXPECT_TRUE(EachOnce(Pool::field));
-    EXPECT_TRUE(EachOnce(Pool::cells));
+    EXPECT_EQ(board->pool->field.size(), static_cast<std::size_t>(Pool::poolCount()));
+    EXPECT_EQ(board->pool->cells.size(), static_cast<std::size_t>(Pool::poolCount()));
+    EXPECT_TRUE(EachOnce(board->pool->field));
+    EXPECT_TRUE(EachOnce(board->pool->cells));
     EXPECT_FALSE(board->IsBuilt());
     EXPECT_EQ(board->cellsOnField(), 0);
     EXPECT_TRUE(board->nextCells.empty());
     EXPECT_TRUE(board->cellsToSpawn.empty());
     EXPECT_TRUE(board->commands.empty());
-    for (engine::GameObject* tile : Pool::field) EXPECT_FALSE(tile->ActiveSelf());
+    for (engine::GameObject* tile : board->pool->field) EXPECT_FALSE(tile->ActiveSelf());
     EXPECT_EQ(GameData::gameProperties.at("Hexagon"), record) << "leaving keeps the record";
 
     // The next build takes each tile once.
     Build(". . .");
-    EXPECT_EQ(Pool::field.size(), static_cast<std::size_t>(Pool::poolCount()) - 3);
+    EXPECT_EQ(board->pool->field.size(), static_cast<std::size_t>(Pool::poolCount()) - 3);
 }
 
 // The shrink ends after the board was left and built anew with a cell on that slot: the
@@ -194,8 +194,8 @@ TEST_F(GameFixture, ACellStillShrinkingWhenTheBoardIsLeftLeavesTheNextBoardAlone
     EXPECT_FALSE(shrinking->gameObject().ActiveSelf());
     EXPECT_EQ(At(0, j), standing);
     EXPECT_EQ(TileAlpha(0, j), 0.0f) << "the tile shows through the new cell";
-    EXPECT_TRUE(EachOnce(Pool::cells));
-    EXPECT_EQ(Pool::cells.size() + 1, static_cast<std::size_t>(Pool::poolCount()));
+    EXPECT_TRUE(EachOnce(board->pool->cells));
+    EXPECT_EQ(board->pool->cells.size() + 1, static_cast<std::size_t>(Pool::poolCount()));
 }
 
 }  // namespace
@@ -217,9 +217,9 @@ TEST_F(GameFixture, LeavingTheBoardWhileAMergeRunsGivesEveryCellBackOnce) {
 
     EXPECT_FALSE(board->isCombining);
     EXPECT_FALSE(board->isSpawning);
-    EXPECT_TRUE(EachOnce(Pool::cells));
-    EXPECT_EQ(Pool::cells.size(), 108u);
-    EXPECT_TRUE(EachOnce(Pool::field));
+    EXPECT_TRUE(EachOnce(board->pool->cells));
+    EXPECT_EQ(board->pool->cells.size(), 108u);
+    EXPECT_TRUE(EachOnce(board->pool->field));
 
     // The next board merges normally: no stale link or end handler from the abandoned merge.
     Build(R"(1 1 1 . .
@@ -229,7 +229,7 @@ TEST_F(GameFixture, LeavingTheBoardWhileAMergeRunsGivesEveryCellBackOnce) {
     Settle();
     EXPECT_EQ(Value(0, 3), 2);
     EXPECT_EQ(board->cellsOnField(), 1);  // a move that merges spawns nothing
-    EXPECT_TRUE(EachOnce(Pool::cells));
+    EXPECT_TRUE(EachOnce(board->pool->cells));
 }
 
 // --- Leaving while the board still works: what is saved is the board at rest ---

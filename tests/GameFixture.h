@@ -377,6 +377,7 @@ private:
         pool.cellsHolder = &poolHolder;
 
         board = &w.CreateObject("GameController", &scene).AddComponent<GameController>();
+        board->pool = &pool;
         board->nextFieldHolder = &nextHolder;
         board->cellHolder = &cellHolder;
         board->inGameButtons = &buttons;

@@ -446,10 +446,10 @@ TEST_F(GameRunTest, GoingHomeAfterAGameOverClearsTheRecordOnlyAfterTheFileWasWri
     EXPECT_EQ(inMemory.score, 0);
     EXPECT_EQ(inMemory.topScore, 300) << "the field keeps its best score";
     // ResetCells and the Exit after it each left the board: every tile back once.
-    EXPECT_EQ(Pool::field.size(), static_cast<std::size_t>(Pool::poolCount()));
-    EXPECT_TRUE(EachOnce(Pool::field));
-    EXPECT_EQ(Pool::cells.size(), static_cast<std::size_t>(Pool::poolCount()));
-    EXPECT_TRUE(EachOnce(Pool::cells));
+    EXPECT_EQ(run.board->pool->field.size(), static_cast<std::size_t>(Pool::poolCount()));
+    EXPECT_TRUE(EachOnce(run.board->pool->field));
+    EXPECT_EQ(run.board->pool->cells.size(), static_cast<std::size_t>(Pool::poolCount()));
+    EXPECT_TRUE(EachOnce(run.board->pool->cells));
 
     // The next game on that field is a new one.
     run.Choose(Shape::Hexagon);
@@ -531,9 +531,9 @@ TEST_P(PlayAfresh, EmptiesTheRecordAndStartsANewGameOnTheSameField) {
     EXPECT_EQ(GameData::TopScore(), 300);
     run.Settle();
     EXPECT_EQ(run.board->cellsOnField(), run.FieldOf(Shape::Cross).cellsToSpawn);
-    EXPECT_EQ(Pool::field.size() + static_cast<std::size_t>(run.board->fieldCells()),
+    EXPECT_EQ(run.board->pool->field.size() + static_cast<std::size_t>(run.board->fieldCells()),
               static_cast<std::size_t>(Pool::poolCount()));
-    EXPECT_TRUE(EachOnce(Pool::field));
+    EXPECT_TRUE(EachOnce(run.board->pool->field));
 }
 
 INSTANTIATE_TEST_SUITE_P(Flow, PlayAfresh,
@@ -656,7 +656,6 @@ TEST_F(GameRunTest, AGameSurvivesTheEndOfTheProgram) {
     run.reset();
     ASSERT_TRUE(GameData::gameProperties.empty());
     ASSERT_EQ(GameController::instance, nullptr);
-    ASSERT_TRUE(Pool::field.empty());
 
     GameRun& again = Start(std::nullopt, 12);
     EXPECT_EQ(GameData::tutorialProgress(), 1) << "read back from the preference file";

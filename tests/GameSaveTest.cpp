@@ -76,14 +76,15 @@ TEST_P(SavedGameMend, LeavesOutOnlyTheCellThatCannotStand) {
     manager->key = "Hexagon";
     manager->saveManager.Decode(SaveFixture(c.file));
     ASSERT_EQ(GameData::gameProperties.count("Hexagon"), 1u);
-    const std::size_t pooled = Pool::cells.size();
+    const std::size_t pooled = board->pool->cells.size();
 
     board->InGameContinue("Hexagon");
 
     EXPECT_EQ(Board(), c.restored);
     EXPECT_EQ(NextValuesOf(*board), c.next);
     EXPECT_EQ(board->cellsOnField(), Standing());
-    EXPECT_EQ(Pool::cells.size(), pooled - static_cast<std::size_t>(Standing()) - c.next.size());
+    EXPECT_EQ(board->pool->cells.size(),
+              pooled - static_cast<std::size_t>(Standing()) - c.next.size());
     for (const char* part : c.logged) EXPECT_TRUE(log.Has(part, engine::LogLevel::Warning)) << part;
     EXPECT_TRUE(log.Has("GameData.gameProperties[key].cells.Count:3"));
     EXPECT_EQ(GameData::Score(), 4);
@@ -221,10 +222,10 @@ TEST_F(GameFixture, ARestoredFullBoardRunsTheLoseSequenceAtOnce) {
 
 TEST_F(GameFixture, ContinuingAFieldWithoutARecordIsRefusedBeforeTheBoardIsBuilt) {
     UseLayout(". . .");
-    const std::size_t tiles = Pool::field.size();
+    const std::size_t tiles = board->pool->field.size();
     EXPECT_THROW(board->InGameContinue("Square"), std::out_of_range);
     EXPECT_THROW(board->SaveGameProgress("Square"), std::out_of_range);
-    EXPECT_EQ(Pool::field.size(), tiles);
+    EXPECT_EQ(board->pool->field.size(), tiles);
 }
 
 }  // namespace

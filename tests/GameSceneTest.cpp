@@ -285,8 +285,9 @@ TEST_F(GameSceneTest, EveryInputOfTheScreensTheBoardAndTheWidgetsIsSet) {
     auto* pool = World().FindObjectOfType<Pool>(true);
     ASSERT_NE(pool, nullptr);
     EXPECT_TRUE(pool->cell && pool->ground && pool->fielHolder && pool->cellsHolder);
-    ASSERT_FALSE(Pool::cells.empty());
-    auto& cell = Pool::cells.front()->RequireComponent<HexagonController>();
+    EXPECT_EQ(board.pool, pool);
+    ASSERT_FALSE(pool->cells.empty());
+    auto& cell = pool->cells.front()->RequireComponent<HexagonController>();
     EXPECT_GE(cell.colors.size(), board.values.size());
     EXPECT_TRUE(cell.onAppearSfx && cell.onConnectionSfx && cell.movingSfx && cell.onClickSfx &&
                 cell.blockedPathSfx);

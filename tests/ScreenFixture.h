@@ -261,6 +261,7 @@ private:
         auto& buttonsGroup = inGameButtons.AddComponent<engine::CanvasGroup>();
 
         board = &Make("GameController", &scene).AddComponent<GameController>();
+        board->pool = &pool;
         board->nextFieldHolder = &nextHolder;
         board->cellHolder = &cellHolder;
         board->inGameButtons = &buttonsGroup;
