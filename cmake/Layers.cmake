@@ -5,19 +5,22 @@
 set(VEXALON_LAYERS
     "engine :"
     "engine/sdl : engine"
-    "progress : engine"
+    "rules :"
+    "progress : engine rules"
     "fx : engine"
     "services : engine progress"
-    "board : engine progress fx services"
-    "flow : engine progress fx services board"
-    "ui : engine progress fx services board flow"
-    "app : engine engine/sdl progress fx services board flow ui"
-    "tests bench : engine engine/sdl progress fx services board flow ui app"
+    "board : engine rules progress fx services"
+    "flow : engine rules progress fx services board"
+    "ui : engine rules progress fx services board flow"
+    "app : engine engine/sdl rules progress fx services board flow ui"
+    "tests bench : engine engine/sdl rules progress fx services board flow ui app"
 )
 
 # Libraries whose headers only some layers include: "header prefix : layers".
 set(VEXALON_LIBRARY_HEADERS
     "SDL : engine/sdl app tests bench"
+    # The rules core runs without the engine's JSON too (the simulator, the fuzz targets).
+    "nlohmann : engine engine/sdl progress fx services board flow ui app tests bench"
     "gtest : tests"
     "gmock : tests"
     "benchmark : bench"
