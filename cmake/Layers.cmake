@@ -13,14 +13,16 @@ set(VEXALON_LAYERS
     "flow : engine rules progress fx services board"
     "ui : engine rules progress fx services board flow"
     "app : engine engine/sdl rules progress fx services board flow ui"
-    "tests bench : engine engine/sdl rules progress fx services board flow ui app"
+    # The balance simulator plays the rules core alone, with the designers' numbers of the app.
+    "sim sim/bots : engine engine/sdl rules progress app"
+    "tests bench : engine engine/sdl rules progress fx services board flow ui app sim"
 )
 
 # Libraries whose headers only some layers include: "header prefix : layers".
 set(VEXALON_LIBRARY_HEADERS
-    "SDL : engine/sdl app tests bench"
+    "SDL : engine/sdl app sim tests bench"
     # The rules core runs without the engine's JSON too (the simulator, the fuzz targets).
-    "nlohmann : engine engine/sdl progress fx services board flow ui app tests bench"
+    "nlohmann : engine engine/sdl progress fx services board flow ui app sim tests bench"
     "gtest : tests"
     "gmock : tests"
     "benchmark : bench"
