@@ -169,6 +169,8 @@ public:
     // Starts the merge task; true when a merge was decided.
     bool CombineCells(int i, int j);
     engine::Task CombiningCells(int i, int j);
+    // A cell of the group in progress is still seen on its way to its slot.
+    bool GroupTravelling() const;
     // Sets the merge animations' links along which the decided group flows into its survivor.
     void LinkCells(const rules::MergeDecision& merge);
     void CombiningAnim(int iCentral, int jCentral);

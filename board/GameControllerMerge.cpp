@@ -45,6 +45,10 @@ engine::Task GameController::CombiningCells(int i, int j) {
         TransparentBackCell(merge->group[k].i, merge->group[k].j, 255);
     merge_ = std::move(*merge);
 
+    // Decided at once, seen in the order of the board: the group flows, and its coins show,
+    // once every cell of it stands on its slot (the moving cell has arrived), into the
+    // survivor where it stands.
+    co_await engine::WaitWhile([this] { return GroupTravelling(); });
     co_await engine::WaitForEndOfFrame{};
 
     CombiningAnim(sameCells[0]->i, sameCells[0]->j);
@@ -56,6 +60,11 @@ engine::Task GameController::CombiningCells(int i, int j) {
         GameData::AddCoins(count - last);
         last = count;
     });
+}
+
+bool GameController::GroupTravelling() const {
+    return std::any_of(sameCells.begin(), sameCells.end(),
+                       [](const HexagonController* cell) { return cell && cell->IsTravelling(); });
 }
 
 void GameController::LinkCells(const rules::MergeDecision& merge) {

@@ -45,15 +45,16 @@ engine::Task GameController::ChangePos(int iFrom, int jFrom, int iTo, int jTo) {
     // Run on the cell: a cell that merges away before it arrives (a spawned cell completes its
     // group) goes back to the pool, and its travel must end there rather than carry the cell,
     // reused elsewhere, on to the old target.
-    cell->StartCoroutine(self->MovingCell(&cell->gameObject(), way, cell), "MovingCell");
-    // The board changes at once, while the cell is still seen travelling.
+    cell->travel =
+        cell->StartCoroutine(self->MovingCell(&cell->gameObject(), way, cell), "MovingCell");
+    // The board changes at once, while the cell is still seen travelling; the target's tile
+    // stays until the cell covers it (the end of the travel).
     self->cells.At(iTo, jTo) = cell;
     self->cells.At(iFrom, jFrom) = nullptr;
     self->rulesBoard.Clear(iFrom, jFrom);
     self->rulesBoard.Set(iTo, jTo, cell->CellValue());
     cell->i = way.back().i;
     cell->j = way.back().j;
-    self->TransparentBackCell(iTo, jTo, 0);
 
     if (!self->CombineCells(iTo, jTo)) {
         self->spawnDue = true;
@@ -97,6 +98,13 @@ engine::Task GameController::MovingCell(engine::GameObject* tran, std::vector<Co
     }
     if (cell->skin) cell->skin->SetEnabled(true);
     cell->TransparentState(255, false);
+    // Now the cell covers its slot. One that arrives only to flow on into a merge decided
+    // meanwhile (already gone from the rules' board) leaves the tile showing, as the cells of
+    // a group do.
+    const Coords at = way.empty() ? Coords{cell->i, cell->j} : way.back();
+    if (cells.InBounds(at.i, at.j) && cells.At(at.i, at.j) == cell &&
+        rulesBoard.HasCell(at.i, at.j) && backField.At(at.i, at.j))
+        TransparentBackCell(at.i, at.j, 0);
 }
 
 engine::Task GameController::BlockedWay(ButtonController* cellTo, HexagonController* cellFrom) {

@@ -6,6 +6,7 @@
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/Task.h"
 
 #include <memory>
 #include <string>
@@ -46,6 +47,9 @@ public:
     // The label colour to restore after a move.
     engine::Color textColor;
     bool isClear = false;
+    // The travel of the last move, running until the cell stands on its slot; it ends with
+    // the cell when the cell goes back to the pool on its way.
+    engine::TaskHandle travel;
     // Raised after every value change.
     engine::Event<> OnValueChange;
 
@@ -73,6 +77,8 @@ public:
     void OnMovementSound();
     void OnBlockedPathSound();
     void OnMergeSound();
+    // Seen on its way to the slot it already holds on the board.
+    bool IsTravelling() const { return travel.IsRunning(); }
 
     // Looked up on first use; throws when the cell has none.
     CellMergeAnimation& mergeAnimation();

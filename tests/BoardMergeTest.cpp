@@ -39,6 +39,120 @@ TEST_F(BoardFixture, AMoveCompletingExactlyIdenticCellsMergesAndSpawnsNothing) {
     EXPECT_EQ(board->commands.size(), 1u);
 }
 
+// --- What is seen: the merge follows the moving cell ---
+
+// Which way a cell set off from `from`: the unit step of its first movement.
+engine::Vec2 Heading(engine::Vec2 from, engine::Vec2 now) {
+    const engine::Vec2 d = now - from;
+    return d * (1.0f / d.Length());
+}
+
+// The merge was played at the tap: the group flowed to where the moving cell started, the
+// coins showed there, and the target slot was a hole while the cell was still on its way. The
+// rules still decide at the tap; the group waits for the cell and flows into it on its slot.
+TEST_F(BoardFixture, TheGroupFlowedBeforeTheMovingCellArrived) {
+    Build(R"(1 1 1 . .
+             . . . . 1)",
+          {5, 6, 7});
+    HexagonController* mover = At(1, 4);
+    ASSERT_GE(board->FindShortcut(1, 4, 0, 3).size(), 2u) << "a travel of a few steps";
+    const std::vector<HexagonController*> group{At(0, 0), At(0, 1), At(0, 2)};
+    std::vector<engine::Vec2> standing;
+    for (HexagonController* cell : group) standing.push_back(cell->gameObject().AnchoredPosition());
+    const engine::Vec2 slot = board->generator.CellPosition(0, 3).xy();
+    const engine::Vec2 slotInWorld = board->backField.At(0, 3)->gameObject().Position().xy();
+
+    // Where a coin text is put when the coins show, and whether the cell was on its way then.
+    engine::GameObject& coinText = world.CreateObject("coinText");
+    bool coinsShown = false, coinsWhileTravelling = false;
+    engine::HandlerKey key = GameData::OnCoinsUp.Add([&] {
+        coinsShown = true;
+        coinsWhileTravelling = mover->IsTravelling();
+        board->CoinsUpAnim(&coinText);
+    });
+
+    Move(1, 4, 0, 3);
+    EXPECT_TRUE(board->isCombining) << "decided at the tap";
+    EXPECT_EQ(board->cellsOnField(), 1);
+    ASSERT_TRUE(mover->IsTravelling());
+    bool stoodStill = true, tileShown = true;
+    for (int frames = 0; mover->IsTravelling() && frames < 200; ++frames) {
+        for (std::size_t k = 0; k < group.size(); ++k)
+            stoodStill = stoodStill && group[k]->gameObject().AnchoredPosition() == standing[k];
+        tileShown = tileShown && TileAlpha(0, 3) > 0;
+        world.Step(kStep);
+    }
+    ASSERT_FALSE(mover->IsTravelling());
+    EXPECT_TRUE(stoodStill) << "the group flowed while the cell was on its way";
+    EXPECT_TRUE(tileShown) << "the target slot showed as a hole before the cell arrived";
+    EXPECT_TRUE(board->isCombining) << "moves stay refused until the merge has played";
+    EXPECT_EQ(TileAlpha(0, 3), 0) << "the arrived cell covers its slot";
+
+    // Then the group flows into the cell where it stands.
+    HexagonController* neighbour = group[2];
+    ASSERT_TRUE(RunUntil(
+        [&] { return neighbour->gameObject().AnchoredPosition() != standing[2]; }, 0.5f));
+    const engine::Vec2 heading = Heading(standing[2], neighbour->gameObject().AnchoredPosition());
+    const engine::Vec2 toSlot = Heading(standing[2], slot);
+    EXPECT_GT(heading.x * toSlot.x + heading.y * toSlot.y, 0.999f)
+        << "the group does not flow towards the arrived cell";
+    EXPECT_EQ(mover->gameObject().AnchoredPosition(), slot);
+    EXPECT_TRUE(coinsShown);
+    EXPECT_FALSE(coinsWhileTravelling) << "the coins showed before the cell arrived";
+    EXPECT_LT((coinText.Position().xy() - slotInWorld).Length(), 1e-3f)
+        << "the coins do not show over the merged cell";
+
+    Settle();
+    GameData::OnCoinsUp.Remove(key);
+    EXPECT_EQ(Picture(), ". . . 2 .\n. . . . .\n");
+    EXPECT_EQ(At(0, 3), mover);
+    EXPECT_EQ(GameData::Score(), 1);
+    EXPECT_EQ(GameData::coins(), 1);
+    EXPECT_FALSE(board->isCombining);
+}
+
+TEST_F(BoardFixture, AMoveCompletingTheTopValueExplodesOnceTheCellHasArrived) {
+    Build(R"(9 9 9 . .
+             . . . . 9)",
+          {5, 6, 7});
+    HexagonController* mover = At(1, 4);
+    Move(1, 4, 0, 3);
+    const engine::Vec3 slot = board->backField.At(0, 3)->gameObject().Position();
+    bool explodedEarly = false;
+    for (int frames = 0; mover->IsTravelling() && frames < 200; ++frames) {
+        explodedEarly = explodedEarly || holder->FindDescendant("Explosion") != nullptr;
+        world.Step(kStep);
+    }
+    EXPECT_FALSE(explodedEarly) << "the group exploded while the cell was on its way";
+    ASSERT_TRUE(RunUntil([&] { return holder->FindDescendant("Explosion") != nullptr; }));
+    EXPECT_LT((holder->FindDescendant("Explosion")->Position() - slot).xy().Length(), 1e-3f);
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(At(0, j), nullptr) << j;
+        EXPECT_GT(TileAlpha(0, j), 0) << "slot " << j << " shows no tile after the explosion";
+    }
+    Settle();
+    EXPECT_EQ(GameData::Score(), 2 * 9);
+    EXPECT_FALSE(board->isCombining);
+}
+
+TEST_F(BoardFixture, ASpawnedCellsGroupFlowsAtOnce) {
+    // Nothing travels: the flow starts at the end of the frame the merge is decided in, with
+    // the outermost cell of the row.
+    Build("3 3 3 . 5", {3}, 1);
+    HexagonController* outermost = At(0, 0);
+    const engine::Vec2 standing = outermost->gameObject().AnchoredPosition();
+    board->SpawnCells();
+    ASSERT_TRUE(RunUntil([&] { return board->isCombining; }));
+    ASSERT_TRUE(RunUntil([&] { return outermost->gameObject().AnchoredPosition() != standing; },
+                         2 * kStep))
+        << "the group did not start flowing";
+    const engine::Vec2 heading = Heading(standing, outermost->gameObject().AnchoredPosition());
+    const engine::Vec2 toNext = Heading(standing, board->generator.CellPosition(0, 1).xy());
+    EXPECT_GT(heading.x * toNext.x + heading.y * toNext.y, 0.999f);
+    Settle();
+    EXPECT_EQ(Value(0, 3), 4);
+}
+
 TEST_F(BoardFixture, AMoveLeavingThreeDoesNotMergeAndSpawnsATenthOfASecondLater) {
     Build(R"(1 1 . . .
              . . . . 1)",

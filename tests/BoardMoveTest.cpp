@@ -68,25 +68,30 @@ TEST_F(BoardFixture, TheMovingCellVisitsEverySlotCentreAtMovingTimePerStep) {
     ASSERT_EQ(Path(board->FindShortcut(1, 1, 1, 3)), "(1,2)(1,3)");
 
     Move(1, 1, 1, 3);
-    // The board changes at once, while the cell is still seen travelling.
+    // The board changes at once, while the cell is still seen travelling; the target keeps
+    // its tile until the cell covers it.
     EXPECT_EQ(At(1, 3), cell);
     EXPECT_EQ(At(1, 1), nullptr);
     EXPECT_EQ(TileAlpha(1, 1), 255);
-    EXPECT_EQ(TileAlpha(1, 3), 0);
+    EXPECT_GT(TileAlpha(1, 3), 0);
     EXPECT_TRUE(cell->particlesOnMove->gameObject().ActiveSelf());
     EXPECT_EQ(cell->cellImage->color().a, 0);
 
     auto near = [](engine::Vec2 a, engine::Vec2 b) { return (a - b).Length() < 1e-3f; };
     bool passedMiddle = false;
     int frames = 0;
+    bool tileShownOnTheWay = true;
     while (!near(cell->gameObject().AnchoredPosition(), target) && frames < 200) {
+        tileShownOnTheWay = tileShownOnTheWay && TileAlpha(1, 3) > 0;
         world.Step(kStep);
         ++frames;
         passedMiddle = passedMiddle || near(cell->gameObject().AnchoredPosition(), middle);
     }
     EXPECT_TRUE(passedMiddle);
+    EXPECT_TRUE(tileShownOnTheWay) << "the target's tile vanished before the cell arrived";
     EXPECT_NEAR(frames, 2 * board->movingTime / kStep, 2);
     Frames(2);
+    EXPECT_EQ(TileAlpha(1, 3), 0) << "the arrived cell does not cover its tile";
     EXPECT_FALSE(cell->particlesOnMove->gameObject().ActiveSelf());
     EXPECT_EQ(cell->cellText->color(), cell->textColor);
 }
@@ -326,11 +331,21 @@ TEST_F(BoardFixture, ACellThatMergesAwayOnItsWayStopsTravellingAndLooksAtRest) {
     ASSERT_NE(traveller, nullptr);
     Frames(3);
     // A group completed around the travelling cell's target, as a spawned cell completes it:
-    // the travelling cell flows into (0, 4) and leaves the board before it arrives.
+    // the group waits for the travelling cell to arrive, then it flows into (0, 4) with them
+    // and leaves the board.
     Place(0, 5, 1);
     Place(1, 4, 1);
     Place(0, 4, 1);
+    const engine::Vec2 standing = At(0, 5)->gameObject().AnchoredPosition();
     ASSERT_TRUE(board->CombineCells(0, 4));
+    bool stoodStill = true;
+    for (int frames = 0; traveller->IsTravelling() && frames < 200; ++frames) {
+        stoodStill = stoodStill && At(0, 5)->gameObject().AnchoredPosition() == standing;
+        world.Step(kStep);
+    }
+    EXPECT_TRUE(stoodStill) << "the group flowed while one of its cells was on its way";
+    EXPECT_EQ(traveller->gameObject().AnchoredPosition(), board->generator.CellPosition(1, 5).xy());
+    EXPECT_GT(TileAlpha(1, 5), 0) << "a cell that arrives only to flow on hid its slot";
     ASSERT_TRUE(RunUntil([&] { return !board->isCombining; }));
     ASSERT_FALSE(traveller->gameObject().ActiveSelf()) << "the travelling cell merged away";
     EXPECT_EQ(Value(0, 4), 2);
@@ -343,6 +358,36 @@ TEST_F(BoardFixture, ACellThatMergesAwayOnItsWayStopsTravellingAndLooksAtRest) {
     EXPECT_EQ(traveller->cellImage->color().a, At(0, 4)->cellImage->color().a);
     ASSERT_NE(traveller->particlesOnMove, nullptr);
     EXPECT_FALSE(traveller->particlesOnMove->gameObject().ActiveSelf());
+}
+
+TEST_F(BoardFixture, ACellSettledAwayOnItsWayStopsTravellingAndLooksAtRest) {
+    Build(R"(1 . . . . .
+             . . . . . .)");
+    Move(0, 0, 1, 5);
+    HexagonController* traveller = At(1, 5);
+    Frames(3);
+    Place(0, 5, 1);
+    Place(1, 4, 1);
+    Place(0, 4, 1);
+    ASSERT_TRUE(board->CombineCells(0, 4));
+    // Leaving the board settles the merge waiting for the cell: it goes back to the pool on
+    // its way, and its travel ends with it.
+    board->Settle();
+    ASSERT_FALSE(traveller->gameObject().ActiveSelf()) << "the travelling cell merged away";
+    EXPECT_FALSE(traveller->IsTravelling());
+    EXPECT_FALSE(board->isCombining);
+    EXPECT_EQ(Value(0, 4), 2);
+    EXPECT_EQ(GameData::coins(), 1);
+
+    const engine::Vec2 pooledAt = traveller->gameObject().AnchoredPosition();
+    ASSERT_NE(pooledAt, board->generator.CellPosition(1, 5).xy()) << "it was still on its way";
+    RunFor(2);
+    EXPECT_EQ(traveller->gameObject().AnchoredPosition(), pooledAt)
+        << "the travel went on carrying a pooled cell";
+    // Opaque (channels run 0..1), not the travelling look.
+    EXPECT_GE(traveller->cellImage->color().a, 1.0f);
+    EXPECT_FALSE(traveller->particlesOnMove->gameObject().ActiveSelf());
+    EXPECT_GT(TileAlpha(1, 5), 0) << "the slot the settled cell was heading for shows no tile";
 }
 
 }  // namespace
