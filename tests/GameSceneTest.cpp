@@ -427,6 +427,84 @@ TEST_F(GameSceneTest, FirstRunModeButtonLeadsThroughTheTutorialByTaps) {
     EXPECT_FALSE(wellDone->ActiveInHierarchy()) << "the praise stays for a moment only";
 }
 
+// The tutorial's merge once played at the tap: its group flowed to where the moving cell
+// started, the "+ n" showed there, and the target slot was a hole while the cell was on its
+// way. The group now waits for the cell, flows into it on its slot, and the coin text shows
+// over it.
+TEST_F(GameSceneTest, AMergeFlowsIntoTheMovingCellOnceItHasArrived) {
+    Start(false);
+    Press("Mode_Hexagon");
+    ASSERT_EQ(CurrentState(), State::TUTORIAL);
+    GameController& board = Board();
+    HexagonController* mover = board.cells.At(1, 1);
+    ASSERT_NE(mover, nullptr);
+    const Vec2 slot = board.generator.CellPosition(1, 4).xy();
+    const Vec2 slotInWorld = board.backField.At(1, 4)->gameObject().Position().xy();
+    const engine::Image& tile =
+        *board.backField.At(1, 4)->gameObject().GetComponentInChildren<engine::Image>(true);
+    // The tutorial's group: three cells around the target slot.
+    std::vector<std::pair<HexagonController*, Vec2>> group;
+    for (auto [i, j] : {std::pair{0, 4}, std::pair{2, 4}, std::pair{1, 5}}) {
+        HexagonController* cell = board.cells.At(i, j);
+        ASSERT_NE(cell, nullptr);
+        group.emplace_back(cell, cell->gameObject().AnchoredPosition());
+    }
+    // Subscribed after the screen controller: its coin text is placed when this runs.
+    const UIController& ui = Ui();
+    bool coinsWhileTravelling = false;
+    std::vector<Vec2> coinTextsAt;
+    struct Unsubscribe {
+        engine::HandlerKey key;
+        ~Unsubscribe() { GameData::OnCoinsUp.Remove(key); }
+    } unsubscribe{GameData::OnCoinsUp.Add([&] {
+        coinsWhileTravelling = coinsWhileTravelling || mover->IsTravelling();
+        for (const GameObject* text : ui.coinsUp)
+            if (text && text->ActiveSelf()) coinTextsAt.push_back(text->Position().xy());
+    })};
+
+    TapCell(1, 1);
+    TapSlot(1, 4);
+    ASSERT_TRUE(board.isCombining) << "decided at the tap";
+    ASSERT_TRUE(mover->IsTravelling());
+    bool stoodStill = true, tileShown = true;
+    for (int frames = 0; mover->IsTravelling() && frames < 120; ++frames) {
+        for (const auto& [cell, at] : group)
+            stoodStill = stoodStill && cell->gameObject().AnchoredPosition() == at;
+        tileShown = tileShown && tile.color().a > 0;
+        Frames(1);
+    }
+    ASSERT_FALSE(mover->IsTravelling());
+    EXPECT_TRUE(stoodStill) << "the group flowed while the cell was on its way";
+    EXPECT_TRUE(tileShown) << "the target slot showed as a hole before the cell arrived";
+    EXPECT_EQ(mover->gameObject().AnchoredPosition(), slot);
+
+    // Each of the three flows straight into the arrived cell.
+    for (int frames = 0; frames < 30; ++frames) {
+        Frames(1);
+        bool allMoved = true;
+        for (const auto& [cell, at] : group)
+            allMoved = allMoved && cell->gameObject().AnchoredPosition() != at;
+        if (allMoved) break;
+    }
+    for (const auto& [cell, at] : group) {
+        const Vec2 moved = cell->gameObject().AnchoredPosition() - at;
+        const Vec2 toSlot = slot - at;
+        ASSERT_GT(moved.Length(), 0) << "a cell of the group did not flow";
+        EXPECT_GT((moved.x * toSlot.x + moved.y * toSlot.y) / (moved.Length() * toSlot.Length()),
+                  0.999f)
+            << "a cell of the group does not flow towards the arrived cell";
+    }
+    EXPECT_FALSE(coinsWhileTravelling) << "the coins showed before the cell arrived";
+    ASSERT_EQ(coinTextsAt.size(), 1u) << "one coin text for the merge";
+    EXPECT_LT((coinTextsAt[0] - slotInWorld).Length(), 1e-3f)
+        << "the coin text does not show over the merged cell";
+
+    Frames(90);
+    EXPECT_EQ(CurrentState(), State::IN_GAME);
+    ASSERT_NE(board.cells.At(1, 4), nullptr);
+    EXPECT_EQ(board.cells.At(1, 4)->CellValue(), 2);
+}
+
 // An undo once put the board back with no movement at all: the undone cell glides from the
 // slot it had moved to back to its start.
 TEST_F(GameSceneTest, AnUndoneMoveGlidesBackToItsStart) {
