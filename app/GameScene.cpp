@@ -674,6 +674,9 @@ engine::Template CoinGainText() {
         fade.from = palette::kGold;
         fade.to = palette::kGold.WithAlpha(0);
         fade.delay = kCoinFlightSeconds * 0.4f;
+        // A delay leaves the colour as it is; back in the pool the text must be opaque again,
+        // or the next gain stays faded out through the delay.
+        fade.onDisableAction = UITweenBase::OnDisableAction::RESET_TO_BEGINNING;
         Tween(fade, kCoinFlightSeconds * 0.6f, engine::AnimationCurve());
         auto& coin = o.AddComponent<CoinText>();
         coin.coinsText = &text;

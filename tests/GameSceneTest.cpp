@@ -5,6 +5,7 @@
 #include "app/GameScene.h"
 
 #include "app/SceneKit.h"
+#include "BoardPicture.h"
 #include "board/ButtonController.h"
 #include "board/GameController.h"
 #include "board/HexagonController.h"
@@ -36,12 +37,14 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -56,6 +59,20 @@ std::vector<std::string> ModeButtonNames() {
     for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s)
         names.push_back(std::string("Mode_") + ToString(static_cast<Shape>(s)));
     return names;
+}
+
+// A saved-games file holding one Hexagon game with the cells of the picture (BoardPicture.h).
+std::string SavedHexagon(std::string_view drawn) {
+    const rules::Board board = picture::Board(drawn);
+    std::string cells;
+    for (int i = 0; i < board.Width(); ++i)
+        for (int j = 0; j < board.Height(); ++j)
+            if (board.IsSlot(i, j) && board.Value(i, j) != 0)
+                cells += (cells.empty() ? "" : ",") + std::string("{\"i\":") + std::to_string(i) +
+                         ",\"j\":" + std::to_string(j) +
+                         ",\"v\":" + std::to_string(board.Value(i, j)) + "}";
+    return R"({"Hexagon":{"cells":[)" + cells +
+           R"(],"hummer":0,"next":[1,2,1],"score":0,"topScore":0,"undo":0}})";
 }
 
 void CollectShown(const GameObject& o, std::vector<const GameObject*>& out) {
@@ -79,6 +96,10 @@ protected:
                ("vexalon-scene-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
+        if (!savedGames.empty()) {
+            std::filesystem::create_directories(dir_);
+            std::ofstream(dir_ / "jsonData.txt") << savedGames;
+        }
         // Statics a previous scene leaves behind, as a new process would not have them.
         GameData::score = GameData::topScore = GameData::maxCellValue = 0;
         GameData::coinsUp = GameData::comboCounter = 0;
@@ -192,6 +213,8 @@ protected:
         }
     }
 
+    // The saved games Start finds in the data folder; none when empty.
+    std::string savedGames;
     std::unique_ptr<engine::sdl::SdlApp> app_;
     std::filesystem::path dir_;
     static inline std::unique_ptr<SoundDesign::Sounds> sounds_;
@@ -503,6 +526,66 @@ TEST_F(GameSceneTest, AMergeFlowsIntoTheMovingCellOnceItHasArrived) {
     EXPECT_EQ(CurrentState(), State::IN_GAME);
     ASSERT_NE(board.cells.At(1, 4), nullptr);
     EXPECT_EQ(board.cells.At(1, 4)->CellValue(), 2);
+}
+
+// The "+ n" of a merge once showed only for the first coin gain: the text that came back from
+// the pool kept its fade's end (alpha 0) through the fade's delay, so it stayed invisible
+// while it flew and blinked in late. Two merges in a row, the second on the reused text.
+TEST_F(GameSceneTest, AReusedCoinTextShowsFromTheStartOfItsFlight) {
+    savedGames = SavedHexagon(R"(
+        # # 2 . 1 # #
+        . 1 . . . 1 .
+        . . . . 1 . .
+        . . 2 . . . .
+        . . . 2 . . .
+        # . 2 . . . #
+        # # # . # # #)");
+    Start(true);
+    Press("Mode_Hexagon");
+    ASSERT_EQ(CurrentState(), State::IN_GAME);
+    const UIController& ui = Ui();
+    auto shownText = [&]() -> const GameObject* {
+        for (const GameObject* text : ui.coinsUp)
+            if (text && text->ActiveSelf()) return text;
+        return nullptr;
+    };
+    // Plays the move and follows the coin text it shows until the text is back in the pool.
+    struct Flight {
+        const GameObject* text = nullptr;
+        std::vector<float> alphas;  // one a frame, from the frame it showed
+    };
+    auto merge = [&](int fi, int fj, int ti, int tj) {
+        Flight flight;
+        TapCell(fi, fj);
+        TapSlot(ti, tj);
+        for (int frames = 0; !flight.text && frames < 180; ++frames) {
+            Frames(1);
+            flight.text = shownText();
+        }
+        if (!flight.text) return flight;
+        const engine::Text& label = *flight.text->GetComponent<engine::Text>();
+        for (int frames = 0; flight.text->ActiveSelf() && frames < 120; ++frames) {
+            flight.alphas.push_back(label.color().a);
+            Frames(1);
+        }
+        return flight;
+    };
+
+    const Flight first = merge(1, 1, 1, 4);
+    const Flight second = merge(0, 2, 4, 2);
+    ASSERT_EQ(Board().cells.At(4, 2)->CellValue(), 3) << "the second move did not merge";
+    ASSERT_TRUE(first.text && second.text) << "a merge showed no coin text";
+    ASSERT_EQ(second.text, first.text) << "the second gain did not reuse the pooled text";
+    for (const Flight* flight : {&first, &second}) {
+        SCOPED_TRACE(flight == &first ? "first gain" : "second gain");
+        ASSERT_GT(flight->alphas.size(), 30u);
+        // The fade waits 0.32 s (19 frames) before it starts.
+        for (std::size_t k = 0; k < 19; ++k)
+            EXPECT_FLOAT_EQ(flight->alphas[k], scene::palette::kGold.a) << "frame " << k;
+        EXPECT_LT(flight->alphas.back(), 0.1f) << "the text does not fade out";
+        EXPECT_TRUE(std::is_sorted(flight->alphas.rbegin(), flight->alphas.rend()))
+            << "the text comes back after it began to fade";
+    }
 }
 
 // An undo once put the board back with no movement at all: the undone cell glides from the
