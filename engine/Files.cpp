@@ -190,11 +190,16 @@ void RemoveStaleTemporaries(const std::string& folder) {
 // --- FileWriter ---
 
 FileWriter::FileWriter(Mode mode) : mode_(mode) {
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads to start: writing at once is its normal way, not a
+    // fault to warn about at every start. The page copies each renamed file to its storage.
+    mode_ = Mode::Now;
+#endif
     if (mode_ != Mode::Background) return;
     try {
         thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error& e) {
-        // A platform without threads (a browser build without them) writes at once.
+        // A platform that refuses the thread writes at once.
         LogWarning(std::string("files are written on the frame: no writer thread (") + e.what() +
                    ")");
         mode_ = Mode::Now;

@@ -43,10 +43,11 @@ std::optional<std::string> KeepAside(const std::string& path, const std::string&
 void RemoveStaleTemporaries(const std::string& folder);
 
 // Writes files atomically in the order given. In the background mode a thread of its own does
-// the writing; a newer text for a path replaces one still waiting. A write that fails stays
-// waiting and is tried again about a second later and at every Flush, until a newer text or
-// success. Failures are logged on the caller's thread (by Write, Flush and ReportFailures),
-// once until a write succeeds again, so a data folder that cannot be written gives one line.
+// the writing (the browser build, which has none, always writes at once); a newer text for a path
+// replaces one still waiting. A write that fails stays waiting and is tried again about a second
+// later and at every Flush, until a newer text or success. Failures are logged on the caller's
+// thread (by Write, Flush and ReportFailures), once until a write succeeds again, so a data folder
+// that cannot be written gives one line.
 class FileWriter {
 public:
     enum class Mode { Now, Background };

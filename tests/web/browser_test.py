@@ -190,6 +190,10 @@ def run(site, shots, docs, checks):
         for level, text in page.console:
             if text.startswith(("renderer:", "audio:", "no sound")):
                 print("       game: " + text, flush=True)
+        # Writing at once is the browser build's way, not a fault to warn of at every start.
+        writer = [text for level, text in page.console if "writer thread" in text]
+        checks.check(not writer, "the start gives no warning about the file writer",
+                     "; ".join(writer))
         size = page.evaluate("(() => { const c = document.getElementById('canvas');"
                              " return [c.width, c.height, innerWidth, innerHeight,"
                              " document.scrollingElement.scrollHeight]; })()")
