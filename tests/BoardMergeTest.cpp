@@ -1,7 +1,7 @@
 // Merging and scoring: a move that completes a group against one that does not, chains and
 // combos, the explosion at the top value, coins by group size and the coin counter beside a
 // purchase, the game-over count, and the counter animation, as the scene plays them.
-#include "BoardFixture.h"
+#include "RigTest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST_F(BoardFixture, AMoveCompletingExactlyIdenticCellsMergesAndSpawnsNothing) {
+TEST_F(BoardTest, AMoveCompletingExactlyIdenticCellsMergesAndSpawnsNothing) {
     Build(R"(1 1 1 . .
              . . . . 1)",
           {5, 6, 7});
@@ -50,7 +50,7 @@ engine::Vec2 Heading(engine::Vec2 from, engine::Vec2 now) {
 // The merge was played at the tap: the group flowed to where the moving cell started, the
 // coins showed there, and the target slot was a hole while the cell was still on its way. The
 // rules still decide at the tap; the group waits for the cell and flows into it on its slot.
-TEST_F(BoardFixture, TheGroupFlowedBeforeTheMovingCellArrived) {
+TEST_F(BoardTest, TheGroupFlowedBeforeTheMovingCellArrived) {
     Build(R"(1 1 1 . .
              . . . . 1)",
           {5, 6, 7});
@@ -111,7 +111,7 @@ TEST_F(BoardFixture, TheGroupFlowedBeforeTheMovingCellArrived) {
     EXPECT_FALSE(board->isCombining);
 }
 
-TEST_F(BoardFixture, AMoveCompletingTheTopValueExplodesOnceTheCellHasArrived) {
+TEST_F(BoardTest, AMoveCompletingTheTopValueExplodesOnceTheCellHasArrived) {
     Build(R"(9 9 9 . .
              . . . . 9)",
           {5, 6, 7});
@@ -135,7 +135,7 @@ TEST_F(BoardFixture, AMoveCompletingTheTopValueExplodesOnceTheCellHasArrived) {
     EXPECT_FALSE(board->isCombining);
 }
 
-TEST_F(BoardFixture, ASpawnedCellsGroupFlowsAtOnce) {
+TEST_F(BoardTest, ASpawnedCellsGroupFlowsAtOnce) {
     // Nothing travels: the flow starts at the end of the frame the merge is decided in, with
     // the outermost cell of the row.
     Build("3 3 3 . 5", {3}, 1);
@@ -153,7 +153,7 @@ TEST_F(BoardFixture, ASpawnedCellsGroupFlowsAtOnce) {
     EXPECT_EQ(Value(0, 3), 4);
 }
 
-TEST_F(BoardFixture, AMoveLeavingThreeDoesNotMergeAndSpawnsATenthOfASecondLater) {
+TEST_F(BoardTest, AMoveLeavingThreeDoesNotMergeAndSpawnsATenthOfASecondLater) {
     Build(R"(1 1 . . .
              . . . . 1)",
           {5, 6, 7});
@@ -171,7 +171,7 @@ TEST_F(BoardFixture, AMoveLeavingThreeDoesNotMergeAndSpawnsATenthOfASecondLater)
     EXPECT_EQ(GameData::Score(), 0);
 }
 
-TEST_F(BoardFixture, AChainMergesTheSurvivorAgainAndCountsOneCombo) {
+TEST_F(BoardTest, AChainMergesTheSurvivorAgainAndCountsOneCombo) {
     Build(R"(1 1 1 . .
              . 2 2 2 .
              . . . . 1)",
@@ -192,7 +192,7 @@ TEST_F(BoardFixture, AChainMergesTheSurvivorAgainAndCountsOneCombo) {
     EXPECT_EQ(NextValues(), (std::vector<int>{5, 6, 7})) << "a merging move spawns nothing";
 }
 
-TEST_F(BoardFixture, WithoutAListenerTheComboCounterKeepsCounting) {
+TEST_F(BoardTest, WithoutAListenerTheComboCounterKeepsCounting) {
     Build(R"(1 1 1 . .
              . 2 2 2 .
              . . . . 1)",
@@ -202,7 +202,7 @@ TEST_F(BoardFixture, WithoutAListenerTheComboCounterKeepsCounting) {
     EXPECT_EQ(GameData::ComboCounter(), 1);
 }
 
-TEST_F(BoardFixture, AGroupOfTheTopValueExplodesAndScoresTwice) {
+TEST_F(BoardTest, AGroupOfTheTopValueExplodesAndScoresTwice) {
     Build("9 9 9 . 5", {9}, 1);
     GameData::SetScore(10);
     board->SpawnCells();
@@ -230,7 +230,7 @@ struct CoinCase {
     int coins;
 };
 
-class CoinsByGroupSize : public BoardFixture, public ::testing::WithParamInterface<CoinCase> {};
+class CoinsByGroupSize : public BoardTest, public ::testing::WithParamInterface<CoinCase> {};
 
 TEST_P(CoinsByGroupSize, OneCoinForIdenticCellsAndOneMoreForEachFurtherCell) {
     // A row of equal cells with one free slot at its end, filled by the spawn.
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Board, CoinsByGroupSize,
                              return "Group" + std::to_string(info.param.groupSize);
                          });
 
-TEST_F(BoardFixture, MergeCoinCounterOverwritesAPurchaseMadeWhileItRuns) {
+TEST_F(BoardTest, MergeCoinCounterOverwritesAPurchaseMadeWhileItRuns) {
     Build("3 3 3 3 3 . 5", {3}, 1);
     GameData::SetCoins(100);
     board->SpawnCells();
@@ -264,7 +264,7 @@ TEST_F(BoardFixture, MergeCoinCounterOverwritesAPurchaseMadeWhileItRuns) {
 
 // The flood fill itself is a rule: RulesGroup in RulesBoardTest.cpp.
 
-TEST_F(BoardFixture, CheckIfGameOverCountsPendingMerges) {
+TEST_F(BoardTest, CheckIfGameOverCountsPendingMerges) {
     Build(R"(1 1 1 .)", {}, 1);
     EXPECT_FALSE(board->CheckIfGameOver());
     Place(0, 3, 1);
@@ -283,7 +283,7 @@ struct CountCase {
     std::vector<int> reported;
 };
 
-class NumberAnim : public BoardFixture, public ::testing::WithParamInterface<CountCase> {};
+class NumberAnim : public BoardTest, public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(NumberAnim, ReportsTruncatedStepsAndEndsExactlyOnTheTarget) {
     const CountCase& c = GetParam();

@@ -1,7 +1,7 @@
 // Moving a cell in the scene: the refusal behind a wall, the travel,
 // moves refused while the board is busy, a selection gone stale, the undo snapshot, and the
 // index checks at the board's entry points.
-#include "BoardFixture.h"
+#include "RigTest.h"
 #include "board/Pool.h"
 #include "fx/UITweenScale.h"
 
@@ -24,7 +24,7 @@ std::string Path(const std::vector<Coords>& way) {
 
 // The path search and its tie-breaking are rules: RulesPath in RulesBoardTest.cpp.
 
-TEST_F(BoardFixture, BlockedMoveShowsTheMarkersForBlockingTimeAndChangesNothing) {
+TEST_F(BoardTest, BlockedMoveShowsTheMarkersForBlockingTimeAndChangesNothing) {
     Build(R"(. 1 . .
              . . . .
              5 # 5 5
@@ -57,7 +57,7 @@ TEST_F(BoardFixture, BlockedMoveShowsTheMarkersForBlockingTimeAndChangesNothing)
     EXPECT_FALSE(board->isSpawning);
 }
 
-TEST_F(BoardFixture, TheMovingCellVisitsEverySlotCentreAtMovingTimePerStep) {
+TEST_F(BoardTest, TheMovingCellVisitsEverySlotCentreAtMovingTimePerStep) {
     Build(R"(. . . .
              . 1 . .
              . . . .)",
@@ -98,7 +98,7 @@ TEST_F(BoardFixture, TheMovingCellVisitsEverySlotCentreAtMovingTimePerStep) {
 
 enum class Busy { Spawning, Combining };
 
-class MoveWhileBusy : public BoardFixture, public ::testing::WithParamInterface<Busy> {};
+class MoveWhileBusy : public BoardTest, public ::testing::WithParamInterface<Busy> {};
 
 TEST_P(MoveWhileBusy, IsIgnoredAndClearsTheSelection) {
     Build(R"(1 1 1 . .
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Board, MoveWhileBusy, ::testing::Values(Busy::Spawning,
 
 // --- A selection gone stale: the cell selected, then gone before the slot is tapped ---
 
-class SelectedCellGoneBeforeSlotTap : public BoardFixture {
+class SelectedCellGoneBeforeSlotTap : public BoardTest {
 protected:
     // What leaving a game does to the board: every cell and tile back to its pool.
     void LeaveGame() {
@@ -211,7 +211,7 @@ TEST_F(SelectedCellGoneBeforeSlotTap, GameLeft) {
 
 // --- Undo snapshot ---
 
-TEST_F(BoardFixture, UndoAfterAMoveWithoutMergePutsBackTheBoardAndTheQueue) {
+TEST_F(BoardTest, UndoAfterAMoveWithoutMergePutsBackTheBoardAndTheQueue) {
     Build(R"(1 2 . .
              . . . .
              . 3 . .)",
@@ -233,7 +233,7 @@ TEST_F(BoardFixture, UndoAfterAMoveWithoutMergePutsBackTheBoardAndTheQueue) {
             EXPECT_EQ(TileAlpha(i, j) > 0, At(i, j) == nullptr) << i << "," << j;
 }
 
-TEST_F(BoardFixture, UndoSnapshotThatDoesNotFitTheBoardIsRefusedWholesale) {
+TEST_F(BoardTest, UndoSnapshotThatDoesNotFitTheBoardIsRefusedWholesale) {
     Build(R"(1 2 .
              . . #)",
           {5});
@@ -248,7 +248,7 @@ TEST_F(BoardFixture, UndoSnapshotThatDoesNotFitTheBoardIsRefusedWholesale) {
 
 // --- Index checks at the entry points ---
 
-TEST_F(BoardFixture, EntryPointsRejectPositionsOffTheBoard) {
+TEST_F(BoardTest, EntryPointsRejectPositionsOffTheBoard) {
     Build(R"(1 . .
              . . #)");
     EXPECT_THROW(board->FindShortcut(0, 0, 2, 0), std::out_of_range);
@@ -257,7 +257,7 @@ TEST_F(BoardFixture, EntryPointsRejectPositionsOffTheBoard) {
     EXPECT_THROW(board->TransparentBackCell(1, 2, 255), std::logic_error);
 }
 
-TEST_F(BoardFixture, AMoveOntoAnOccupiedSlotIsRefusedWithAClearError) {
+TEST_F(BoardTest, AMoveOntoAnOccupiedSlotIsRefusedWithAClearError) {
     Build(R"(1 . 2
              . . .)",
           {5, 6, 7});
@@ -275,7 +275,7 @@ TEST_F(BoardFixture, AMoveOntoAnOccupiedSlotIsRefusedWithAClearError) {
 // The tile of a taken slot still takes taps in two moments: under a cell still on its way
 // there, and (in a board built by hand) under any cell. Either tap is a refused move, with
 // nothing logged as an error.
-TEST_F(BoardFixture, TappingTheSlotOfACellStillOnItsWayIsRefusedQuietly) {
+TEST_F(BoardTest, TappingTheSlotOfACellStillOnItsWayIsRefusedQuietly) {
     // The cell at (0, 0) travels five steps along row 0; nothing spawns after it.
     Build(R"(1 . . . . .
              . . . . . .
@@ -305,7 +305,7 @@ TEST_F(BoardFixture, TappingTheSlotOfACellStillOnItsWayIsRefusedQuietly) {
 
 // --- Cells on their way ---
 
-TEST_F(BoardFixture, TwoCellsTravellingAtOnceEachEndOnTheirSlot) {
+TEST_F(BoardTest, TwoCellsTravellingAtOnceEachEndOnTheirSlot) {
     Build(R"(1 . . . . .
              . . . . . .
              3 . . . . .)");
@@ -323,7 +323,7 @@ TEST_F(BoardFixture, TwoCellsTravellingAtOnceEachEndOnTheirSlot) {
     }
 }
 
-TEST_F(BoardFixture, ACellThatMergesAwayOnItsWayStopsTravellingAndLooksAtRest) {
+TEST_F(BoardTest, ACellThatMergesAwayOnItsWayStopsTravellingAndLooksAtRest) {
     Build(R"(1 . . . . .
              . . . . . .)");
     Move(0, 0, 1, 5);
@@ -360,7 +360,7 @@ TEST_F(BoardFixture, ACellThatMergesAwayOnItsWayStopsTravellingAndLooksAtRest) {
     EXPECT_FALSE(traveller->particlesOnMove->gameObject().ActiveSelf());
 }
 
-TEST_F(BoardFixture, ACellSettledAwayOnItsWayStopsTravellingAndLooksAtRest) {
+TEST_F(BoardTest, ACellSettledAwayOnItsWayStopsTravellingAndLooksAtRest) {
     Build(R"(1 . . . . .
              . . . . . .)");
     Move(0, 0, 1, 5);

@@ -1,6 +1,6 @@
 // Spawning: a new game's first queue, a game over in mid-queue, a spawned cell merging before
 // the next is placed, the bonus-tip counters, and the spawnable values of a continued game.
-#include "BoardFixture.h"
+#include "RigTest.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-class NewGame : public BoardFixture, public ::testing::WithParamInterface<std::uint64_t> {};
+class NewGame : public BoardTest, public ::testing::WithParamInterface<std::uint64_t> {};
 
 TEST_P(NewGame, SpawnsItsFirstQueueAndShowsOnlyTheTwoLowestValues) {
     seed = GetParam();
@@ -46,7 +46,7 @@ TEST_P(NewGame, SpawnsItsFirstQueueAndShowsOnlyTheTwoLowestValues) {
 
 INSTANTIATE_TEST_SUITE_P(Board, NewGame, ::testing::Values(1u, 2u, 3u, 4u));
 
-TEST_F(BoardFixture, TheSpawnEndsTheGameInMidQueueAndStillShowsAFreshQueue) {
+TEST_F(BoardTest, TheSpawnEndsTheGameInMidQueueAndStillShowsAFreshQueue) {
     Build("5 6 5 .", {7, 7, 7});
     board->SpawnCells();
     ASSERT_TRUE(RunUntil([&] { return !board->isSpawning; }));
@@ -69,7 +69,7 @@ TEST_F(BoardFixture, TheSpawnEndsTheGameInMidQueueAndStillShowsAFreshQueue) {
     EXPECT_EQ(manager->stateMachine.CurrentState(), State::GAME_OVER);
 }
 
-TEST_F(BoardFixture, ASpawnOnAFullBoardEndsTheGameInsteadOfSearchingForever) {
+TEST_F(BoardTest, ASpawnOnAFullBoardEndsTheGameInsteadOfSearchingForever) {
     Build("5 6 5", {7});
     board->SpawnCells();
     EXPECT_FALSE(board->isSpawning);
@@ -77,7 +77,7 @@ TEST_F(BoardFixture, ASpawnOnAFullBoardEndsTheGameInsteadOfSearchingForever) {
     EXPECT_EQ(board->cellsToSpawn.size(), 1u);
 }
 
-TEST_F(BoardFixture, ASpawnedCellMergesBeforeTheNextIsPlacedOnTheFreedSlots) {
+TEST_F(BoardTest, ASpawnedCellMergesBeforeTheNextIsPlacedOnTheFreedSlots) {
     Build("1 1 1 .", {1, 5}, 2);
     board->SpawnCells();
     Settle();
@@ -95,7 +95,7 @@ struct TipCase {
     int showedAfter, afterUseAfter;
 };
 
-class BonusTip : public BoardFixture, public ::testing::WithParamInterface<TipCase> {};
+class BonusTip : public BoardTest, public ::testing::WithParamInterface<TipCase> {};
 
 TEST_P(BonusTip, AdvancesWhenTwoTurnsOfFreeSlotsOrFewerAreLeft) {
     const TipCase& c = GetParam();
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Board, BonusTip,
 
 // A continued game keeps MaxCellValue from before (0 right after start-up); when no restored
 // cell raised it, nothing has filled the spawnable lists.
-TEST_F(BoardFixture, ContinuedGameWithEmptySpawnableListsStillDrawsAQueue) {
+TEST_F(BoardTest, ContinuedGameWithEmptySpawnableListsStillDrawsAQueue) {
     Build(R"(5 6 . . .
              . . . . .)",
           {1, 1, 2});
@@ -142,7 +142,7 @@ TEST_F(BoardFixture, ContinuedGameWithEmptySpawnableListsStillDrawsAQueue) {
     EXPECT_FALSE(board->availableValues.empty());
 }
 
-TEST_F(BoardFixture, SpawnableListsFollowMaxCellValue) {
+TEST_F(BoardTest, SpawnableListsFollowMaxCellValue) {
     Build(". . .");
     EXPECT_EQ(board->availableValues, (std::vector<int>{1, 2}));
     GameData::SetMaxCellValue(4);

@@ -1,7 +1,7 @@
 // The merge animation: cells flow along the links, a receiving cell waits for all of its
 // incoming cells, the end is reported once, the effect turns by the direction table, the
 // glow goes after a quarter of the slide; and the explosion copy removes itself.
-#include "BoardFixture.h"
+#include "RigTest.h"
 #include "fx/CellExplosionAnimation.h"
 #include "fx/CellMergeAnimation.h"
 #include "fx/UITweenRectPosition.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-class MergeAnimation : public BoardFixture {
+class MergeAnimation : public BoardTest {
 protected:
     int finished = 0;
 
@@ -184,7 +184,7 @@ TEST_F(MergeAnimation, AnUndefinedDirectionIsLoggedAndKeepsThePreviousTurn) {
     EXPECT_EQ(finished, 2) << "the merge goes on";
 }
 
-TEST_F(BoardFixture, AnExplosionCopyTremblesBurstsAndRemovesItself) {
+TEST_F(BoardTest, AnExplosionCopyTremblesBurstsAndRemovesItself) {
     engine::GameObject& copy = world.Instantiate(board->explosion, holder);
     auto& explosion = copy.RequireComponent<CellExplosionAnimation>();
     engine::WeakRef<engine::GameObject> alive(&copy);

@@ -1,6 +1,6 @@
 // The numbered cell: the value rule's MaxCellValue steps, colours and labels, the slot tile's
 // alpha, clearing, and the tap in the tutorial.
-#include "BoardFixture.h"
+#include "RigTest.h"
 #include "fx/UITweenScale.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ struct RuleCase {
     int maxAfter;
 };
 
-class ValueRule : public BoardFixture, public ::testing::WithParamInterface<RuleCase> {};
+class ValueRule : public BoardTest, public ::testing::WithParamInterface<RuleCase> {};
 
 // Ladder 1..9 and MaxCellValue 2: a value above values[2] = 3, within the ladder, raises it
 // by one step.
@@ -48,7 +48,7 @@ TEST(CellLabel, ShowsTwoToThePowerOfTheValueAndShortensAbove8192) {
     EXPECT_THROW(HexagonController::LabelOf(-1), std::out_of_range);
 }
 
-TEST_F(BoardFixture, ACellShowsItsLabelAndTheColoursOfItsLadderPosition) {
+TEST_F(BoardTest, ACellShowsItsLabelAndTheColoursOfItsLadderPosition) {
     Build(". . .");
     HexagonController& cell = Place(0, 0, 3);
     EXPECT_EQ(cell.cellText->text(), "8");
@@ -64,7 +64,7 @@ TEST_F(BoardFixture, ACellShowsItsLabelAndTheColoursOfItsLadderPosition) {
     EXPECT_EQ(cell.cellImage->color(), cell.colors[2]);
 }
 
-TEST_F(BoardFixture, HidingAndShowingATileKeepsItsColour) {
+TEST_F(BoardTest, HidingAndShowingATileKeepsItsColour) {
     Build(". .");
     const engine::Color before = board->backField.At(0, 1)
                                      ->gameObject()
@@ -80,7 +80,7 @@ TEST_F(BoardFixture, HidingAndShowingATileKeepsItsColour) {
     EXPECT_EQ(TileAlpha(0, 1), 255) << "alpha runs 0..1, so 255 is fully opaque";
 }
 
-TEST_F(BoardFixture, AClearedCellGoesBackToThePoolOnlyWhenItsShrinkEnds) {
+TEST_F(BoardTest, AClearedCellGoesBackToThePoolOnlyWhenItsShrinkEnds) {
     Build("4 . .");
     HexagonController* cell = At(0, 0);
     const std::size_t pooled = board->pool->cells.size();
@@ -100,7 +100,7 @@ TEST_F(BoardFixture, AClearedCellGoesBackToThePoolOnlyWhenItsShrinkEnds) {
     EXPECT_TRUE(cell->onSpawnTweenScale->OnFinished.Empty());
 }
 
-TEST_F(BoardFixture, ATapOnACellInTheTutorialRaisesInTutorialOncePerTap) {
+TEST_F(BoardTest, ATapOnACellInTheTutorialRaisesInTutorialOncePerTap) {
     Build("1 . .");
     manager->stateMachine.SetTrigger(Trigger::PauseButtonPressed);
     manager->stateMachine.SetTrigger(Trigger::GoHome);
@@ -115,7 +115,7 @@ TEST_F(BoardFixture, ATapOnACellInTheTutorialRaisesInTutorialOncePerTap) {
     EXPECT_EQ(board->selection.j, 0);
 }
 
-TEST_F(BoardFixture, TheTapPulseReturnsToTheRestingScale) {
+TEST_F(BoardTest, TheTapPulseReturnsToTheRestingScale) {
     Build("1 . .");
     HexagonController* cell = At(0, 0);
     TapCell(0, 0);
