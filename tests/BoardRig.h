@@ -281,4 +281,7 @@ private:
     void BuildScreens(engine::GameObject& scene, const Screens& made);
 };
 
+// One run of the program: a rig built with BoardRig::RunOn.
+using GameRun = BoardRig;
+
 }  // namespace rig

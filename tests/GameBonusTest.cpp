@@ -1,7 +1,7 @@
 // The bonuses: the undo after a plain move and after a merge, undos in a row at rising prices,
 // undos that charge nothing; the hammer's delay, its count, the last cell it never takes, its
 // threshold, a refused purchase; and the purchases kept apart from a move's running tasks.
-#include "GameFixture.h"
+#include "RigTest.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace game_test;
+using namespace rig;
 
 struct Handlers {
     std::size_t change = GameData::OnCoinsChange.Count();
@@ -18,13 +18,13 @@ struct Handlers {
     bool operator==(const Handlers&) const = default;
 };
 
-TEST_F(GameFixture, UndoAfterAMovePutsBackTheCellTheQueueAndNotTheSpawnedCells) {
+TEST_F(GameTest, UndoAfterAMovePutsBackTheCellTheQueueAndNotTheSpawnedCells) {
     Build(R"(1 . . .
              . . 2 .
              . . . .)",
           {1, 2, 1});
     GameData::SetCoins(1000);
-    const std::string before = Board();
+    const std::string before = Picture();
     GameData::SetScore(7);
     Move(0, 0, 2, 3);
     Settle();
@@ -32,7 +32,7 @@ TEST_F(GameFixture, UndoAfterAMovePutsBackTheCellTheQueueAndNotTheSpawnedCells) 
     ASSERT_NE(NextValuesOf(*board), std::vector<int>{}) << "a new queue follows the spawn";
 
     handler->UndoTurn();
-    EXPECT_EQ(Board(), before);
+    EXPECT_EQ(Picture(), before);
     EXPECT_EQ(NextValuesOf(*board), (std::vector<int>{1, 2, 1}));
     EXPECT_EQ(board->cellsOnField(), 2);
     EXPECT_EQ(GameData::Score(), 7);
@@ -42,29 +42,29 @@ TEST_F(GameFixture, UndoAfterAMovePutsBackTheCellTheQueueAndNotTheSpawnedCells) 
     EXPECT_TRUE(EachOnce(board->pool->cells));
 }
 
-TEST_F(GameFixture, UndoAfterAMergeBringsTheMergedCellsBackAndKeepsPointsAndCoins) {
+TEST_F(GameTest, UndoAfterAMergeBringsTheMergedCellsBackAndKeepsPointsAndCoins) {
     Build(R"(1 1 . .
              1 . . .
              . . 1 .)",
           {3, 3, 3});
     GameData::SetCoins(1000);
-    const std::string before = Board();
+    const std::string before = Picture();
     Move(2, 2, 1, 1);
     Settle();
-    ASSERT_EQ(Board(), ". . . .\n. 2 . .\n. . . .\n");
+    ASSERT_EQ(Picture(), ". . . .\n. 2 . .\n. . . .\n");
     const int score = GameData::Score();
     ASSERT_GT(score, 0);
     const int coins = GameData::coins();
     ASSERT_GT(coins, 1000);
 
     handler->UndoTurn();
-    EXPECT_EQ(Board(), before);
+    EXPECT_EQ(Picture(), before);
     EXPECT_EQ(board->cellsOnField(), 4);
     EXPECT_EQ(GameData::Score(), score);
     EXPECT_EQ(GameData::coins(), coins - 50);
 }
 
-TEST_F(GameFixture, TwoUndosInARowCostFiftyThenAHundredAndWalkBackBothMoves) {
+TEST_F(GameTest, TwoUndosInARowCostFiftyThenAHundredAndWalkBackBothMoves) {
     Build(R"(1 . . . .
              . . . . .
              . . . . 2)",
@@ -79,10 +79,10 @@ TEST_F(GameFixture, TwoUndosInARowCostFiftyThenAHundredAndWalkBackBothMoves) {
                     return Move(i, j, a, b);
         FAIL() << "no move for the cell at " << i << ", " << j << "\n" << SeedNote();
     };
-    const std::string start = Board();
+    const std::string start = Picture();
     moveAway(0, 0);
     Settle();
-    const std::string afterFirst = Board();
+    const std::string afterFirst = Picture();
     const std::vector<int> queueAfterFirst = NextValuesOf(*board);
     moveAway(2, 4);
     Settle();
@@ -90,15 +90,15 @@ TEST_F(GameFixture, TwoUndosInARowCostFiftyThenAHundredAndWalkBackBothMoves) {
 
     handler->UndoTurn();
     EXPECT_EQ(GameData::coins(), 950);
-    EXPECT_EQ(Board(), afterFirst);
+    EXPECT_EQ(Picture(), afterFirst);
     EXPECT_EQ(NextValuesOf(*board), queueAfterFirst);
     handler->UndoTurn();
     EXPECT_EQ(GameData::coins(), 850);
-    EXPECT_EQ(Board(), start);
+    EXPECT_EQ(Picture(), start);
     EXPECT_EQ(GameData::UndoBonusLevel(), 2);
 }
 
-TEST_F(GameFixture, UndosThatUndoNothingChargeNothing) {
+TEST_F(GameTest, UndosThatUndoNothingChargeNothing) {
     Build(R"(1 . . .
              . . . 2)",
           {1, 1, 1});
@@ -111,11 +111,11 @@ TEST_F(GameFixture, UndosThatUndoNothingChargeNothing) {
     // Too few coins: refused, and the board and the history stay.
     Move(0, 0, 1, 1);
     Settle();
-    const std::string board_ = Board();
+    const std::string board_ = Picture();
     GameData::SetCoins(20);
     handler->UndoTurn();
     EXPECT_EQ(GameData::coins(), 20);
-    EXPECT_EQ(Board(), board_);
+    EXPECT_EQ(Picture(), board_);
     EXPECT_EQ(board->commands.size(), 1u);
     EXPECT_EQ(GameData::UndoBonusLevel(), 0);
     EXPECT_EQ(handlers, Handlers{});
@@ -123,7 +123,7 @@ TEST_F(GameFixture, UndosThatUndoNothingChargeNothing) {
 
 // The merge task still holds the group: an undo now would put its cells back while the task
 // pools them at its end, so each would stand on the board and wait in the pool at once.
-TEST_F(GameFixture, AnUndoWhileAMoveStillMergesIsRefusedWithoutCharge) {
+TEST_F(GameTest, AnUndoWhileAMoveStillMergesIsRefusedWithoutCharge) {
     Build(R"(1 1 . .
              1 . . .
              . . 1 .)");
@@ -133,13 +133,13 @@ TEST_F(GameFixture, AnUndoWhileAMoveStillMergesIsRefusedWithoutCharge) {
     handler->UndoTurn();
     EXPECT_EQ(GameData::coins(), 1000);
     Settle();
-    EXPECT_EQ(Board(), ". . . .\n. 2 . .\n. . . .\n");
+    EXPECT_EQ(Picture(), ". . . .\n. 2 . .\n. . . .\n");
     EXPECT_TRUE(EachOnce(board->pool->cells));
     EXPECT_EQ(board->pool->cells.size() + static_cast<std::size_t>(Standing()) + board->nextCells.size(),
               static_cast<std::size_t>(Pool::poolCount()));
 }
 
-TEST_F(GameFixture, TheHammerFallsSixTenthsOfASecondAfterPaymentAndUnlocksTheBoard) {
+TEST_F(GameTest, TheHammerFallsSixTenthsOfASecondAfterPaymentAndUnlocksTheBoard) {
     Build(R"(1 2 3 4 5
              6 7 8 1 2
              . . . . .)");
@@ -186,7 +186,7 @@ struct HammerCase {
     const char* left;
 };
 
-class HammerCount : public GameFixture, public ::testing::WithParamInterface<HammerCase> {};
+class HammerCount : public GameTest, public ::testing::WithParamInterface<HammerCase> {};
 
 TEST_P(HammerCount, ClearsUpToItsCountAndSparesTheLastCellAndHighValues) {
     const HammerCase& c = GetParam();
@@ -199,7 +199,7 @@ TEST_P(HammerCount, ClearsUpToItsCountAndSparesTheLastCellAndHighValues) {
         RunFor(1);
         EXPECT_EQ(Standing(), c.standing) << SeedNote();
         if (c.left) {
-            EXPECT_EQ(Board(), c.left) << SeedNote();
+            EXPECT_EQ(Picture(), c.left) << SeedNote();
         }
         EXPECT_EQ(GameData::HummerBonusLevel(), 1) << SeedNote();
         board->Exit();
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Refused for too few coins (the shop opens), or, before it is paid, on a board of one cell:
 // the hammer never takes the last cell, and once charged its price and raised its level there
 // for nothing.
-TEST_F(GameFixture, ARefusedHammerLeavesCoinsLevelAndBoardAndRemovesItsHandlers) {
+TEST_F(GameTest, ARefusedHammerLeavesCoinsLevelAndBoardAndRemovesItsHandlers) {
     struct Case {
         const char* name;
         const char* picture;
@@ -237,7 +237,7 @@ TEST_F(GameFixture, ARefusedHammerLeavesCoinsLevelAndBoardAndRemovesItsHandlers)
         Build(c.picture);
         const Handlers handlers;
         GameData::SetCoins(c.coins);
-        const std::string before = Board();
+        const std::string before = Picture();
         int shopOpened = 0;
         engine::HandlerKey shop = GameData::OnCoinsNotEnough.Add([&] { ++shopOpened; });
         handler->Clear();
@@ -246,7 +246,7 @@ TEST_F(GameFixture, ARefusedHammerLeavesCoinsLevelAndBoardAndRemovesItsHandlers)
         EXPECT_EQ(shopOpened, c.shopOpened);
         EXPECT_EQ(GameData::coins(), c.coins);
         EXPECT_EQ(GameData::HummerBonusLevel(), 0);
-        EXPECT_EQ(Board(), before);
+        EXPECT_EQ(Picture(), before);
         EXPECT_FALSE(board->lockedImage->ActiveSelf());
         EXPECT_FALSE(handler->IsInvoking("Hammer"));
         EXPECT_EQ(handlers, Handlers{});
@@ -257,7 +257,7 @@ TEST_F(GameFixture, ARefusedHammerLeavesCoinsLevelAndBoardAndRemovesItsHandlers)
 
 // A merge's coin counter writes the balance every frame; a handler still waiting for the
 // payment would take each write for another one.
-TEST_F(GameFixture, ACoinChangeWhileTheHammerIsPendingBringsNoSecondHammer) {
+TEST_F(GameTest, ACoinChangeWhileTheHammerIsPendingBringsNoSecondHammer) {
     Build(R"(1 2 3 4 5
              6 7 8 1 2)");
     const Handlers handlers;
@@ -275,7 +275,7 @@ TEST_F(GameFixture, ACoinChangeWhileTheHammerIsPendingBringsNoSecondHammer) {
 
 // The merge task and the spawn task still expect the cells they work on; the hammer waits for
 // them rather than clearing one from under them.
-TEST_F(GameFixture, AHammerDueWhileAMoveMergesFallsWhenTheMergeHasEnded) {
+TEST_F(GameTest, AHammerDueWhileAMoveMergesFallsWhenTheMergeHasEnded) {
     Build(R"(1 1 . 5 6
              1 . . 7 8
              . . 1 2 3)");

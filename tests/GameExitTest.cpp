@@ -2,7 +2,7 @@
 // neighbour sets of odd and even centres, the search's ends on layouts without a suitable
 // centre, the fresh queue; and Exit giving every tile and cell back exactly once, even run
 // twice or while a cleared cell still shrinks.
-#include "GameFixture.h"
+#include "RigTest.h"
 #include "rules/Neighbours.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace game_test;
+using namespace rig;
 
 std::set<std::pair<int, int>> Occupied(const GameController& board) {
     std::set<std::pair<int, int>> out;
@@ -25,7 +25,7 @@ std::set<std::pair<int, int>> Occupied(const GameController& board) {
     return out;
 }
 
-TEST_F(GameFixture, ASecondChanceOnAFullBoardFreesAPatchOfSevenAndDrawsAFreshQueue) {
+TEST_F(GameTest, ASecondChanceOnAFullBoardFreesAPatchOfSevenAndDrawsAFreshQueue) {
     std::string picture;
     for (int i = 0; i < 5; ++i) {
         for (int j = 0; j < 6; ++j) picture += std::to_string(1 + (i + 3 * j) % 7) + " ";
@@ -95,13 +95,13 @@ struct PatchCase {
     const char* logged;
 };
 
-class SecondChancePatch : public GameFixture, public ::testing::WithParamInterface<PatchCase> {};
+class SecondChancePatch : public GameTest, public ::testing::WithParamInterface<PatchCase> {};
 
 TEST_P(SecondChancePatch, ClearsTheCentreAndItsNeighboursInTheFixedOrder) {
     const PatchCase& c = GetParam();
     Build(c.picture);
     board->SecondChance();
-    EXPECT_EQ(Board(), c.after) << SeedNote();
+    EXPECT_EQ(Picture(), c.after) << SeedNote();
     EXPECT_EQ(Explosions(world, "Explosion"), 1);
     EXPECT_EQ(Explosions(world, "ExplosionSimple"), c.copies - 1);
     if (c.logged[0]) {
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "1 . . . 5\n6 . . . 1\n", 6, "no slot with six neighbouring slots"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GameFixture, ExitRunTwiceGivesEveryTileAndCellBackOnce) {
+TEST_F(GameTest, ExitRunTwiceGivesEveryTileAndCellBackOnce) {
     Build(R"(1 2 # 4
              5 . 7 8
              # 1 2 3)",
@@ -177,7 +177,7 @@ TEST_F(GameFixture, ExitRunTwiceGivesEveryTileAndCellBackOnce) {
 
 // The shrink ends after the board was left and built anew with a cell on that slot: the
 // tile under the new cell must stay hidden, and the shrunk cell goes back to the pool once.
-TEST_F(GameFixture, ACellStillShrinkingWhenTheBoardIsLeftLeavesTheNextBoardAlone) {
+TEST_F(GameTest, ACellStillShrinkingWhenTheBoardIsLeftLeavesTheNextBoardAlone) {
     Build("1 2 . .");
     board->ClearCell(1);
     HexagonController* shrinking = nullptr;
@@ -202,9 +202,9 @@ TEST_F(GameFixture, ACellStillShrinkingWhenTheBoardIsLeftLeavesTheNextBoardAlone
 
 namespace {
 
-using namespace game_test;
+using namespace rig;
 
-TEST_F(GameFixture, LeavingTheBoardWhileAMergeRunsGivesEveryCellBackOnce) {
+TEST_F(GameTest, LeavingTheBoardWhileAMergeRunsGivesEveryCellBackOnce) {
     Build(R"(1 1 1 . .
              . . . . 1)",
           {5, 6, 7});
@@ -251,7 +251,7 @@ const LeaveWay kLeaveWays[] = {
     {"background", [](GameManager&, engine::World& w) { w.NotifyPause(true); }},
 };
 
-class LeavingABusyBoard : public GameFixture {
+class LeavingABusyBoard : public GameTest {
 protected:
     void SetUp() override { UseKey("Hexagon"); }
     // Back in a game on a fresh board, after a way of leaving that went home.
@@ -307,7 +307,7 @@ TEST_F(LeavingABusyBoard, WhileAChainMergesTheSavedBoardHasTheChainMergedAndItsP
         EXPECT_EQ(GameData::Score(), 3);
         if (board->IsBuilt()) {
             // Still played on: the board is at rest and takes the next move.
-            EXPECT_EQ(Board(), SavedPicture());
+            EXPECT_EQ(Picture(), SavedPicture());
             EXPECT_FALSE(board->isCombining);
             EXPECT_EQ(board->cellsOnField(), 1);
         }

@@ -3,9 +3,10 @@
 // the lose sequence and the second chance, leaving a game from the pause menu and from the
 // game-over screen, restart and reset, the saves on the app's lifecycle events, and a game that
 // survives the end of the program.
-#include "GameFixture.h"
+#include "RigTest.h"
 #include "FileFaults.h"
 #include "TransitionTable.h"
+#include "app/Assets.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-using namespace game_test;
+using namespace rig;
 
 const std::map<State, std::map<Trigger, State>>& Table() {
     static const std::map<State, std::map<Trigger, State>> table = [] {
@@ -212,7 +213,7 @@ TEST_F(GameRunTest, AFirstRunOnADataFolderThatTakesNoWritesStillPlaysTheTutorial
     run.Settle();
     EXPECT_EQ(run.Now(), State::IN_GAME);
     EXPECT_GT(GameData::Score(), 0);
-    run.world->NotifyPause(true);
+    run.world.NotifyPause(true);
     full.reset();
     // One clear line for the folder, however many writes failed.
     EXPECT_EQ(log.Errors().size(), 1u);
@@ -227,7 +228,7 @@ TEST_F(GameRunTest, ADamagedSavedGameFileIsKeptAsideAndTheGameContinuesFromTheBa
     SaveProgress record = run->FullRecord(Shape::Square);
     record.cells.resize(5);
     GameData::gameProperties["Square"] = record;
-    run->world->NotifyQuit();
+    run->world.NotifyQuit();
     std::string text = *engine::ReadFile(GameConfig::path());
     text.resize(text.size() - 3);
     ASSERT_TRUE(engine::WriteFileAtomic(GameConfig::path(), text));
@@ -239,7 +240,7 @@ TEST_F(GameRunTest, ADamagedSavedGameFileIsKeptAsideAndTheGameContinuesFromTheBa
     EXPECT_EQ(*engine::ReadFile(GameConfig::path() + ".corrupt"), text);
     again.manager->Pause();
     again.manager->GoHome();
-    again.world->NotifyPause(true);
+    again.world.NotifyPause(true);
     EXPECT_EQ(ReadSavedFile(GameConfig::path()).at("Square").cells.size(), 5u);
 }
 
@@ -256,7 +257,7 @@ TEST_F(GameRunTest, LeavingAGameDoesNotWaitForTheDiskAndThePauseDoes) {
     EXPECT_EQ(run.Now(), State::MAIN_MENU);
     EXPECT_TRUE(run.files->Pending(GameConfig::path()));
     gate.Open();
-    run.world->NotifyPause(true);
+    run.world.NotifyPause(true);
     EXPECT_FALSE(run.files->Pending(GameConfig::path()));
     EXPECT_EQ(ReadSavedFile(GameConfig::path()).at("Hexagon"),
               GameData::gameProperties.at("Hexagon"));
@@ -558,7 +559,7 @@ TEST_P(AppEvent, InAGameCapturesTheBoardAndWritesTheFile) {
     ASSERT_TRUE(GameData::gameProperties.at("Hexagon").cells.empty());
     engine::RemoveFile(GameConfig::path());
 
-    ((*run.world).*c.notify)(c.value);
+    (run.world.*c.notify)(c.value);
     EXPECT_EQ(engine::FileExists(GameConfig::path()), c.saves);
     if (c.saves) {
         const SaveProgress& record = GameData::gameProperties.at("Hexagon");
@@ -583,12 +584,12 @@ TEST_F(GameRunTest, QuittingWithoutAPauseFirstKeepsTheMovesSinceTheLastCapture) 
     GameRun& run = Start();
     run.Choose(Shape::Hexagon);
     run.Settle();
-    run.world->NotifyPause(true);
+    run.world.NotifyPause(true);
     const SaveProgress captured = GameData::gameProperties.at("Hexagon");
     ASSERT_TRUE(run.MoveSomeCell());
     run.Settle();
     engine::RemoveFile(GameConfig::path());
-    run.world->NotifyQuit();
+    run.world.NotifyQuit();
     const SaveProgress& record = GameData::gameProperties.at("Hexagon");
     EXPECT_NE(record, captured);
     EXPECT_EQ(static_cast<int>(record.cells.size()), run.board->cellsOnField());
@@ -606,13 +607,13 @@ TEST_F(GameRunTest, SavingOutsideAGameWritesTheFileAndKeepsTheLeftGame) {
     ASSERT_FALSE(left.cells.empty());
 
     engine::RemoveFile(GameConfig::path());
-    run.world->NotifyFocus(false);  // MAIN_MENU
+    run.world.NotifyFocus(false);  // MAIN_MENU
     EXPECT_TRUE(engine::FileExists(GameConfig::path()));
     EXPECT_EQ(GameData::gameProperties.at("Square"), left);
 
     run.manager->Shop();  // the shop opened from the main screen
     engine::RemoveFile(GameConfig::path());
-    run.world->NotifyPause(true);
+    run.world.NotifyPause(true);
     EXPECT_EQ(GameData::gameProperties.at("Square"), left);
     EXPECT_EQ(ReadSavedFile(GameConfig::path()).at("Square"), left);
 }
@@ -650,8 +651,8 @@ TEST_F(GameRunTest, AGameSurvivesTheEndOfTheProgram) {
         topScore = GameData::TopScore();
         undoLevel = GameData::UndoBonusLevel();
         hummerLevel = GameData::HummerBonusLevel();
-        first.world->NotifyPause(true);
-        first.world->NotifyQuit();
+        first.world.NotifyPause(true);
+        first.world.NotifyQuit();
     }
     run.reset();
     ASSERT_TRUE(GameData::gameProperties.empty());

@@ -2,7 +2,7 @@
 // that no game of ours writes (a cell on a hole, two cells on one slot, empty values, indices
 // outside the field) mended cell by cell, and the two ends of a continue: a record without a
 // game starts one, a full board loses at once.
-#include "GameFixture.h"
+#include "RigTest.h"
 #include "rules/SavedRecordCheck.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +13,13 @@
 
 namespace {
 
-using namespace game_test;
+using namespace rig;
 
 std::string SaveFixture(const std::string& name) {
     return std::string(VEXALON_SOURCE_DIR) + "/tests/data/saves/" + name;
 }
 
-TEST_F(GameFixture, ACapturedBoardComesBackWithItsQueueScoresAndLevels) {
+TEST_F(GameTest, ACapturedBoardComesBackWithItsQueueScoresAndLevels) {
     Build(R"(3 . 1 #
              . 2 . 5
              # 1 . 4)",
@@ -29,7 +29,7 @@ TEST_F(GameFixture, ACapturedBoardComesBackWithItsQueueScoresAndLevels) {
     GameData::topScore = 75;
     GameData::SetUndoBonusLevel(2);
     GameData::SetHummerBonusLevel(1);
-    const std::string picture = Board();
+    const std::string picture = Picture();
     board->SaveGameProgress("Hexagon");
     const SaveProgress record = GameData::gameProperties.at("Hexagon");
     EXPECT_EQ(record.cells.size(), 6u);
@@ -39,7 +39,7 @@ TEST_F(GameFixture, ACapturedBoardComesBackWithItsQueueScoresAndLevels) {
     GameData::ResetOnStart();
     GameData::topScore = 0;
     board->InGameContinue("Hexagon");
-    EXPECT_EQ(Board(), picture);
+    EXPECT_EQ(Picture(), picture);
     EXPECT_EQ(NextValuesOf(*board), (std::vector<int>{2, 1, 3}));
     EXPECT_EQ(board->cellsOnField(), 6);
     EXPECT_EQ(GameData::Score(), 40);
@@ -63,7 +63,7 @@ struct MendCase {
     std::vector<const char*> logged;
 };
 
-class SavedGameMend : public GameFixture, public ::testing::WithParamInterface<MendCase> {};
+class SavedGameMend : public GameTest, public ::testing::WithParamInterface<MendCase> {};
 
 // The record is placed cell by cell; a cell that cannot stand is left out on its own, named in
 // the log, and the board's counts stay those of the cells that stand.
@@ -80,7 +80,7 @@ TEST_P(SavedGameMend, LeavesOutOnlyTheCellThatCannotStand) {
 
     board->InGameContinue("Hexagon");
 
-    EXPECT_EQ(Board(), c.restored);
+    EXPECT_EQ(Picture(), c.restored);
     EXPECT_EQ(NextValuesOf(*board), c.next);
     EXPECT_EQ(board->cellsOnField(), Standing());
     EXPECT_EQ(board->pool->cells.size(),
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The file reader drops negative indices, but a record may come from elsewhere.
-TEST_F(GameFixture, ARecordWithIndicesOutsideTheFieldPlacesOnlyTheCellsInside) {
+TEST_F(GameTest, ARecordWithIndicesOutsideTheFieldPlacesOnlyTheCellsInside) {
     UseLayout(R"(. . .
                  . . .)");
     UseKey("Hexagon");
@@ -128,7 +128,7 @@ TEST_F(GameFixture, ARecordWithIndicesOutsideTheFieldPlacesOnlyTheCellsInside) {
     record.cells = {{-1, 0, 2}, {0, -2, 2}, {2, 0, 3}, {0, 3, 3}, {1, 2, 4}};
     record.nextCells = {1};
     board->InGameContinue("Hexagon");
-    EXPECT_EQ(Board(), ". . .\n. . 4\n");
+    EXPECT_EQ(Picture(), ". . .\n. . 4\n");
     EXPECT_EQ(board->cellsOnField(), 1);
     for (const char* part :
          {"(-1, 0), outside", "(0, -2), outside", "(2, 0), outside", "(0, 3), outside"})
@@ -137,7 +137,7 @@ TEST_F(GameFixture, ARecordWithIndicesOutsideTheFieldPlacesOnlyTheCellsInside) {
 
 // The pool holds 108 cells: a queue longer than that used to throw half-way through the
 // restore, after the cells but before the scores and levels, which the next save then zeroed.
-TEST_F(GameFixture, AQueueLongerThanThePoolLeavesTheRestOfTheRecordWhole) {
+TEST_F(GameTest, AQueueLongerThanThePoolLeavesTheRestOfTheRecordWhole) {
     UseLayout(R"(. . .
                  . . .)");
     UseKey("Hexagon");
@@ -149,7 +149,7 @@ TEST_F(GameFixture, AQueueLongerThanThePoolLeavesTheRestOfTheRecordWhole) {
     record.undoLevel = 2;
     record.hummerLevel = 1;
     ASSERT_NO_THROW(board->InGameContinue("Hexagon"));
-    EXPECT_EQ(Board(), "1 . .\n. . 3\n");
+    EXPECT_EQ(Picture(), "1 . .\n. . 3\n");
     // No more values than the board has slots.
     EXPECT_EQ(NextValuesOf(*board), std::vector<int>(6, 2));
     EXPECT_EQ(GameData::Score(), 70);
@@ -161,7 +161,7 @@ TEST_F(GameFixture, AQueueLongerThanThePoolLeavesTheRestOfTheRecordWhole) {
 
 // Crafted numbers: an undo at level -100 used to pay 4950 coins, a huge hammer level made the
 // price overflow, and a score next to the int limit overflowed at the next merge.
-TEST_F(GameFixture, NumbersNoGameReachesAreBroughtIntoRangeBeforeTheyAreUsed) {
+TEST_F(GameTest, NumbersNoGameReachesAreBroughtIntoRangeBeforeTheyAreUsed) {
     UseLayout(R"(. . .
                  . . .)");
     UseKey("Hexagon");
@@ -184,7 +184,7 @@ TEST_F(GameFixture, NumbersNoGameReachesAreBroughtIntoRangeBeforeTheyAreUsed) {
         EXPECT_TRUE(log.Has(part, engine::LogLevel::Warning)) << part;
 }
 
-TEST_F(GameFixture, ARecordWithCellsButNoNextValuesStartsANewGameKeepingTheBestScore) {
+TEST_F(GameTest, ARecordWithCellsButNoNextValuesStartsANewGameKeepingTheBestScore) {
     UseLayout(R"(. . . .
                  . . . .)");
     UseKey("Hexagon");
@@ -207,7 +207,7 @@ TEST_F(GameFixture, ARecordWithCellsButNoNextValuesStartsANewGameKeepingTheBestS
     EXPECT_EQ(GameData::UndoBonusLevel(), 0);
 }
 
-TEST_F(GameFixture, ARestoredFullBoardRunsTheLoseSequenceAtOnce) {
+TEST_F(GameTest, ARestoredFullBoardRunsTheLoseSequenceAtOnce) {
     UseLayout(R"(. . .
                  . . .)");
     UseKey("Hexagon");
@@ -220,7 +220,7 @@ TEST_F(GameFixture, ARestoredFullBoardRunsTheLoseSequenceAtOnce) {
     EXPECT_EQ(manager->stateMachine.CurrentState(), State::GAME_OVER);
 }
 
-TEST_F(GameFixture, ContinuingAFieldWithoutARecordIsRefusedBeforeTheBoardIsBuilt) {
+TEST_F(GameTest, ContinuingAFieldWithoutARecordIsRefusedBeforeTheBoardIsBuilt) {
     UseLayout(". . .");
     const std::size_t tiles = board->pool->field.size();
     EXPECT_THROW(board->InGameContinue("Square"), std::out_of_range);

@@ -1,7 +1,7 @@
 // The tutorial board, on every field with the shipped tutorial text: a first run enters the
 // tutorial, the board answers only the scripted move, the move merges, and the board unlocks
 // and hands over to ordinary play.
-#include "GameFixture.h"
+#include "RigTest.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace game_test;
+using namespace rig;
 
 class TutorialBoard : public GameRunTest, public ::testing::WithParamInterface<Shape> {};
 
@@ -85,7 +85,7 @@ TEST_P(TutorialBoard, OnlyTheScriptedMoveIsTakenAndItsMergeHandsOverToPlay) {
     run.manager->Pause();
     run.manager->GoHome();
     const SaveProgress left = GameData::gameProperties.at(ToString(shape));
-    run.world->NotifyQuit();
+    run.world.NotifyQuit();
     GameRun& later = Start(std::nullopt);
     EXPECT_EQ(GameData::gameProperties.at(ToString(shape)), left);
     later.Choose(shape);
@@ -114,8 +114,8 @@ TEST_F(GameRunTest, TheTutorialRefusesEveryTriggerButPlayAndComesBackAfterAResta
 
     // Closed before the move: the next start shows the prepared board again.
     const std::string prepared = PictureOf(*run.board);
-    run.world->NotifyPause(true);
-    run.world->NotifyQuit();
+    run.world.NotifyPause(true);
+    run.world.NotifyQuit();
     GameRun& again = Start(std::nullopt);
     EXPECT_EQ(GameData::tutorialProgress(), 0);
     again.Choose(Shape::Hexagon);

@@ -4,7 +4,7 @@
 // engine's scheduler catches them; anything else (a crash, a sanitizer report) is a finding.
 #pragma once
 
-#include "GameFixture.h"
+#include "BoardRig.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 namespace fuzz {
 
-using game_test::GameRun;
+using rig::GameRun;
 
 // The folder, made at the first call and removed when the process exits.
 const std::string& DataFolder();

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // refused where it enters, as a layout should be
     }
     fuzz::ClearDataFolder();
-    fuzz::GameRun run(fuzz::DataFolder(), 1);
+    fuzz::GameRun run(fuzz::GameRun::RunOn(fuzz::DataFolder(), 1));
     FieldType field = run.FieldOf(Shape::Hexagon);
     field.field = std::string(layout);
     field.length = static_cast<float>(grid.Width());

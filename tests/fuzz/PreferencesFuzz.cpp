@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::WriteDataFile("prefs.json", fuzz::Text(data, size));
     fuzz::WriteDataFile("jsonData.txt", kSavedGame);
     // No preference is written before start-up: the file alone decides, the tutorial included.
-    fuzz::GameRun run(fuzz::DataFolder());
+    fuzz::GameRun run(fuzz::GameRun::RunOn(fuzz::DataFolder()));
     const FieldType& field = run.FieldOf(Shape::Hexagon);
     // Bought with the stored balance; the field is then left and continued.
     fuzz::PlayField(run, field, 2);

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)quiet;
     fuzz::ClearDataFolder();
     fuzz::WriteDataFile("jsonData.txt", fuzz::Text(data, size));
-    fuzz::GameRun run(fuzz::DataFolder(), 1);
+    fuzz::GameRun run(fuzz::GameRun::RunOn(fuzz::DataFolder(), 1));
     // Enough coins for the bonuses, whose prices come from the levels the file holds.
     run.prefs.SetInt(GameData::coinsKey, 5000);
     // The fields the file names, in the order of the field list; the others would only start

@@ -7,8 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool quiet = (fuzz::QuietLog(), true);
     (void)quiet;
     fuzz::ClearDataFolder();
-    fuzz::GameRun run(fuzz::DataFolder(), 0, 7, engine::FileWriter::Mode::Now,
-                      std::string(fuzz::Text(data, size)));
+    fuzz::GameRun run(fuzz::GameRun::RunOn(fuzz::DataFolder(), 0, 7, engine::FileWriter::Mode::Now,
+                                           std::string(fuzz::Text(data, size))));
     for (Shape shape : {Shape::Hexagon, Shape::Triangle, Shape::CustomField_6}) {
         const FieldType& field = run.FieldOf(shape);
         GameManager& manager = *run.manager;
