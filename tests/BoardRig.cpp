@@ -8,12 +8,9 @@
 #include "board/Pool.h"
 #include "fx/CellExplosionAnimation.h"
 #include "fx/UITweenPosition.h"
-#include "fx/UITweenRectPosition.h"
 #include "progress/GameConfig.h"
 #include "progress/GameData.h"
 #include "progress/SaveProgressManager.h"
-#include "ui/CoinText.h"
-#include "ui/ModeButton.h"
 
 #include <unistd.h>
 
@@ -383,7 +380,7 @@ void BoardRig::BuildScene() {
     pool.cellsHolder = &poolHolder;
 
     // The screens hold the in-game buttons; the bare board keeps them beside it.
-    Screens screens;
+    ScreenParts screens;
     if (options_.screens) {
         screens.root = &Make("Screens", &scene);
         screens.mainScreen = &Make("mainScreen", screens.root);
@@ -450,7 +447,7 @@ void BoardRig::BuildSound(engine::GameObject& scene) {
     sound->music = Clip("music", 5);
 }
 
-void BoardRig::BuildScreens(engine::GameObject& scene, const Screens& made) {
+void BoardRig::BuildScreens(engine::GameObject& scene, const ScreenParts& made) {
     engine::GameObject& screens = *made.root;
     engine::GameObject& inGameUI = *made.inGameUI;
     auto label = [this](const char* name, engine::GameObject* parent) -> engine::Text& {

@@ -27,13 +27,16 @@
 #include "flow/CommandHandler.h"
 #include "flow/GameManager.h"
 #include "flow/ModeController.h"
+#include "fx/UITweenRectPosition.h"
 #include "progress/FieldType.h"
 #include "progress/GameConfig.h"
 #include "progress/GameData.h"
 #include "rules/SaveProgress.h"
 #include "services/SoundManager.h"
+#include "ui/CoinText.h"
 #include "ui/ComboText.h"
 #include "ui/GameOverUI.h"
+#include "ui/ModeButton.h"
 #include "ui/UIController.h"
 
 #include <cstddef>
@@ -48,8 +51,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-class UITweenRectPosition;
 
 namespace rig {
 
@@ -266,7 +267,7 @@ public:
 
 private:
     // What the screens are built into before the board is.
-    struct Screens {
+    struct ScreenParts {
         engine::GameObject* root = nullptr;
         engine::GameObject* mainScreen = nullptr;
         engine::GameObject* buttonsGrid = nullptr;
@@ -278,7 +279,7 @@ private:
     engine::GameObject& Make(const char* name, engine::GameObject* parent, bool active = true);
     void BuildScene();
     void BuildSound(engine::GameObject& scene);
-    void BuildScreens(engine::GameObject& scene, const Screens& made);
+    void BuildScreens(engine::GameObject& scene, const ScreenParts& made);
 };
 
 // One run of the program: a rig built with BoardRig::RunOn.

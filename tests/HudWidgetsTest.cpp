@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ScreenFixture.h"
+#include "RigTest.h"
 #include "ui/HudLabels.h"
 #include "ui/ModePriceText.h"
 #include "ui/NewField.h"
@@ -17,7 +17,7 @@ namespace {
 
 // --- The game-over widget, on the screen of the whole scene ---
 
-class GameOverWidget : public ScreenFixture {
+class GameOverWidget : public ScreenTest {
 public:
     // The screen comes up as entering GAME_OVER shows it.
     void ShowScreen() { ui->gameOverScreen->SetActive(true); }

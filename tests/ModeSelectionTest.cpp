@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "ScreenFixture.h"
+#include "RigTest.h"
 
 namespace {
 
-class ModeSelection : public ScreenFixture {};
+class ModeSelection : public ScreenTest {};
 
 TEST_F(ModeSelection, TheFirstLayoutOfAShapeWinsAndSetsTheCountsFromItsSpawns) {
     modes->fields.fields = {SquareField(2, "first"), SquareField(4, "second")};
@@ -20,7 +20,7 @@ TEST_F(ModeSelection, TheFirstLayoutOfAShapeWinsAndSetsTheCountsFromItsSpawns) {
     EXPECT_EQ(manager->countToClear, 2);
     EXPECT_EQ(manager->countToSpawn, 2);
     EXPECT_EQ(manager->key, "Square");
-    EXPECT_EQ(CurrentState(), State::IN_GAME);
+    EXPECT_EQ(Now(), State::IN_GAME);
     EXPECT_EQ(board->currentCellCount, 2);
 }
 
@@ -50,7 +50,7 @@ TEST_F(ModeSelection, AShapeWithoutALayoutOrAButtonWithoutARegistryDoesNothing) 
     orphan->Click();
     modes->GetCurrentShape(Shape::Cross);
     Frames(1);
-    EXPECT_EQ(CurrentState(), State::MAIN_MENU);
+    EXPECT_EQ(Now(), State::MAIN_MENU);
     EXPECT_EQ(manager->currentField, nullptr);
     EXPECT_EQ(manager->countToClear, 7);
     EXPECT_EQ(manager->countToSpawn, 7);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "ScreenFixture.h"
+#include "RigTest.h"
 
 namespace {
 
-using Screens = ScreenFixture;
+using Screens = ScreenTest;
 
 TEST_F(Screens, StartUpShowsTheMainScreenWithThreeHiddenCoinTextsUnderTheHud) {
     EXPECT_TRUE(Shown(ui->mainScreen));
@@ -54,7 +54,7 @@ TEST_F(Screens, AMissingSceneInputIsNamedAndAnAbsentNewFieldPopupIsSkipped) {
     Settle();
     ui->HideShop();
     Settle();
-    EXPECT_EQ(CurrentState(), State::IN_GAME);
+    EXPECT_EQ(Now(), State::IN_GAME);
     ui->ShowHammerBonus();
     Settle();
     ui->Hide();
@@ -117,7 +117,7 @@ struct ShopCase {
 
 void PrintTo(const ShopCase& c, std::ostream* os) { *os << c.name; }
 
-class BonusOverShop : public ScreenFixture, public ::testing::WithParamInterface<ShopCase> {};
+class BonusOverShop : public ScreenTest, public ::testing::WithParamInterface<ShopCase> {};
 
 TEST_P(BonusOverShop, FailingToPayOpensTheShopAndClosingItReopensThePopup) {
     const ShopCase& c = GetParam();
@@ -136,7 +136,7 @@ TEST_P(BonusOverShop, FailingToPayOpensTheShopAndClosingItReopensThePopup) {
 
     // A purchase the balance cannot cover.
     GameData::SetCoins(GameData::coins() - 1000);
-    EXPECT_EQ(CurrentState(), State::SHOP);
+    EXPECT_EQ(Now(), State::SHOP);
     EXPECT_TRUE(Shown(ui->shop));
     EXPECT_FALSE(Shown(popup));
     Settle();
@@ -144,7 +144,7 @@ TEST_P(BonusOverShop, FailingToPayOpensTheShopAndClosingItReopensThePopup) {
     if (c.boardFull) FillBoard();
     ui->HideShop();
     Settle();
-    EXPECT_EQ(CurrentState(), c.afterShop);
+    EXPECT_EQ(Now(), c.afterShop);
     EXPECT_FALSE(Shown(ui->shop));
     EXPECT_EQ(Shown(ui->gameOverScreen), c.boardFull);
     if (c.boardFull) {
@@ -199,20 +199,20 @@ TEST_F(Screens, ClosingSettingsResumesAPausedGameAndLeavesTheMainMenuAlone) {
     Settle();
     ui->HideSettings();
     Settle();
-    EXPECT_EQ(CurrentState(), State::MAIN_MENU);
+    EXPECT_EQ(Now(), State::MAIN_MENU);
     EXPECT_FALSE(Shown(ui->settingsMenu));
 
     StartGame();
     ui->Pause();
     Settle();
-    ASSERT_EQ(CurrentState(), State::PAUSED);
+    ASSERT_EQ(Now(), State::PAUSED);
     EXPECT_TRUE(Shown(ui->pauseMenu));
     ui->ShowSettings();
     EXPECT_FALSE(Shown(ui->pauseMenu));
     Settle();
     ui->HideSettings();
     Settle();
-    EXPECT_EQ(CurrentState(), State::IN_GAME);
+    EXPECT_EQ(Now(), State::IN_GAME);
     EXPECT_FALSE(Shown(ui->settingsMenu));
     EXPECT_FALSE(Shown(ui->lockImage));
     EXPECT_TRUE(BoardTakesTaps());
@@ -226,7 +226,7 @@ TEST_F(Screens, ThePausePanelHidesOnlyOnceItHasSlidOut) {
     EXPECT_EQ(ui->tweenPos->gameObject().AnchoredPosition(), engine::Vec2(0, 0));
     std::size_t mark = LogMark();
     ui->ExitPauseMenu();
-    EXPECT_EQ(CurrentState(), State::IN_GAME);
+    EXPECT_EQ(Now(), State::IN_GAME);
     EXPECT_TRUE(LoggedExactly("IN_GAME", mark));
     EXPECT_TRUE(Shown(ui->pauseMenu));  // still sliding out
     Settle();
@@ -239,13 +239,13 @@ TEST_F(Screens, ThePausePanelHidesOnlyOnceItHasSlidOut) {
 
 struct BackCase {
     const char* name;
-    std::function<void(ScreenFixture&)> setUp;
-    std::function<void(ScreenFixture&, std::size_t logMark)> check;
+    std::function<void(ScreenTest&)> setUp;
+    std::function<void(ScreenTest&, std::size_t logMark)> check;
 };
 
 void PrintTo(const BackCase& c, std::ostream* os) { *os << c.name; }
 
-class BackKey : public ScreenFixture, public ::testing::WithParamInterface<BackCase> {};
+class BackKey : public ScreenTest, public ::testing::WithParamInterface<BackCase> {};
 
 TEST_P(BackKey, TakesTheFirstRuleThatApplies) {
     GetParam().setUp(*this);
@@ -259,90 +259,90 @@ TEST_P(BackKey, TakesTheFirstRuleThatApplies) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, BackKey,
     ::testing::Values(BackCase{"PopupOpenOnlyThePopupCloses",
-                               [](ScreenFixture& f) {
+                               [](ScreenTest& f) {
                                    f.StartGame();
                                    f.ui->ShowHammerBonus();
                                },
-                               [](ScreenFixture& f, std::size_t) {
+                               [](ScreenTest& f, std::size_t) {
                                    EXPECT_FALSE(f.Shown(f.ui->hammerBonus));
                                    EXPECT_FALSE(f.ui->hammer_open);
-                                   EXPECT_EQ(f.CurrentState(), State::IN_GAME);
+                                   EXPECT_EQ(f.Now(), State::IN_GAME);
                                    EXPECT_FALSE(f.Shown(f.ui->pauseMenu));
                                    EXPECT_TRUE(f.BoardTakesTaps());
                                }},
                       BackCase{"SettingsOpenInTheMainMenuClose",
-                               [](ScreenFixture& f) { f.ui->ShowSettings(); },
-                               [](ScreenFixture& f, std::size_t) {
+                               [](ScreenTest& f) { f.ui->ShowSettings(); },
+                               [](ScreenTest& f, std::size_t) {
                                    EXPECT_FALSE(f.Shown(f.ui->settingsMenu));
                                    EXPECT_FALSE(f.Shown(f.ui->quitRequest));
-                                   EXPECT_EQ(f.CurrentState(), State::MAIN_MENU);
+                                   EXPECT_EQ(f.Now(), State::MAIN_MENU);
                                }},
                       BackCase{"SettingsOpenOverThePausePanelCloseAndTheGameResumes",
-                               [](ScreenFixture& f) {
+                               [](ScreenTest& f) {
                                    f.StartGame();
                                    f.ui->Pause();
                                    f.ui->ShowSettings();
                                },
-                               [](ScreenFixture& f, std::size_t) {
+                               [](ScreenTest& f, std::size_t) {
                                    EXPECT_FALSE(f.Shown(f.ui->settingsMenu));
-                                   EXPECT_EQ(f.CurrentState(), State::IN_GAME);
+                                   EXPECT_EQ(f.Now(), State::IN_GAME);
                                    EXPECT_TRUE(f.BoardTakesTaps());
                                }},
                       BackCase{"TheBonusTipGoesAndTheGameGoesOn",
-                               [](ScreenFixture& f) {
+                               [](ScreenTest& f) {
                                    f.StartGame();
                                    GameManager::focusAtBonus.Invoke();
                                },
-                               [](ScreenFixture& f, std::size_t) {
+                               [](ScreenTest& f, std::size_t) {
                                    EXPECT_FALSE(f.Shown(f.ui->bonusTip));
                                    EXPECT_FALSE(f.Shown(f.ui->lockedButton));
-                                   EXPECT_EQ(f.CurrentState(), State::IN_GAME);
+                                   EXPECT_EQ(f.Now(), State::IN_GAME);
                                }},
-                      BackCase{"MainMenuAsksWhetherToQuit", [](ScreenFixture&) {},
-                               [](ScreenFixture& f, std::size_t) {
+                      BackCase{"MainMenuAsksWhetherToQuit", [](ScreenTest&) {},
+                               [](ScreenTest& f, std::size_t) {
                                    EXPECT_TRUE(f.Shown(f.ui->quitRequest));
                                    EXPECT_TRUE(f.ui->open_popUp);
                                    EXPECT_FALSE(f.platform.QuitRequested());
                                }},
-                      BackCase{"InAGamePauses", [](ScreenFixture& f) { f.StartGame(); },
-                               [](ScreenFixture& f, std::size_t) {
-                                   EXPECT_EQ(f.CurrentState(), State::PAUSED);
+                      BackCase{"InAGamePauses", [](ScreenTest& f) { f.StartGame(); },
+                               [](ScreenTest& f, std::size_t) {
+                                   EXPECT_EQ(f.Now(), State::PAUSED);
                                    EXPECT_TRUE(f.Shown(f.ui->pauseMenu));
                                    EXPECT_TRUE(f.Shown(f.ui->lockImage));
                                    EXPECT_FALSE(f.BoardTakesTaps());
                                }},
                       BackCase{"PausedResumes",
-                               [](ScreenFixture& f) {
+                               [](ScreenTest& f) {
                                    f.StartGame();
                                    f.ui->Pause();
                                },
-                               [](ScreenFixture& f, std::size_t mark) {
-                                   EXPECT_EQ(f.CurrentState(), State::IN_GAME);
+                               [](ScreenTest& f, std::size_t mark) {
+                                   EXPECT_EQ(f.Now(), State::IN_GAME);
                                    EXPECT_FALSE(f.Shown(f.ui->pauseMenu));
                                    EXPECT_TRUE(f.LoggedExactly("IN_GAME", mark));
                                }},
                       BackCase{"GameOverRefusesTheResumeAndStays",
-                               [](ScreenFixture& f) {
+                               [](ScreenTest& f) {
                                    f.AllowError("No Resume trigger!");
                                    f.StartGame();
                                    f.LoseGame();
                                },
-                               [](ScreenFixture& f, std::size_t mark) {
-                                   EXPECT_EQ(f.CurrentState(), State::GAME_OVER);
+                               [](ScreenTest& f, std::size_t mark) {
+                                   EXPECT_EQ(f.Now(), State::GAME_OVER);
                                    EXPECT_TRUE(f.Logged("No Resume trigger!", mark));
                                    EXPECT_FALSE(f.LoggedExactly("GAME_OVER", mark));
                                    EXPECT_FALSE(f.Shown(f.ui->lockImage));
                                    EXPECT_TRUE(f.Shown(f.ui->gameOverScreen));
                                }},
                       BackCase{"APopupUnderTheShopOnlyLosesItsFlagAndTheShopStays",
-                               [](ScreenFixture& f) {
+                               [](ScreenTest& f) {
                                    f.StartGame();
                                    f.ui->ShowHammerBonus();
                                    f.Settle();
                                    GameData::SetCoins(GameData::coins() - 1000);
                                },
-                               [](ScreenFixture& f, std::size_t) {
-                                   EXPECT_EQ(f.CurrentState(), State::SHOP);
+                               [](ScreenTest& f, std::size_t) {
+                                   EXPECT_EQ(f.Now(), State::SHOP);
                                    EXPECT_TRUE(f.Shown(f.ui->shop));
                                    EXPECT_TRUE(f.Shown(f.ui->lockImage));
                                    EXPECT_FALSE(f.Shown(f.ui->settingsMenu));
@@ -351,16 +351,16 @@ INSTANTIATE_TEST_SUITE_P(
                                    // The second press closes the shop, and the popup comes back.
                                    f.PressBack();
                                    f.Settle();
-                                   EXPECT_EQ(f.CurrentState(), State::IN_GAME);
+                                   EXPECT_EQ(f.Now(), State::IN_GAME);
                                    EXPECT_TRUE(f.Shown(f.ui->hammerBonus));
                                }},
                       BackCase{"ShopCloses",
-                               [](ScreenFixture& f) {
+                               [](ScreenTest& f) {
                                    f.StartGame();
                                    f.ui->ShowShop();
                                },
-                               [](ScreenFixture& f, std::size_t) {
-                                   EXPECT_EQ(f.CurrentState(), State::IN_GAME);
+                               [](ScreenTest& f, std::size_t) {
+                                   EXPECT_EQ(f.Now(), State::IN_GAME);
                                    EXPECT_FALSE(f.Shown(f.ui->shop));
                                }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -387,8 +387,7 @@ struct ContinueCase {
 
 void PrintTo(const ContinueCase& c, std::ostream* os) { *os << "balance " << c.coins; }
 
-class ContinueForCoins : public ScreenFixture,
-                         public ::testing::WithParamInterface<ContinueCase> {};
+class ContinueForCoins : public ScreenTest, public ::testing::WithParamInterface<ContinueCase> {};
 
 TEST_P(ContinueForCoins, PaysFiveHundredOrOpensTheShop) {
     const ContinueCase& c = GetParam();
@@ -401,7 +400,7 @@ TEST_P(ContinueForCoins, PaysFiveHundredOrOpensTheShop) {
     GameData::SetCoins(c.coins);
 
     ui->ContunueForCoins();
-    EXPECT_EQ(CurrentState(), c.after);
+    EXPECT_EQ(Now(), c.after);
     EXPECT_EQ(GameData::coins(), c.coinsAfter);
     EXPECT_EQ(GameData::continueCounter(), c.continues);
     EXPECT_FALSE(Shown(ui->gameOverScreen));
@@ -413,7 +412,7 @@ TEST_P(ContinueForCoins, PaysFiveHundredOrOpensTheShop) {
         FillBoard();
         ui->HideShop();
         Settle();
-        EXPECT_EQ(CurrentState(), State::GAME_OVER);
+        EXPECT_EQ(Now(), State::GAME_OVER);
         EXPECT_TRUE(Shown(ui->gameOverScreen));
     } else {
         EXPECT_FALSE(Shown(ui->continueForAds));
@@ -437,11 +436,11 @@ INSTANTIATE_TEST_SUITE_P(Screens, ContinueForCoins,
 TEST_F(Screens, TheShopOpenedFromTheMainScreenClosesBackOntoIt) {
     ui->ShowShop();
     Settle();
-    ASSERT_EQ(CurrentState(), State::SHOP);
+    ASSERT_EQ(Now(), State::SHOP);
     EXPECT_TRUE(Shown(ui->mainScreen));
     ui->HideShop();
     Settle();
-    EXPECT_EQ(CurrentState(), State::MAIN_MENU);
+    EXPECT_EQ(Now(), State::MAIN_MENU);
     EXPECT_FALSE(Shown(ui->shop));
     EXPECT_FALSE(Shown(ui->lockImage));
     EXPECT_TRUE(BoardTakesTaps());
@@ -452,7 +451,7 @@ TEST_F(Screens, DecliningTheContinueWindowLosesTheGame) {
     ui->ShowContinueForAdsWindow();
     Settle();
     ui->HideContinueForAds();
-    EXPECT_EQ(CurrentState(), State::GAME_OVER);
+    EXPECT_EQ(Now(), State::GAME_OVER);
     EXPECT_TRUE(Shown(ui->gameOverScreen));
     Settle();
     EXPECT_FALSE(Shown(ui->continueForAds));
@@ -488,7 +487,7 @@ TEST_F(Screens, TheBonusTipStaysAwayWhileTheContinuePopupIsUp) {
 
 // --- Leaving ---
 
-class Home : public ScreenFixture, public ::testing::WithParamInterface<bool> {};
+class Home : public ScreenTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(Home, ReturnsToTheMainScreen) {
     bool fromGameOver = GetParam();
@@ -503,7 +502,7 @@ TEST_P(Home, ReturnsToTheMainScreen) {
     }
     ui->Home();
     Settle();
-    EXPECT_EQ(CurrentState(), State::MAIN_MENU);
+    EXPECT_EQ(Now(), State::MAIN_MENU);
     EXPECT_TRUE(Shown(ui->mainScreen));
     EXPECT_FALSE(Shown(ui->inGameUI));
     EXPECT_FALSE(Shown(ui->gameOverScreen));
@@ -527,7 +526,7 @@ TEST_F(Screens, RestartAfterGameOverStartsAFreshGame) {
     LoseGame();
     Settle();
     ui->Restart();
-    EXPECT_EQ(CurrentState(), State::IN_GAME);
+    EXPECT_EQ(Now(), State::IN_GAME);
     EXPECT_FALSE(Shown(ui->gameOverScreen));
     EXPECT_TRUE(Shown(ui->inGameUI));
 }
@@ -541,9 +540,9 @@ TEST_F(Screens, QuitGameAsksThePlatformToQuit) {
 
 // --- The tutorial ---
 
-class TutorialScreens : public ScreenFixture {
-protected:
-    int InitialTutorialProgress() const override { return 0; }
+class TutorialScreens : public ScreenTest {
+public:
+    TutorialScreens() : ScreenTest(0) {}
 };
 
 TEST_F(TutorialScreens, TheTutorialShowsItsHintsAndIgnoresTheBackKey) {
@@ -552,7 +551,7 @@ TEST_F(TutorialScreens, TheTutorialShowsItsHintsAndIgnoresTheBackKey) {
 
     modeButton->Click();
     Frames(1);
-    ASSERT_EQ(CurrentState(), State::TUTORIAL);
+    ASSERT_EQ(Now(), State::TUTORIAL);
     EXPECT_TRUE(Shown(ui->inGame));
     EXPECT_TRUE(Shown(ui->inGameUI));
     EXPECT_FALSE(Shown(ui->inGameButtons));
@@ -562,7 +561,7 @@ TEST_F(TutorialScreens, TheTutorialShowsItsHintsAndIgnoresTheBackKey) {
 
     PressBack();
     Settle();
-    EXPECT_EQ(CurrentState(), State::TUTORIAL);
+    EXPECT_EQ(Now(), State::TUTORIAL);
     for (engine::GameObject* none : {ui->pauseMenu, ui->quitRequest, ui->lockImage})
         EXPECT_FALSE(Shown(none)) << none->Name();
 
