@@ -44,12 +44,7 @@ TEST_F(BoardTest, ATriggerTheStateHasNoTransitionForIsRefusedByName) {
 // The board with a sound manager on the simulated audio device.
 class BoardWithSound : public BoardTest {
 public:
-    static Options WithSound() {
-        Options o = BoardOptions();
-        o.sound = true;
-        return o;
-    }
-    BoardWithSound() : BoardTest(WithSound()) {}
+    BoardWithSound() : BoardTest(With(&Options::sound)) {}
 };
 
 TEST_F(BoardWithSound, GameOverStopsTheMusicAndPlaysItsOwnSound) {

@@ -55,18 +55,19 @@ public:
         o.inGame = true;
         return o;
     }
+    // The board's options with one more part of the scene, as `With(&Options::sound)`.
+    static Options With(bool Options::*part) {
+        Options o = BoardOptions();
+        o.*part = true;
+        return o;
+    }
     explicit BoardTest(Options options = BoardOptions()) : BoardRig(std::move(options)) {}
 };
 
 // The board with the bonus handler; the saved progress starts empty.
 class GameTest : public BoardTest {
 public:
-    static Options GameOptions() {
-        Options o = BoardOptions();
-        o.commands = true;
-        return o;
-    }
-    GameTest() : BoardTest(GameOptions()) {}
+    GameTest() : BoardTest(With(&Options::commands)) {}
 
     // The pictured field under a shape's key, with an empty record, as a first game has.
     void UseKey(const std::string& key) {
