@@ -334,8 +334,13 @@ SaveProgress BoardRig::FullRecord(Shape shape) const {
     return record;
 }
 
+const Field& BoardRig::ShippedFields() {
+    static const Field list = BuildFieldList();
+    return list;
+}
+
 FieldType BoardRig::SquareField(int cellsToSpawn, std::string name) {
-    for (const FieldType& f : BuildFieldList().fields) {
+    for (const FieldType& f : ShippedFields().fields) {
         if (f.shape != Shape::Square) continue;
         FieldType copy = f;
         copy.cellsToSpawn = cellsToSpawn;

@@ -194,6 +194,7 @@ public:
     void Choose(Shape shape);
     // A record whose board fills every slot of the field; the values never form a group.
     SaveProgress FullRecord(Shape shape) const;
+    static const Field& ShippedFields();
     // The shipped Square field with other counts.
     static FieldType SquareField(int cellsToSpawn = 3, std::string name = "square");
 
@@ -218,7 +219,8 @@ public:
     // One writer for the preferences and the saved games, as the app has.
     std::unique_ptr<engine::FileWriter> files;
     engine::PreferenceStore prefs;
-    Field fields = BuildFieldList();
+    // The designers' field list, built once for all rigs.
+    const Field& fields = ShippedFields();
     // The pictured field of Build and UseLayout.
     FieldType field;
 

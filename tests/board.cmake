@@ -8,5 +8,5 @@ vexalon_test(board_tests
     CellMergeAnimationTest.cpp
     CellTest.cpp
     GameManagerTest.cpp
-    LIBS vexalon_test_rig
+    LIBS vexalon_test_rig vexalon_app
 )

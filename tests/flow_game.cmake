@@ -7,5 +7,5 @@ vexalon_test(flow_game_tests
     GameExitTest.cpp
     GameFlowTest.cpp
     GameTutorialTest.cpp
-    LIBS vexalon_test_rig
+    LIBS vexalon_test_rig vexalon_app
 )

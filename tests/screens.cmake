@@ -5,5 +5,5 @@ vexalon_test(screens_tests
     ScreensTest.cpp
     HudWidgetsTest.cpp
     ModeSelectionTest.cpp
-    LIBS vexalon_test_rig
+    LIBS vexalon_test_rig vexalon_app
 )
