@@ -45,15 +45,26 @@ inline std::string Layout(const std::vector<std::vector<std::string>>& rows) {
     return layout;
 }
 
-inline rules::Board Board(std::string_view text) {
-    std::vector<std::vector<std::string>> rows = Tokens(text);
-    rules::Board board = rules::Board::FromLayout(Layout(rows));
+struct Cell {
+    int i, j, value;
+};
+
+// The picture's numbers, row by row.
+inline std::vector<Cell> Cells(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<Cell> cells;
     for (int i = 0; i < static_cast<int>(rows.size()); ++i)
         for (int j = 0; j < static_cast<int>(rows[static_cast<std::size_t>(i)].size()); ++j) {
             const std::string& token =
                 rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-            if (token != "." && token != "#") board.Set(i, j, std::stoi(token));
+            if (token != "." && token != "#") cells.push_back({i, j, std::stoi(token)});
         }
+    return cells;
+}
+
+inline rules::Board Board(std::string_view text) {
+    std::vector<std::vector<std::string>> rows = Tokens(text);
+    rules::Board board = rules::Board::FromLayout(Layout(rows));
+    for (const Cell& cell : Cells(rows)) board.Set(cell.i, cell.j, cell.value);
     return board;
 }
 

@@ -209,12 +209,7 @@ void BoardRig::Build(std::string_view picture, std::vector<int> next, int cellsT
     std::vector<std::vector<std::string>> rows = UseLayout(picture, cellsToSpawn);
     GameData::ResetOnStart();
     board->SetUpField();
-    for (int i = 0; i < static_cast<int>(rows.size()); ++i)
-        for (int j = 0; j < static_cast<int>(rows[static_cast<std::size_t>(i)].size()); ++j) {
-            const std::string& token =
-                rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-            if (token != "." && token != "#") Place(i, j, std::stoi(token));
-        }
+    for (const picture::Cell& cell : picture::Cells(rows)) Place(cell.i, cell.j, cell.value);
     GameData::SetMaxCellValue(2);
     board->UndoNextField(next);
     world.Step(options_.step);

@@ -106,6 +106,7 @@ std::map<std::string, SaveProgress> ReadSavedFile(const std::string& path);
 class BoardRig {
 public:
     struct Options {
+        // Seconds a frame.
         float step = 1.0f / 60;
         // Long enough for any move, merge chain and spawn to end.
         float settleSeconds = 4;
@@ -194,6 +195,7 @@ public:
     void Choose(Shape shape);
     // A record whose board fills every slot of the field; the values never form a group.
     SaveProgress FullRecord(Shape shape) const;
+    // The designers' field list, built once per process.
     static const Field& ShippedFields();
     // The shipped Square field with other counts.
     static FieldType SquareField(int cellsToSpawn = 3, std::string name = "square");
@@ -219,7 +221,6 @@ public:
     // One writer for the preferences and the saved games, as the app has.
     std::unique_ptr<engine::FileWriter> files;
     engine::PreferenceStore prefs;
-    // The designers' field list, built once for all rigs.
     const Field& fields = ShippedFields();
     // The pictured field of Build and UseLayout.
     FieldType field;
