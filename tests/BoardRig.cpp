@@ -306,7 +306,7 @@ bool BoardRig::MoveSomeCell() {
 }
 
 const FieldType& BoardRig::FieldOf(Shape shape) const {
-    for (const FieldType& f : fields.fields)
+    for (const FieldType& f : ShippedFields().fields)
         if (f.shape == shape) return f;
     throw std::invalid_argument("no field of that shape");
 }

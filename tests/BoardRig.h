@@ -221,7 +221,6 @@ public:
     // One writer for the preferences and the saved games, as the app has.
     std::unique_ptr<engine::FileWriter> files;
     engine::PreferenceStore prefs;
-    const Field& fields = ShippedFields();
     // The pictured field of Build and UseLayout.
     FieldType field;
 

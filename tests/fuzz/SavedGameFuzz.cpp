@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // new games.
     std::set<std::string> named;
     for (const auto& [key, record] : GameData::gameProperties) named.insert(key);
-    for (const FieldType& field : run.fields.fields)
+    for (const FieldType& field : fuzz::GameRun::ShippedFields().fields)
         if (named.count(ToString(field.shape))) fuzz::PlayField(run, field, 3);
     return 0;
 }
