@@ -118,6 +118,27 @@ std::map<std::string, SaveProgress> ReadSavedFile(const std::string& path) {
 
 namespace {
 
+// The scene's clips, made once per process: a clip does not change once made. The music
+// loops, so half a second of it plays for as long as any test runs.
+struct SceneClips {
+    std::shared_ptr<engine::AudioClip> music = Clip("music", 0.5f);
+    std::shared_ptr<engine::AudioClip> gameOver = Clip("game over");
+    std::shared_ptr<engine::AudioClip> clearCells = Clip("clear cells");
+    std::shared_ptr<engine::AudioClip> undo = Clip("undo");
+};
+
+const SceneClips& Clips() {
+    static const SceneClips clips;
+    return clips;
+}
+
+// The cell and slot pictures, drawn once per process: no test changes a sprite, and drawing
+// them is most of what building a scene costs.
+const BoardTemplates::Art& Art() {
+    static const BoardTemplates::Art art = BoardTemplates::MakeArt();
+    return art;
+}
+
 std::string FolderFor(const BoardRig::Options& options, std::optional<TempFolder>& own) {
     if (!options.dataFolder.empty()) return options.dataFolder;
     own.emplace("rig");
@@ -352,7 +373,7 @@ engine::GameObject& BoardRig::Make(const char* name, engine::GameObject* parent,
 }
 
 void BoardRig::BuildScene() {
-    BoardTemplates::Art art = BoardTemplates::MakeArt();
+    const BoardTemplates::Art& art = Art();
     engine::World::BuildScope scope(world);
     engine::GameObject& scene = Make("Scene", nullptr);
 
@@ -371,7 +392,7 @@ void BoardRig::BuildScene() {
     manager->OnFieldHolders = fieldHolders;
     manager->tutorial = options_.tutorialText ? *options_.tutorialText
                                               : std::string(AssetText("tutorial.json").value());
-    if (options_.sound) manager->gameOver = Clip("game over");
+    if (options_.sound) manager->gameOver = Clips().gameOver;
 
     auto& pool = Make("Pool", &scene).AddComponent<Pool>();
     pool.cell = BoardTemplates::Cell(art, BoardTemplates::DefaultPalette());
@@ -421,8 +442,8 @@ void BoardRig::BuildScene() {
     board->values = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     board->probabilities = {1, 1, 1, 1, 1, 1, 1, 1, 1};
     if (options_.sound) {
-        board->clearCells = Clip("clear cells");
-        board->undoTurn = Clip("undo");
+        board->clearCells = Clips().clearCells;
+        board->undoTurn = Clips().undo;
     }
 
     if (options_.screens) BuildScreens(scene, screens);
@@ -444,7 +465,7 @@ void BoardRig::BuildSound(engine::GameObject& scene) {
     musicSource->loop = true;
     musicSource->outputAudioMixerGroup = mixer.FindGroup("Music");
     sound->musicSource = musicSource;
-    sound->music = Clip("music", 5);
+    sound->music = Clips().music;
 }
 
 void BoardRig::BuildScreens(engine::GameObject& scene, const ScreenParts& made) {

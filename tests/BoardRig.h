@@ -124,7 +124,7 @@ public:
         // In place of the shipped tutorial board.
         std::optional<std::string> tutorialText;
         // A sound manager on the simulated device with looping music, and the clips of the
-        // lose sequence, the hammer and the undo.
+        // lose sequence, the hammer and the undo (each made once per process).
         bool sound = false;
         // The bonus handler (undo, hammer, second chance).
         bool commands = false;
