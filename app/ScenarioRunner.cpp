@@ -240,8 +240,6 @@ engine::GameObject* FindActiveIn(engine::GameObject& object, std::string_view na
     return nullptr;
 }
 
-std::string Where(int i, int j) { return "(" + std::to_string(i) + ", " + std::to_string(j) + ")"; }
-
 }  // namespace
 
 engine::GameObject* FindActiveObject(const engine::World& world, std::string_view name) {
@@ -375,14 +373,14 @@ void ScenarioRunner::TapCanvas(engine::Vec2 canvasPoint) {
 void ScenarioRunner::TapCell(int i, int j) {
     GameController& board = Board();
     if (!board.cells.InBounds(i, j) || !board.cells.At(i, j))
-        throw std::runtime_error("no cell at " + Where(i, j));
+        throw std::runtime_error("no cell at " + rules::Where({i, j}));
     TapCanvas(board.cells.At(i, j)->gameObject().Position().xy());
 }
 
 void ScenarioRunner::TapSlot(int i, int j) {
     GameController& board = Board();
     if (!board.backField.InBounds(i, j) || !board.backField.At(i, j))
-        throw std::runtime_error("no slot at " + Where(i, j));
+        throw std::runtime_error("no slot at " + rules::Where({i, j}));
     TapCanvas(board.backField.At(i, j)->gameObject().Position().xy());
 }
 
@@ -473,7 +471,8 @@ int ScenarioRunner::Autoplay(int moves) {
         for (int k = 0; !SlotTakesTap(ti, tj) && !app_.Ended(); ++k) {
             if (k >= FramesFor(kCoveredLimitSeconds))
                 throw std::runtime_error("autoplay move " + std::to_string(made + 1) +
-                                         ": the slot " + Where(ti, tj) + " stayed covered");
+                                         ": the slot " + rules::Where({ti, tj}) +
+                                         " stayed covered");
             Advance(1);
         }
         TapSlot(ti, tj);
@@ -481,7 +480,7 @@ int ScenarioRunner::Autoplay(int moves) {
         // Every move that is taken pushes its undo snapshot.
         if (board.commands.size() != undoBefore + 1)
             throw std::runtime_error("autoplay move " + std::to_string(made + 1) + " from " +
-                                     Where(fi, fj) + " to " + Where(ti, tj) +
+                                     rules::Where({fi, fj}) + " to " + rules::Where({ti, tj}) +
                                      " was not taken (is something covering the board?)");
         ++made;
         Settle(afterMove);

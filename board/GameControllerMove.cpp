@@ -13,21 +13,15 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
-
-std::string Where(int i, int j) { return "(" + std::to_string(i) + ", " + std::to_string(j) + ")"; }
-
-}  // namespace
-
 engine::Task GameController::ChangePos(int iFrom, int jFrom, int iTo, int jTo) {
     GameController* self = instance;
     if (!self) throw std::logic_error("ChangePos: no board");
     if (self->isSpawning || self->isCombining) co_return;
     if (!self->cells.InBounds(iFrom, jFrom) || !self->cells.At(iFrom, jFrom))
-        throw std::logic_error("ChangePos: no cell at " + Where(iFrom, jFrom));
+        throw std::logic_error("ChangePos: no cell at " + rules::Where({iFrom, jFrom}));
     if (!self->backField.InBounds(iTo, jTo) || !self->backField.At(iTo, jTo) ||
         self->cells.At(iTo, jTo))
-        throw std::logic_error("ChangePos: " + Where(iTo, jTo) + " is not a free slot");
+        throw std::logic_error("ChangePos: " + rules::Where({iTo, jTo}) + " is not a free slot");
     HexagonController* cell = self->cells.At(iFrom, jFrom);
 
     std::vector<Coords> way = self->FindShortcut(iFrom, jFrom, iTo, jTo);
@@ -70,8 +64,8 @@ engine::Task GameController::ChangePos(int iFrom, int jFrom, int iTo, int jTo) {
 std::vector<GameController::Coords> GameController::FindShortcut(int iStart, int jStart,
                                                                  int iTarget, int jTarget) const {
     if (!cells.InBounds(iStart, jStart) || !cells.InBounds(iTarget, jTarget))
-        throw std::out_of_range("FindShortcut: " + Where(iStart, jStart) + " to " +
-                                Where(iTarget, jTarget) + " leaves the board");
+        throw std::out_of_range("FindShortcut: " + rules::Where({iStart, jStart}) + " to " +
+                                rules::Where({iTarget, jTarget}) + " leaves the board");
     return rules::FindPath(rulesBoard, {iStart, jStart}, {iTarget, jTarget});
 }
 

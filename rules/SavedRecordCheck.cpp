@@ -1,13 +1,11 @@
 // The saved record's check: every rule a record must meet before the board installs it.
 #include "rules/SavedRecordCheck.h"
 
+#include "rules/Board.h"
+
 #include <algorithm>
 
 namespace {
-
-std::string Where(const CellProperties& c) {
-    return "(" + std::to_string(c.i) + ", " + std::to_string(c.j) + ")";
-}
 
 bool OnLadder(const std::vector<int>& ladder, int value) {
     // 0 stands for an empty slot; no cell value lies below it.
@@ -48,26 +46,30 @@ CheckedRecord CheckSavedRecord(const SaveProgress& saved, const RestoreRoom& roo
     std::vector<bool> taken(room.slots.size(), false);
     for (const CellProperties& c : saved.cells) {
         if (c.i < 0 || c.j < 0 || c.i >= room.width || c.j >= room.height) {
-            notes.push_back("skipped the cell at " + Where(c) + ", outside the field");
+            notes.push_back("skipped the cell at " + rules::Where({c.i, c.j}) +
+                            ", outside the field");
             continue;
         }
         if (!room.HasSlot(c.i, c.j)) {
-            notes.push_back("skipped the cell at " + Where(c) + ", where the field has no slot");
+            notes.push_back("skipped the cell at " + rules::Where({c.i, c.j}) +
+                            ", where the field has no slot");
             continue;
         }
         std::size_t k = static_cast<std::size_t>(c.i) * static_cast<std::size_t>(room.height) +
                         static_cast<std::size_t>(c.j);
         if (taken[k]) {
-            notes.push_back("skipped the cell at " + Where(c) + ", a second cell on that slot");
+            notes.push_back("skipped the cell at " + rules::Where({c.i, c.j}) +
+                            ", a second cell on that slot");
             continue;
         }
         if (!OnLadder(room.ladder, c.value)) {
-            notes.push_back("skipped the cell at " + Where(c) + " with value " +
+            notes.push_back("skipped the cell at " + rules::Where({c.i, c.j}) + " with value " +
                             std::to_string(c.value) + OffLadder(room.ladder, c.value));
             continue;
         }
         if (static_cast<int>(record.cells.size()) >= room.poolCells) {
-            notes.push_back("skipped the cell at " + Where(c) + ", no cell left in the pool");
+            notes.push_back("skipped the cell at " + rules::Where({c.i, c.j}) +
+                            ", no cell left in the pool");
             continue;
         }
         taken[k] = true;
