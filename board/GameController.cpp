@@ -96,20 +96,28 @@ void GameController::TransparentBackCell(int i, int j, int aState) {
     image->SetColor(image->color().WithAlpha(static_cast<float>(aState)));
 }
 
-HexagonController& GameController::StandCell(int i, int j, int v) {
-    HexagonController& cell = PasteFromPool();
+void GameController::EnterSlot(HexagonController& cell, int i, int j) {
     cells.At(i, j) = &cell;
-    cell.SetCellValue(v);
+    cell.i = i;
+    cell.j = j;
+    rulesBoard.Set(i, j, cell.CellValue());
+}
+
+void GameController::PutOnSlot(HexagonController& cell, int i, int j) {
+    EnterSlot(cell, i, j);
     engine::GameObject& object = cell.gameObject();
     object.SetParent(&Require(cellHolder, "cellHolder"), false);
     object.RequireComponent<engine::Button>().SetInteractable(true);
     object.SetActive(true);
     object.SetAnchoredPosition(generator.CellPosition(i, j).xy());
-    object.SetLocalScale(engine::Vec3::One());
     TransparentBackCell(i, j, 0);
-    cell.i = i;
-    cell.j = j;
-    rulesBoard.Set(i, j, v);
+}
+
+HexagonController& GameController::StandCell(int i, int j, int v) {
+    HexagonController& cell = PasteFromPool();
+    cell.SetCellValue(v);
+    PutOnSlot(cell, i, j);
+    cell.gameObject().SetLocalScale(engine::Vec3::One());
     return cell;
 }
 

@@ -131,6 +131,12 @@ public:
     void PasteToPool(HexagonController& haxCell);
     // aState is written as the alpha unchanged: the callers pass 0 (hide) or 255 (show).
     void TransparentBackCell(int i, int j, int aState);
+    // The one way a cell stands on the free slot (i, j): in both grids with its indices, under
+    // the cell holder at the slot's place, tappable, its tile hidden under it.
+    void PutOnSlot(HexagonController& cell, int i, int j);
+    // Takes a cell from the pool and stands it on the free slot (i, j) with value v, as a
+    // restore or an undo does (no appear animation).
+    HexagonController& StandCell(int i, int j, int v);
     void UnlockField();
 
     // --- Spawning (GameControllerSpawn.cpp) ---
@@ -252,9 +258,9 @@ private:
     // The seven slots of a second chance, centre first; a smaller patch only on a layout that
     // has no slot with six neighbouring slots.
     std::vector<Coords> FindPatch();
-    // Takes a cell from the pool and stands it on the free slot (i, j) with value v, as a
-    // restore or an undo does (no appear animation).
-    HexagonController& StandCell(int i, int j, int v);
+    // The board's record of the cell on (i, j), both grids and the cell's indices; a move
+    // enters its target at once while the cell is still seen travelling.
+    void EnterSlot(HexagonController& cell, int i, int j);
     // Gives the previews and the cells waiting to spawn back to the pool and forgets the undo
     // history: what a second chance and leaving the board share.
     void ReturnQueuedCells();

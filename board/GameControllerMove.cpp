@@ -43,12 +43,9 @@ engine::Task GameController::ChangePos(int iFrom, int jFrom, int iTo, int jTo) {
         cell->StartCoroutine(self->MovingCell(&cell->gameObject(), way, cell), "MovingCell");
     // The board changes at once, while the cell is still seen travelling; the target's tile
     // stays until the cell covers it (the end of the travel).
-    self->cells.At(iTo, jTo) = cell;
     self->cells.At(iFrom, jFrom) = nullptr;
     self->rulesBoard.Clear(iFrom, jFrom);
-    self->rulesBoard.Set(iTo, jTo, cell->CellValue());
-    cell->i = way.back().i;
-    cell->j = way.back().j;
+    self->EnterSlot(*cell, iTo, jTo);
 
     if (!self->CombineCells(iTo, jTo)) {
         self->spawnDue = true;

@@ -118,18 +118,9 @@ engine::Task GameController::SpawningCells() {
 
 HexagonController& GameController::PlaceNextSpawn(int i, int j) {
     HexagonController* cell = cellsToSpawn.front();
-    engine::GameObject& object = cell->gameObject();
-    cells.At(i, j) = cell;
-    object.SetParent(&Require(cellHolder, "cellHolder"), false);
-    object.RequireComponent<engine::Button>().SetInteractable(true);
-    object.SetActive(true);
-    object.SetAnchoredPosition(generator.CellPosition(i, j).xy());
-    TransparentBackCell(i, j, 0);
+    PutOnSlot(*cell, i, j);
     cell->OnSpawningAnim();
     cellsToSpawn.erase(cellsToSpawn.begin());
-    cell->i = i;
-    cell->j = j;
-    rulesBoard.Set(i, j, cell->CellValue());
     return *cell;
 }
 
