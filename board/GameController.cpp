@@ -113,6 +113,12 @@ void GameController::PutOnSlot(HexagonController& cell, int i, int j) {
     TransparentBackCell(i, j, 0);
 }
 
+void GameController::TakeOffSlot(int i, int j) {
+    cells.At(i, j) = nullptr;
+    rulesBoard.Clear(i, j);
+    TransparentBackCell(i, j, 255);
+}
+
 HexagonController& GameController::StandCell(int i, int j, int v) {
     HexagonController& cell = PasteFromPool();
     cell.SetCellValue(v);

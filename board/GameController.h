@@ -134,6 +134,9 @@ public:
     // The one way a cell stands on the free slot (i, j): in both grids with its indices, under
     // the cell holder at the slot's place, tappable, its tile hidden under it.
     void PutOnSlot(HexagonController& cell, int i, int j);
+    // The slot (i, j) empty in both grids, its tile shown; the caller pools or animates the
+    // cell that stood there.
+    void TakeOffSlot(int i, int j);
     // Takes a cell from the pool and stands it on the free slot (i, j) with value v, as a
     // restore or an undo does (no appear animation).
     HexagonController& StandCell(int i, int j, int v);

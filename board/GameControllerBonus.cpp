@@ -22,9 +22,7 @@ void GameController::ClearCell(int count) {
         HexagonController* cell = cells.At(at.i, at.j);
         if (!cell) throw std::logic_error("ClearCell: no cell object at " + rules::Where(at));
         cell->OnClearCell();
-        TransparentBackCell(at.i, at.j, 255);
-        cells.At(at.i, at.j) = nullptr;
-        rulesBoard.Clear(at);
+        TakeOffSlot(at.i, at.j);
     }
 }
 

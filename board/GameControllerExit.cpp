@@ -33,12 +33,11 @@ void GameController::SecondChance() {
             engine::LogError(std::string("GameController: no ") +
                              (k == 0 ? "explosion" : "explosion_simple") + " template");
         }
+        // A slot without a cell object holds none in the rules' board either.
         if (cell) {
             cell->OnClearCell();
-            TransparentBackCell(i, j, 255);
-            cells.At(i, j) = nullptr;
+            TakeOffSlot(i, j);
         }
-        rulesBoard.Clear(i, j);
     }
 
     ReturnQueuedCells();

@@ -143,9 +143,7 @@ void GameController::UndoField(const Grid<int>& cellsValues) {
             case rules::SlotChange::Kind::Remove:
                 // Matched by slot, not by identity: no animation, straight back to the pool.
                 PasteToPool(*cells.At(i, j));
-                cells.At(i, j) = nullptr;
-                rulesBoard.Clear(i, j);
-                TransparentBackCell(i, j, 255);
+                TakeOffSlot(i, j);
                 break;
         }
     }
