@@ -94,6 +94,8 @@ public:
     static engine::ScreenOrientation screenOrientation(const engine::Platform& platform);
     static engine::RuntimePlatform platform(const engine::Platform& platform);
 
+    // JSONDecode, JSONEncode and JsonValue belong to the helpers' published set, so they stay
+    // though no game code calls them: the saved games read their JSON in SaveProgressManager.
     // The value of the text, or nothing when it is not valid JSON (nested deeper than 256
     // levels counts as invalid).
     static std::optional<JsonValue> JSONDecode(std::string_view json);
