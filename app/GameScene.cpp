@@ -33,7 +33,6 @@
 #include "services/DesktopJavaBridge.h"
 #include "services/HouseAdNetwork.h"
 #include "services/ScreenshotManager.h"
-#include "services/ShareManager.h"
 #include "ui/SingleButton.h"
 #include "services/SoundManager.h"
 #include "fx/UITweenColor.h"
@@ -110,12 +109,6 @@ engine::AnimationCurve Pop() {
 class DesktopServices : public engine::Component {
 public:
     std::unique_ptr<DesktopJavaBridge> bridge;
-
-protected:
-    void OnDestroy() override {
-        // The share must not reach a bridge that is gone.
-        if (bridge) ShareManager::UseBridge(nullptr);
-    }
 };
 
 // Undo puts the board back by slot, at once: the cell of the undone move is pooled at its
@@ -1392,10 +1385,9 @@ void BuildAdverts(Scene& s, AdvertisingSdk* network) {
 
 }  // namespace
 
-void InstallServices(engine::World& world, JavaBridge* bridge) {
+void InstallServices(engine::World& world) {
     GameData::UsePreferences(&world.Prefs());
     GameConfig::SetDataFolder(world.GetPlatform().PersistentDataPath());
-    ShareManager::UseBridge(bridge);
 }
 
 void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
@@ -1410,13 +1402,15 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     Scene s{kit, renderer, *services.backend, sounds};
     BuildManagers(s);
     s.ads = &kit.Object("AdManager", nullptr).AddComponent<AdManager>();
-    JavaBridge* bridge = services.javaBridge;
-    if (!bridge) {
+    // The desktop's bridge is kept on the screenshot manager's parent, so it lasts as long as
+    // any share that uses it.
+    s.screenshots->javaBridge = services.javaBridge;
+    if (!services.javaBridge) {
         auto& desktop = s.game->AddComponent<DesktopServices>();
         desktop.bridge = std::make_unique<DesktopJavaBridge>(world.GetPlatform());
-        bridge = desktop.bridge.get();
+        s.screenshots->javaBridge = desktop.bridge.get();
     }
-    InstallServices(world, bridge);
+    InstallServices(world);
 
     s.canvas = &kit.Object("Canvas", nullptr, {0, 0}, world.ReferenceSize());
     BuildBackground(s);

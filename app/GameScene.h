@@ -33,9 +33,9 @@ struct SceneServices {
 };
 
 // Points the game's static holders at this app: the player data at the world's preference
-// store, the saved games at the platform's data folder, the share at `bridge`. Runs before the
-// scene wakes, whose start-up reads all three.
-void InstallServices(engine::World& world, JavaBridge* bridge);
+// store, the saved games at the platform's data folder. Runs before the scene wakes, whose
+// start-up reads both.
+void InstallServices(engine::World& world);
 
 // Builds the whole scene into `world` and sets the renderer's background. Throws
 // std::invalid_argument without a back-end.

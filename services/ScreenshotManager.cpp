@@ -34,6 +34,7 @@ std::string ShareMessage(int score) {
 
 void ScreenshotManager::SetScreen() {
     if (!renderer || !backend) throw std::logic_error(DebugName() + ": no renderer or back-end");
+    if (!javaBridge) throw std::logic_error(DebugName() + ": no Java bridge to share through");
     engine::GameObject& shareCanvas = canvas.Require("share canvas");
     // Only its own pass draws it, also while it is active.
     renderer->KeepOffScreen(shareCanvas);
@@ -99,7 +100,9 @@ engine::Task ScreenshotManager::DoScreenShot() {
         OnScreenshot.Clear();
     }
     ShowInactive();
-    ShareManager::ShareImage(_screenshotPath, ShareMessage(GameData::topScore));
+    if (!javaBridge)
+        throw std::logic_error(DebugName() + ": the Java bridge went during the share");
+    ShareManager::ShareImage(*javaBridge, _screenshotPath, ShareMessage(GameData::topScore));
 }
 
 void ScreenshotManager::ShowInactive() {

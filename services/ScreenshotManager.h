@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class JavaBridge;
+
 namespace engine {
 class RawImage;
 class RenderBackend;
@@ -28,9 +30,11 @@ public:
     // Runs once, when the picture file exists, and is emptied then.
     OnScreenshotDelegate OnScreenshot;
 
-    // --- Set by the app: the camera-like passes, and PNG files through the back-end ---
+    // --- Set by the app: the camera-like passes, PNG files through the back-end, and the
+    // phone's Java side for the share sheet (or the desktop's stand-in) ---
     engine::SceneRenderer* renderer = nullptr;
     engine::RenderBackend* backend = nullptr;
+    JavaBridge* javaBridge = nullptr;
 
     // --- Scene ---
     // The share camera's picture, in pixels.
@@ -54,7 +58,7 @@ public:
         "I've scored {0} points in Vexalon! Can you beat it?";
 
     // Makes a picture and shares it. Throws std::logic_error, before anything is hidden, when
-    // the renderer, the back-end or the canvas is missing.
+    // the renderer, the back-end, the bridge or the canvas is missing.
     void SetScreen();
 
 private:

@@ -4,15 +4,10 @@
 #include "engine/Log.h"
 #include "services/JavaBridge.h"
 
-#include <stdexcept>
 #include <utility>
 
-void ShareManager::UseBridge(JavaBridge* bridge) { bridge_ = bridge; }
-
-void ShareManager::ShareImage(const std::string& imagePath, std::string message,
+void ShareManager::ShareImage(JavaBridge& java, const std::string& imagePath, std::string message,
                               const std::function<void()>& callback) {
-    if (!bridge_) throw std::logic_error("ShareManager: no Java bridge (UseBridge)");
-    JavaBridge& java = *bridge_;
     const std::string intentClass = "android.content.Intent";
 
     message += "\n";

@@ -6,19 +6,14 @@
 
 class JavaBridge;
 
+// Holds nothing: the caller brings the bridge the app wired into it.
 class ShareManager {
 public:
     ShareManager() = delete;
 
-    // Set once by the app; not owned, and it must outlive every share. Null takes it away.
-    static void UseBridge(JavaBridge* bridge);
-
-    // Sends a share intent with the message (a line break appended) and, when the file exists,
-    // the picture; then runs the callback if there is one. Nothing waits for the player's
-    // choice. Throws std::logic_error without a bridge.
-    static void ShareImage(const std::string& imagePath, std::string message,
+    // Sends a share intent through `java` with the message (a line break appended) and, when
+    // the file exists, the picture; then runs the callback if there is one. Nothing waits for
+    // the player's choice.
+    static void ShareImage(JavaBridge& java, const std::string& imagePath, std::string message,
                            const std::function<void()>& callback = {});
-
-private:
-    static inline JavaBridge* bridge_ = nullptr;
 };

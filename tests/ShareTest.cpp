@@ -22,7 +22,7 @@ using namespace render_test;
 
 namespace {
 
-// Keeps the log lines and sets the bridge for one test.
+// Keeps the log lines for one test.
 class ShareTest : public ::testing::Test {
 protected:
     RecordingJavaBridge bridge;
@@ -35,12 +35,8 @@ protected:
             logged.push_back(line);
             if (level == LogLevel::Error) errors.push_back(line);
         });
-        ShareManager::UseBridge(&bridge);
     }
-    ~ShareTest() override {
-        ShareManager::UseBridge(nullptr);
-        SetLogSink(std::move(previousSink));
-    }
+    ~ShareTest() override { SetLogSink(std::move(previousSink)); }
     void TearDown() override {
         if (!errorsExpected)
             for (const std::string& line : errors) ADD_FAILURE() << "error logged: " << line;
@@ -59,7 +55,7 @@ TEST_F(ShareTest, TheIntentIsBuiltCallByCallAndCarriesThePictureOnlyWhenTheFileE
         bridge.fileExists = exists;
         logged.clear();
         std::size_t callsAtCallback = 0;
-        ShareManager::ShareImage("/data/Screenshot.png", "Look!",
+        ShareManager::ShareImage(bridge, "/data/Screenshot.png", "Look!",
                                  [&] { callsAtCallback = bridge.calls.size(); });
 
         std::vector<std::string> expected = {
@@ -92,19 +88,13 @@ std::string PictureIn(const TempDir& dir, const std::string& name) {
     return path;
 }
 
-TEST_F(ShareTest, ShareImageWithoutABridgeIsRefused) {
-    ShareManager::UseBridge(nullptr);
-    EXPECT_THROW(ShareManager::ShareImage("/data/Screenshot.png", "Look!"), std::logic_error);
-}
-
 TEST_F(ShareTest, TheDesktopBridgePutsTheMessageOnTheClipboardAndOpensThePicture) {
     TempDir dir;
     const std::string picture = PictureIn(dir, "my share.png");
     NullPlatform platform;
     DesktopJavaBridge desktop(platform);
-    ShareManager::UseBridge(&desktop);
 
-    ShareManager::ShareImage(picture, "Look!");
+    ShareManager::ShareImage(desktop, picture, "Look!");
     EXPECT_EQ(platform.clipboard, "Look!\n");
     ASSERT_EQ(platform.openedUrls.size(), 1u);
     EXPECT_EQ(platform.openedUrls[0], DesktopJavaBridge::FileUrl(picture));
@@ -113,7 +103,7 @@ TEST_F(ShareTest, TheDesktopBridgePutsTheMessageOnTheClipboardAndOpensThePicture
 
     // Without the file only the text goes.
     platform.openedUrls.clear();
-    ShareManager::ShareImage(dir / "missing.png", "Again");
+    ShareManager::ShareImage(desktop, dir / "missing.png", "Again");
     EXPECT_EQ(platform.clipboard, "Again\n");
     EXPECT_TRUE(platform.openedUrls.empty());
     EXPECT_TRUE(Logged("File exist : False"));
@@ -138,9 +128,8 @@ TEST_F(ShareTest, APlatformShareSheetGetsThePictureAndTheMessageInOneGo) {
     const std::string picture = PictureIn(dir, "Screenshot.png");
     SharingPlatform platform;
     DesktopJavaBridge desktop(platform);
-    ShareManager::UseBridge(&desktop);
 
-    ShareManager::ShareImage(picture, "Look!");
+    ShareManager::ShareImage(desktop, picture, "Look!");
     ASSERT_EQ(platform.shared.size(), 1u);
     EXPECT_EQ(platform.shared[0].first, picture);
     EXPECT_EQ(platform.shared[0].second, "Look!\n");
@@ -149,7 +138,7 @@ TEST_F(ShareTest, APlatformShareSheetGetsThePictureAndTheMessageInOneGo) {
     EXPECT_TRUE(platform.openedUrls.empty());
 
     // Without the picture there is nothing for the sheet: the message goes to the clipboard.
-    ShareManager::ShareImage(dir / "missing.png", "Again");
+    ShareManager::ShareImage(desktop, dir / "missing.png", "Again");
     EXPECT_EQ(platform.shared.size(), 1u);
     EXPECT_EQ(platform.clipboard, "Again\n");
 }
@@ -188,6 +177,7 @@ protected:
         manager = &scene.Object("ScreenshotManager").AddComponent<ScreenshotManager>();
         manager->renderer = &scene.renderer;
         manager->backend = scene.backend.get();
+        manager->javaBridge = &bridge;
         manager->canvas = canvas;
         manager->inactive = {hud, hint};
         manager->shareText = &caption;
@@ -309,12 +299,39 @@ TEST_F(ScreenshotTest, APictureThatCannotBeSavedBringsTheHiddenObjectsBackWithou
     EXPECT_FALSE(errors.empty());
 }
 
-TEST_F(ScreenshotTest, WithoutARendererNothingIsHidden) {
-    manager->renderer = nullptr;
+TEST_F(ScreenshotTest, ABridgeTakenAwayDuringTheShareSharesNothingAndHidesNothing) {
+    errorsExpected = true;
     scene.Frame();
-    EXPECT_THROW(manager->SetScreen(), std::logic_error);
+    manager->SetScreen();
+    manager->javaBridge = nullptr;
+    EXPECT_FALSE(RunUntilShared(0));
     EXPECT_TRUE(hud->ActiveSelf());
+    EXPECT_TRUE(hint->ActiveSelf());
     EXPECT_FALSE(canvas->ActiveSelf());
+    EXPECT_FALSE(errors.empty());
+}
+
+TEST_F(ScreenshotTest, WithoutARendererOrABridgeNothingIsHidden) {
+    const struct {
+        const char* missing;
+        std::function<void(ScreenshotManager&)> take;
+    } cases[] = {
+        {"renderer", [](ScreenshotManager& m) { m.renderer = nullptr; }},
+        {"bridge", [](ScreenshotManager& m) { m.javaBridge = nullptr; }},
+    };
+    scene.Frame();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        ScreenshotManager& m = *manager;
+        engine::SceneRenderer* renderer = m.renderer;
+        c.take(m);
+        EXPECT_THROW(m.SetScreen(), std::logic_error);
+        EXPECT_TRUE(hud->ActiveSelf());
+        EXPECT_FALSE(canvas->ActiveSelf());
+        EXPECT_TRUE(bridge.calls.empty());
+        m.renderer = renderer;
+        m.javaBridge = &bridge;
+    }
 }
 
 }  // namespace
