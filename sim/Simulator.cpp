@@ -124,27 +124,21 @@ GameResult PlayGame(const SimField& field, const std::string& botName, std::uint
         }
         undone.reset();
     }
-    result.cutShort = result.moves >= maxMoves && !game.IsOver();
+    result.cutShort = result.moves >= maxMoves && !game.IsOver() ? 1 : 0;
     result.score = game.Score();
     result.coinsEarned = game.CoinsEarned();
     return result;
 }
 
 void FieldStats::Add(const GameResult& game) {
-    ++games;
-    ++scores[game.score];
-    if (static_cast<int>(topValues.size()) <= game.topValue)
-        topValues.resize(static_cast<std::size_t>(game.topValue) + 1, 0);
-    ++topValues[static_cast<std::size_t>(game.topValue)];
-    moves += game.moves;
-    merges += game.merges;
-    combos += game.combos;
-    coinsEarned += game.coinsEarned;
-    coinsSpent += game.coinsSpent;
-    undos += game.undos;
-    hammers += game.hammers;
-    continues += game.continues;
-    cutShort += game.cutShort ? 1 : 0;
+    if (game.topValue < 0) throw std::invalid_argument("FieldStats: a negative top value");
+    FieldStats one;
+    one.games = 1;
+    one.scores[game.score] = 1;
+    one.topValues.assign(static_cast<std::size_t>(game.topValue) + 1, 0);
+    one.topValues.back() = 1;
+    one.AddCounts(game);
+    Merge(one);
 }
 
 void FieldStats::Merge(const FieldStats& other) {
@@ -152,15 +146,7 @@ void FieldStats::Merge(const FieldStats& other) {
     for (auto [score, count] : other.scores) scores[score] += count;
     if (topValues.size() < other.topValues.size()) topValues.resize(other.topValues.size(), 0);
     for (std::size_t v = 0; v < other.topValues.size(); ++v) topValues[v] += other.topValues[v];
-    moves += other.moves;
-    merges += other.merges;
-    combos += other.combos;
-    coinsEarned += other.coinsEarned;
-    coinsSpent += other.coinsSpent;
-    undos += other.undos;
-    hammers += other.hammers;
-    continues += other.continues;
-    cutShort += other.cutShort;
+    AddCounts(other);
 }
 
 int FieldStats::ScorePercentile(double share) const {

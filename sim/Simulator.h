@@ -38,19 +38,34 @@ struct RunOptions {
     int maxMoves = 100000;
 };
 
-struct GameResult {
+// What a game counts, and a field's sums of the same over its games (N wide enough for them).
+template <typename N>
+struct Counts {
+    N moves = 0, merges = 0, combos = 0, coinsEarned = 0, coinsSpent = 0;
+    N undos = 0, hammers = 0, continues = 0;
+    // Games ended at the move limit: 0 or 1 for one game.
+    N cutShort = 0;
+
+    // The one place that lists what is summed.
+    template <typename M>
+    void AddCounts(const Counts<M>& other) {
+        moves += other.moves;
+        merges += other.merges;
+        combos += other.combos;
+        coinsEarned += other.coinsEarned;
+        coinsSpent += other.coinsSpent;
+        undos += other.undos;
+        hammers += other.hammers;
+        continues += other.continues;
+        cutShort += other.cutShort;
+    }
+    bool operator==(const Counts&) const = default;
+};
+
+struct GameResult : Counts<int> {
     int score = 0;
-    int moves = 0;
     // The highest value that stood on the board.
     int topValue = 0;
-    int merges = 0;
-    int combos = 0;
-    int coinsEarned = 0;
-    int undos = 0;
-    int hammers = 0;
-    int continues = 0;
-    int coinsSpent = 0;
-    bool cutShort = false;
 };
 
 // One game of `field` with `bot` from `seed`.
@@ -58,7 +73,7 @@ GameResult PlayGame(const SimField& field, const std::string& bot, std::uint64_t
                     const Economy& economy, int maxMoves);
 
 // The sums over a field's games; sizes stay the same however many games are added.
-struct FieldStats {
+struct FieldStats : Counts<std::int64_t> {
     std::string shape;
     std::string name;
     std::int64_t games = 0;
@@ -66,11 +81,11 @@ struct FieldStats {
     std::map<int, std::int64_t> scores;
     // Games by highest value reached, index = value.
     std::vector<std::int64_t> topValues;
-    std::int64_t moves = 0, merges = 0, combos = 0, coinsEarned = 0, coinsSpent = 0;
-    std::int64_t undos = 0, hammers = 0, continues = 0, cutShort = 0;
 
+    // Merges the stats of this one game.
     void Add(const GameResult& game);
     void Merge(const FieldStats& other);
+    bool operator==(const FieldStats&) const = default;
     // The smallest score at or above the given share of games (0..1).
     int ScorePercentile(double share) const;
 };

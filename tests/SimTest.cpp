@@ -1,6 +1,6 @@
 // The balance simulator: the bots' view of a turn agrees with the rules, runs replay the same
-// whatever the thread count, bonuses are paid for from what a game earned, and the tool rejects
-// what it cannot run.
+// whatever the thread count and sum up exactly their games, bonuses are paid for from what a
+// game earned, and the tool rejects what it cannot run.
 #include "BoardPicture.h"
 #include "rules/Game.h"
 #include "rules/Search.h"
@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -193,13 +195,6 @@ TEST(SimBots, EveryBotFinishesGamesWithLegalMovesAndTheSmarterScoreMore) {
     EXPECT_GT(median["lookahead"], median["random"]);
 }
 
-bool SameStats(const sim::FieldStats& a, const sim::FieldStats& b) {
-    return a.games == b.games && a.scores == b.scores && a.topValues == b.topValues &&
-           a.moves == b.moves && a.merges == b.merges && a.combos == b.combos &&
-           a.coinsEarned == b.coinsEarned && a.coinsSpent == b.coinsSpent &&
-           a.undos == b.undos && a.hammers == b.hammers && a.continues == b.continues;
-}
-
 TEST(SimRun, TheFiguresDependOnTheSeedAndNotOnTheThreads) {
     const std::vector<sim::SimField> fields = sim::ShippedFields({});
     sim::RunOptions options;
@@ -214,9 +209,58 @@ TEST(SimRun, TheFiguresDependOnTheSeedAndNotOnTheThreads) {
     const auto other = sim::Run(fields, options, nullptr);
     ASSERT_EQ(one.size(), fields.size());
     for (std::size_t f = 0; f < fields.size(); ++f) {
-        EXPECT_TRUE(SameStats(one[f], five[f])) << fields[f].name;
+        EXPECT_TRUE(one[f] == five[f]) << fields[f].name;
         EXPECT_NE(one[f].scores, other[f].scores) << fields[f].name;
     }
+}
+
+TEST(SimRun, AFieldsSumsAreItsGamesAddedUp) {
+    const sim::SimField field = sim::SelectFields(sim::ShippedFields({}), "Spiral").front();
+    sim::RunOptions options;
+    options.games = 8;
+    options.seed = 3;
+    options.threads = 3;
+    options.economy.bonuses = true;
+    options.economy.startCoins = 5000;
+    // Short enough that some games are cut off, so every count has something to add.
+    options.maxMoves = 400;
+    const sim::FieldStats stats = sim::Run({field}, options, nullptr).front();
+
+    const struct {
+        const char* name;
+        int sim::GameResult::*game;
+        std::int64_t sim::FieldStats::*sum;
+    } counts[] = {
+        {"moves", &sim::GameResult::moves, &sim::FieldStats::moves},
+        {"merges", &sim::GameResult::merges, &sim::FieldStats::merges},
+        {"combos", &sim::GameResult::combos, &sim::FieldStats::combos},
+        {"coinsEarned", &sim::GameResult::coinsEarned, &sim::FieldStats::coinsEarned},
+        {"coinsSpent", &sim::GameResult::coinsSpent, &sim::FieldStats::coinsSpent},
+        {"undos", &sim::GameResult::undos, &sim::FieldStats::undos},
+        {"hammers", &sim::GameResult::hammers, &sim::FieldStats::hammers},
+        {"continues", &sim::GameResult::continues, &sim::FieldStats::continues},
+        {"cutShort", &sim::GameResult::cutShort, &sim::FieldStats::cutShort},
+    };
+    std::vector<sim::GameResult> games;
+    for (int g = 0; g < options.games; ++g)
+        games.push_back(sim::PlayGame(field, options.bot, sim::GameSeed(options.seed, 0, g),
+                                      options.economy, options.maxMoves));
+    for (const auto& c : counts) {
+        std::int64_t expected = 0;
+        for (const sim::GameResult& game : games) expected += game.*c.game;
+        EXPECT_GT(expected, 0) << c.name << ": the games should count some";
+        EXPECT_EQ(stats.*c.sum, expected) << c.name;
+    }
+    EXPECT_EQ(stats.games, options.games);
+    std::map<int, std::int64_t> scores;
+    std::vector<std::int64_t> topValues;
+    for (const sim::GameResult& game : games) {
+        ++scores[game.score];
+        topValues.resize(std::max(topValues.size(), static_cast<std::size_t>(game.topValue) + 1));
+        ++topValues[static_cast<std::size_t>(game.topValue)];
+    }
+    EXPECT_EQ(stats.scores, scores);
+    EXPECT_EQ(stats.topValues, topValues);
 }
 
 TEST(SimRun, BonusesArePaidOnlyWithCoinsTheGameHas) {
@@ -243,7 +287,11 @@ TEST(SimRun, BonusesArePaidOnlyWithCoinsTheGameHas) {
 
 TEST(SimRun, PercentilesOfAKnownSpread) {
     sim::FieldStats stats;
-    for (int score = 1; score <= 100; ++score) stats.Add({.score = score});
+    for (int score = 1; score <= 100; ++score) {
+        sim::GameResult game;
+        game.score = score;
+        stats.Add(game);
+    }
     EXPECT_EQ(stats.ScorePercentile(0.1), 10);
     EXPECT_EQ(stats.ScorePercentile(0.5), 50);
     EXPECT_EQ(stats.ScorePercentile(0.9), 90);
