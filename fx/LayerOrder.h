@@ -1,5 +1,6 @@
 // Puts a renderer outside the UI graphics (a particle system) into its sorting layer and
 // order, once, when the object first becomes active.
+// The scene sets its particles' order itself; this stays for designers to attach.
 #pragma once
 
 #include <string>

@@ -1,4 +1,5 @@
 // Pins an object to the world position it started at, however its parents move.
+// The scene attaches none; it stays for designers to attach.
 #pragma once
 
 #include "engine/Component.h"

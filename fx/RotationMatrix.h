@@ -1,6 +1,7 @@
 // Feeds the rotating-texture shader of the UI image on its object: every frame the material
 // matrix "_Rotation" turns the texture coordinates by time × rotationSpeed degrees about
 // texPivot. Something else (the scene's animation data) moves `time`; this never does.
+// The scene attaches none; it stays for designers to attach.
 #pragma once
 
 #include "engine/Component.h"

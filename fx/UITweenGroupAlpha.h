@@ -1,5 +1,7 @@
 // Tweens the alpha of the object's canvas group: the shared show and hide of panels and
 // popups. A show leaves the group interactable at its end; a hide may deactivate the object.
+// The scene's panels slide with UITweenRectPosition today; this variant of the tween family
+// stays for designers to attach.
 #pragma once
 
 #include "engine/Ui.h"

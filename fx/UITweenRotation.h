@@ -1,5 +1,6 @@
 // Tweens the world Euler angles (degrees) of the object, component by component, without
 // wrapping at 360.
+// The scene attaches none; this variant of the tween family stays for designers to attach.
 #pragma once
 
 #include "engine/Math.h"

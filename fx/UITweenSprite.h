@@ -1,4 +1,5 @@
 // Steps a UI image through a sequence of sprites: progress 0 shows the first, 1 the last.
+// The scene attaches none; this variant of the tween family stays for designers to attach.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,5 @@
 // The price label of a mode button; every mode is free.
+// The scene's mode buttons carry none; the label stays for designers to attach.
 #pragma once
 
 #include "engine/Component.h"

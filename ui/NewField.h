@@ -1,4 +1,5 @@
 // A one-shot click relay of the new-field popup: each subscription to onClicked is used once.
+// The scene builds no new-field popup; the relay stays for whoever wires one.
 #pragma once
 
 #include "engine/Component.h"

@@ -1,4 +1,5 @@
 // The price label of the new-field popup.
+// The scene builds no new-field popup; the label stays for whoever wires one.
 #pragma once
 
 #include "engine/Component.h"
