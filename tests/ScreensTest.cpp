@@ -1,15 +1,20 @@
 // The screen controller in a whole scene: start-up, the screens of the states, the coin and
 // combo notices, popups over the shop and over settings, the pause and settings panels, the
-// back key's rules, the continue payment, the undo popup, going home and quitting.
+// back key's rules, the continue payment, the undo popup, going home and quitting, and a
+// controller that is gone hearing nothing more.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "RigTest.h"
+#include "flow/GameManager.h"
+#include "progress/GameData.h"
 
 namespace {
 
@@ -536,6 +541,32 @@ TEST_F(Screens, QuitGameAsksThePlatformToQuit) {
     ASSERT_TRUE(Shown(ui->quitRequest));
     ui->QuitGame();
     EXPECT_TRUE(platform.QuitRequested());
+}
+
+TEST_F(Screens, AScreenControllerThatIsGoneHearsNothingMore) {
+    auto& machine = manager->stateMachine;
+    const struct {
+        const char* name;
+        engine::Event<>* event;
+    } events[] = {
+        {"OnCoinsUp", &GameData::OnCoinsUp},
+        {"onCombo", &GameData::onCombo},
+        {"OnCoinsNotEnough", &GameData::OnCoinsNotEnough},
+        {"InTutorial", &GameManager::InTutorial},
+        {"focusAtBonus", &GameManager::focusAtBonus},
+        {"MAIN_MENU enter", &machine.Configure(State::MAIN_MENU).onEnter},
+        {"TUTORIAL enter", &machine.Configure(State::TUTORIAL).onEnter},
+        {"IN_GAME enter", &machine.Configure(State::IN_GAME).onEnter},
+        {"PLAY enter", &machine.Configure(State::PLAY).onEnter},
+        {"GAME_OVER enter", &machine.Configure(State::GAME_OVER).onEnter},
+        {"GAME_OVER exit", &machine.Configure(State::GAME_OVER).onExit},
+    };
+    std::vector<std::size_t> before;
+    for (const auto& e : events) before.push_back(e.event->Count());
+    world.DestroyImmediate(ui->gameObject());
+    ui = nullptr;
+    for (std::size_t k = 0; k < std::size(events); ++k)
+        EXPECT_EQ(events[k].event->Count() + 1, before[k]) << events[k].name;
 }
 
 // --- The tutorial ---

@@ -38,22 +38,10 @@ void UIController::Start() {
     if (!gameOverUI_)
         throw std::logic_error("UIController: gameOverScreen holds no GameOverUI widget");
 
-    stateMachine->Configure(State::MAIN_MENU).onEnter.Add(this, &UIController::ShowMainScreen);
-    stateMachine->Configure(State::TUTORIAL).onEnter.Add(this, &UIController::InTutorial);
-    stateMachine->Configure(State::IN_GAME).onEnter.Add(this, &UIController::InGame);
-    stateMachine->Configure(State::PLAY).onEnter.Add(this, &UIController::InGame);
-    stateMachine->Configure(State::GAME_OVER).onEnter.Add(this, &UIController::GameOver);
-    stateMachine->Configure(State::GAME_OVER).onExit.Add(this, &UIController::HideGameOver);
+    for (const Subscription& s : Subscriptions(stateMachine)) s.event->Add(this, s.handler);
+    subscribed_ = true;
 
     buttonsGrid->SetPosition(buttonsGridPositionOnline->Position());
-
-    GameData::OnCoinsUp.Add(this, &UIController::CoinsUp);
-    GameData::onCombo.Add(this, &UIController::Combo);
-    GameData::OnCoinsNotEnough.Add(this, &UIController::ShowShop);
-
-    GameManager::InTutorial.Add(this, &UIController::TutorialOff);
-    GameManager::focusAtBonus.Add(this, &UIController::AttractToBonus);
-    subscribed_ = true;
 
     for (std::size_t k = 0; k + 1 < coinsUp.size(); ++k) {
         engine::GameObject& text = world().Instantiate(coinsUpText, inGameUI);
@@ -109,25 +97,14 @@ void UIController::OnDestroy() {
     if (!subscribed_) return;
     if (GameController* board = board_.Get())
         board->OnTutorialMove.Remove(this, &UIController::SettingTutorPosition);
-    if (GameManager* manager = manager_.Get()) {
-        auto& machine = manager->stateMachine;
-        machine.Configure(State::MAIN_MENU).onEnter.Remove(this, &UIController::ShowMainScreen);
-        machine.Configure(State::TUTORIAL).onEnter.Remove(this, &UIController::InTutorial);
-        machine.Configure(State::IN_GAME).onEnter.Remove(this, &UIController::InGame);
-        machine.Configure(State::PLAY).onEnter.Remove(this, &UIController::InGame);
-        machine.Configure(State::GAME_OVER).onEnter.Remove(this, &UIController::GameOver);
-        machine.Configure(State::GAME_OVER).onExit.Remove(this, &UIController::HideGameOver);
-    }
+    GameManager* manager = manager_.Get();
+    for (const Subscription& s : Subscriptions(manager ? &manager->stateMachine : nullptr))
+        s.event->Remove(this, s.handler);
     if (UITweenRectPosition* tween = tween_.Get()) {
         for (EndHandler end : {&UIController::StopPausePosAnim, &UIController::StopSettingsPosAnim,
                                &UIController::StopShopAnim, &UIController::StopAnim})
             tween->OnFinished.Remove(this, end);
     }
-    GameData::OnCoinsUp.Remove(this, &UIController::CoinsUp);
-    GameData::onCombo.Remove(this, &UIController::Combo);
-    GameData::OnCoinsNotEnough.Remove(this, &UIController::ShowShop);
-    GameManager::InTutorial.Remove(this, &UIController::TutorialOff);
-    GameManager::focusAtBonus.Remove(this, &UIController::AttractToBonus);
     stateMachine = nullptr;
     subscribed_ = false;
 }
@@ -447,6 +424,28 @@ void UIController::StopAnim() {
 }
 
 // --- Helpers ---
+
+std::vector<UIController::Subscription> UIController::Subscriptions(
+    StateMachine<State, Trigger>* machine) {
+    std::vector<Subscription> list = {
+        {&GameData::OnCoinsUp, &UIController::CoinsUp},
+        {&GameData::onCombo, &UIController::Combo},
+        {&GameData::OnCoinsNotEnough, &UIController::ShowShop},
+        {&GameManager::InTutorial, &UIController::TutorialOff},
+        {&GameManager::focusAtBonus, &UIController::AttractToBonus},
+    };
+    if (!machine) return list;
+    list.insert(list.end(),
+                {
+                    {&machine->Configure(State::MAIN_MENU).onEnter, &UIController::ShowMainScreen},
+                    {&machine->Configure(State::TUTORIAL).onEnter, &UIController::InTutorial},
+                    {&machine->Configure(State::IN_GAME).onEnter, &UIController::InGame},
+                    {&machine->Configure(State::PLAY).onEnter, &UIController::InGame},
+                    {&machine->Configure(State::GAME_OVER).onEnter, &UIController::GameOver},
+                    {&machine->Configure(State::GAME_OVER).onExit, &UIController::HideGameOver},
+                });
+    return list;
+}
 
 void UIController::CheckInputs() const {
     auto need = [](const void* input, const char* name) {

@@ -128,6 +128,13 @@ protected:
 
 private:
     using EndHandler = void (UIController::*)();
+    struct Subscription {
+        engine::Event<>* event;
+        void (UIController::*handler)();
+    };
+    // What Start subscribes to and OnDestroy unsubscribes from, in one list: the player data's
+    // and the game manager's events, and with a machine its states' callbacks.
+    static std::vector<Subscription> Subscriptions(StateMachine<State, Trigger>* machine);
 
     // State callbacks.
     void ShowMainScreen();
