@@ -1431,7 +1431,6 @@ engine::Vec2 TileScreenPosition(const engine::World& world, int i, int j) {
     if (!board || &board->world() != &world)
         throw std::out_of_range("TileScreenPosition: no board in this world");
     if (!board->backField.InBounds(i, j) || !board->backField.At(i, j))
-        throw std::out_of_range("TileScreenPosition: no slot at (" + std::to_string(i) + ", " +
-                                std::to_string(j) + ")");
+        throw std::out_of_range("TileScreenPosition: no slot at " + rules::Where({i, j}));
     return world.CanvasToScreen(board->backField.At(i, j)->gameObject().Position().xy());
 }

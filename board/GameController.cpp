@@ -83,12 +83,10 @@ void GameController::PasteToPool(HexagonController& haxCell) {
 
 void GameController::TransparentBackCell(int i, int j, int aState) {
     if (!backField.InBounds(i, j))
-        throw std::out_of_range("TransparentBackCell: (" + std::to_string(i) + ", " +
-                                std::to_string(j) + ") lies outside the board");
+        throw std::out_of_range("TransparentBackCell: " + rules::Where({i, j}) +
+                                " lies outside the board");
     ButtonController* tile = backField.At(i, j);
-    if (!tile)
-        throw std::logic_error("TransparentBackCell: no slot at (" + std::to_string(i) + ", " +
-                               std::to_string(j) + ")");
+    if (!tile) throw std::logic_error("TransparentBackCell: no slot at " + rules::Where({i, j}));
     // The tile's image may sit on a child that keeps it upright.
     auto* image = tile->gameObject().GetComponentInChildren<engine::Image>(true);
     if (!image) throw std::logic_error("TransparentBackCell: the slot tile has no image");

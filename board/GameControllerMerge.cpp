@@ -22,8 +22,7 @@ bool GameController::CombineCells(int i, int j) {
 
 engine::Task GameController::CombiningCells(int i, int j) {
     if (!cells.InBounds(i, j) || !cells.At(i, j))
-        throw std::logic_error("CombiningCells: no cell at (" + std::to_string(i) + ", " +
-                               std::to_string(j) + ")");
+        throw std::logic_error("CombiningCells: no cell at " + rules::Where({i, j}));
     sameCells.clear();
     std::optional<rules::MergeDecision> merge =
         rules::DecideMerge(rulesBoard, {i, j}, RuleSettings());
@@ -82,8 +81,7 @@ void GameController::LinkCells(const rules::MergeDecision& merge) {
 
 void GameController::CombiningAnim(int iCentral, int jCentral) {
     if (!cells.InBounds(iCentral, jCentral) || !cells.At(iCentral, jCentral))
-        throw std::logic_error("CombiningAnim: no cell at (" + std::to_string(iCentral) + ", " +
-                               std::to_string(jCentral) + ")");
+        throw std::logic_error("CombiningAnim: no cell at " + rules::Where({iCentral, jCentral}));
     HexagonController& survivor = *cells.At(iCentral, jCentral);
     CellMergeAnimation& anim = survivor.mergeAnimation();
     anim.OnMergeFinished.Add(this, &GameController::OnMergeAnimationFinished);

@@ -21,11 +21,9 @@ void SetTakesTaps(engine::Component& onButton, bool takes) {
 void GameController::Tutorial(int iFrom, int jFrom, int iTo, int jTo) {
     // Checked first: a tutorial board without its move would lock the player out for good.
     if (!cells.InBounds(iFrom, jFrom) || !cells.At(iFrom, jFrom))
-        throw std::logic_error("Tutorial: no cell at (" + std::to_string(iFrom) + ", " +
-                               std::to_string(jFrom) + ") to move");
+        throw std::logic_error("Tutorial: no cell at " + rules::Where({iFrom, jFrom}) + " to move");
     if (!backField.InBounds(iTo, jTo) || !backField.At(iTo, jTo) || cells.At(iTo, jTo))
-        throw std::logic_error("Tutorial: (" + std::to_string(iTo) + ", " + std::to_string(jTo) +
-                               ") is not a free slot");
+        throw std::logic_error("Tutorial: " + rules::Where({iTo, jTo}) + " is not a free slot");
     engine::GameObject& marker = Require(tutorialCell, "tutorialCell");
 
     for (int i = 0; i < width; ++i) {
