@@ -252,18 +252,7 @@ std::vector<std::vector<std::string>> BoardRig::UseLayout(std::string_view pictu
 }
 
 HexagonController& BoardRig::Place(int i, int j, int value) {
-    HexagonController& cell = board->PasteFromPool();
-    board->cells.At(i, j) = &cell;
-    cell.SetCellValue(value);
-    cell.gameObject().RequireComponent<engine::Button>().SetInteractable(true);
-    cell.gameObject().SetParent(cellHolder, false);
-    cell.i = i;
-    cell.j = j;
-    cell.gameObject().SetAnchoredPosition(board->generator.CellPosition(i, j).xy());
-    cell.gameObject().SetLocalScale(engine::Vec3::One());
-    board->TransparentBackCell(i, j, 0);
-    board->rulesBoard.Set(i, j, value);
-    return cell;
+    return board->StandCell(i, j, value);
 }
 
 HexagonController* BoardRig::At(int i, int j) const { return board->cells.At(i, j); }
