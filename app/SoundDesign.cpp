@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 #include "engine/AudioSynth.h"
@@ -16,6 +17,9 @@ namespace {
 using namespace engine::AudioSynth;
 
 float Hz(int midi) { return 440.0f * std::pow(2.0f, (midi - 69) / 12.0f); }
+
+// The music's gain: its whole loop, summed, peaks at -9 dB with it.
+constexpr float kMusicLevel = 0.376f;
 
 // MIDI note numbers.
 constexpr int C2 = 36, D2 = 38, G1 = 31, A1 = 33;
@@ -167,36 +171,44 @@ engine::AudioClip Button() {
     return Finish("button", std::move(s), -9);
 }
 
-engine::AudioClip Music() {
+std::unique_ptr<LoopScore> MusicScore() {
     // 8 bars of 4 beats at 90 per minute: a warm pad changing chord every two bars, a light
     // pluck in eighths over it, a soft bass on beats one and three, and a short melody in the
-    // second half. Everything is mixed round the loop, so tails at the end sound at its start.
+    // second half. Everything is placed round the loop, so tails at the end sound at its start.
     constexpr float beat = 60.0f / 90.0f;
     constexpr int beats = 32;
     constexpr float chordSeconds = 8 * beat;
-    Buffer left = Silence(beats * beat);
-    Buffer right = Silence(beats * beat);
+    auto score = std::make_unique<LoopScore>(beats * beat);
 
     struct Chord {
         int bass;
         int pad[4];
     };
     // Cadd9, Am7, D9sus, G6sus: every note in the pentatonic scale.
-    const Chord chords[] = {
+    static constexpr Chord chords[] = {
         {C2, {C4, E4, G4, D5}},
         {A1, {A3, C4, E4, G4}},
         {D2, {D4, A4, C5, E5}},
         {G1, {G3, D4, E4, A4}},
     };
 
-    const Envelope padEnv{1.4f, 1.0f, 0.8f, 1.8f};
-    const Envelope pluckEnv{0.003f, 0.32f, 0.0f, 0.05f};
-    const Envelope bassEnv{0.008f, 0.6f, 0.25f, 0.3f};
+    static constexpr Envelope padEnv{1.4f, 1.0f, 0.8f, 1.8f};
+    static constexpr Envelope pluckEnv{0.003f, 0.32f, 0.0f, 0.05f};
+    static constexpr Envelope bassEnv{0.008f, 0.6f, 0.25f, 0.3f};
+    static constexpr Envelope melodyEnv{0.01f, 0.4f, 0.35f, 0.5f};
     const float pulseAccent[8] = {1.0f, 0.45f, 0.7f, 0.45f, 0.85f, 0.45f, 0.7f, 0.5f};
     const int pulseOrder[8] = {0, 1, 2, 3, 2, 1, 2, 3};
 
-    Buffer pulseLeft = Silence(beats * beat);
-    Buffer pulseRight = Silence(beats * beat);
+    // A dotted-eighth echo on the plucks and the melody: each is heard again three times.
+    const std::size_t echoFrames = Frames(0.75f * beat);
+    constexpr float echoFeedback = 0.28f;
+    constexpr int echoRepeats = 3;
+    auto placeEchoed = [&](std::size_t sound, float atSeconds, float left, float right) {
+        float gain = 1;
+        for (int k = 0; k <= echoRepeats; ++k, gain *= echoFeedback)
+            score->Place(sound, Frames(atSeconds) + k * echoFrames, left * gain, right * gain);
+    };
+
     for (int c = 0; c < 4; ++c) {
         const Chord& chord = chords[c];
         const float at = c * chordSeconds;
@@ -204,39 +216,47 @@ engine::AudioClip Music() {
         // detuned a little apart, and the right channel hears the pad 12 ms late, for width.
         // Having nothing above its 1.5 kHz filter, it is rendered four times fast and stretched.
         constexpr int slow = 4;
-        const Envelope fastEnv{padEnv.attack / slow, padEnv.decay / slow, padEnv.sustain,
-                               padEnv.release / slow};
-        Buffer pad = Silence((chordSeconds + padEnv.release) / slow);
-        for (int n = 0; n < 4; ++n) {
-            Tone t = Glide(Wave::Triangle, Hz(chord.pad[n]) * slow, 0, chordSeconds / slow, fastEnv,
-                           0.16f);
-            t.detuneCents = n % 2 ? 5.0f : -5.0f;
-            t.phase = 0.25f * n;
-            Oscillate(pad, t);
-        }
-        ApplyEnvelope(pad, fastEnv, chordSeconds / slow);
-        LowPass(pad, 1500 * slow);
-        pad = Stretch(pad, slow);
-        MixIntoLoop(left, pad, at);
-        MixIntoLoop(right, pad, at + 0.012f);
+        const float padFastSeconds = (chordSeconds + padEnv.release) / slow;
+        const std::size_t pad = score->AddSound(
+            Frames(padFastSeconds) * slow,
+            [c, padFastSeconds] {
+                const Envelope fastEnv{padEnv.attack / slow, padEnv.decay / slow, padEnv.sustain,
+                                       padEnv.release / slow};
+                Buffer fast = Silence(padFastSeconds);
+                for (int n = 0; n < 4; ++n) {
+                    Tone t = Glide(Wave::Triangle, Hz(chords[c].pad[n]) * slow, 0,
+                                   chordSeconds / slow, fastEnv, 0.16f);
+                    t.detuneCents = n % 2 ? 5.0f : -5.0f;
+                    t.phase = 0.25f * n;
+                    Oscillate(fast, t);
+                }
+                ApplyEnvelope(fast, fastEnv, chordSeconds / slow);
+                LowPass(fast, 1500 * slow);
+                return fast;
+            },
+            slow);
+        score->Place(pad, Frames(at), 1, 0);
+        score->Place(pad, Frames(at + 0.012f), 0, 1);
 
-        Buffer bass = Render(Glide(Wave::Sine, Hz(chord.bass), 0, 1.0f, bassEnv, 0.28f));
-        MixInto(bass, Render(Glide(Wave::Triangle, Hz(chord.bass) * 2, 0, 1.0f, bassEnv, 0.06f)),
-                0);
-        for (int half = 0; half < 4; ++half) {
-            MixIntoLoop(left, bass, at + half * 2 * beat);
-            MixIntoLoop(right, bass, at + half * 2 * beat);
-        }
+        const std::size_t bass =
+            score->AddSound(Frames(1.0f + bassEnv.release), [hz = Hz(chord.bass)] {
+                Buffer b = Render(Glide(Wave::Sine, hz, 0, 1.0f, bassEnv, 0.28f));
+                MixInto(b, Render(Glide(Wave::Triangle, hz * 2, 0, 1.0f, bassEnv, 0.06f)), 0);
+                return b;
+            });
+        for (int half = 0; half < 4; ++half) score->Place(bass, Frames(at + half * 2 * beat), 1, 1);
 
-        Buffer plucks[4];
+        std::size_t plucks[4];
         for (int n = 0; n < 4; ++n)
-            plucks[n] = Partials(Hz(chord.pad[n] + 12), 0.3f, pluckEnv, {{1, 0.22f}, {2, 0.05f}});
+            plucks[n] =
+                score->AddSound(Frames(0.3f + pluckEnv.release), [hz = Hz(chord.pad[n] + 12)] {
+                    return Partials(hz, 0.3f, pluckEnv, {{1, 0.22f}, {2, 0.05f}});
+                });
         for (int e = 0; e < 16; ++e) {
             const int step = e % 8;
-            const Buffer& pluck = plucks[pulseOrder[step]];
             const float pan = e % 2 ? 0.35f : 0.65f;  // share for the left channel
-            MixIntoLoop(pulseLeft, pluck, at + e * beat / 2, pulseAccent[step] * pan * 2);
-            MixIntoLoop(pulseRight, pluck, at + e * beat / 2, pulseAccent[step] * (1 - pan) * 2);
+            placeEchoed(plucks[pulseOrder[step]], at + e * beat / 2, pulseAccent[step] * pan * 2,
+                        pulseAccent[step] * (1 - pan) * 2);
         }
     }
 
@@ -250,27 +270,36 @@ engine::AudioClip Music() {
         {C5, 24, 1}, {D5, 25, 0.5f},    {E5, 25.5f, 1}, {G5, 27, 1}, {E5, 28, 1}, {D5, 29, 2.5f},
     };
     for (auto& m : melody) {
-        Buffer note = Partials(Hz(m.note), m.length * beat, {0.01f, 0.4f, 0.35f, 0.5f},
-                               {{1, 0.2f}, {2, 0.04f}});
-        MixIntoLoop(pulseLeft, note, m.beat * beat, 0.9f);
-        MixIntoLoop(pulseRight, note, m.beat * beat, 0.9f);
+        const float gate = m.length * beat;
+        const std::size_t note =
+            score->AddSound(Frames(gate + melodyEnv.release), [hz = Hz(m.note), gate] {
+                return Partials(hz, gate, melodyEnv, {{1, 0.2f}, {2, 0.04f}});
+            });
+        placeEchoed(note, m.beat * beat, 0.9f, 0.9f);
     }
 
-    // A dotted-eighth echo on the plucks and the melody, folded back round the loop.
-    for (auto [bus, out] : {std::pair{&pulseLeft, &left}, std::pair{&pulseRight, &right}}) {
-        Echo(*bus, 0.75f * beat, 0.28f, 3);
-        MixIntoLoop(*out, *bus, 0);
-    }
-    Normalise(left, right, -9);
-    return MakeClip("music", left, right);
+    // Measured on the whole loop, so that it peaks at -9 dB; kept, as a piece cannot know it.
+    score->SetLevel(kMusicLevel);
+    return score;
+}
+
+engine::AudioClip Music() {
+    std::unique_ptr<LoopScore> score = MusicScore();
+    const std::size_t frames = score->FrameCount();
+    return engine::AudioClip("music", 2, frames, std::move(score));
 }
 
 Sounds MakeAll() {
-    auto share = [](engine::AudioClip clip) {
-        return std::make_shared<engine::AudioClip>(std::move(clip));
+    // Nothing is synthesised here: each effect is made the first time it plays, and the music
+    // piece by piece as it plays.
+    auto later = [](const char* name, engine::AudioClip (*make)()) {
+        return std::make_shared<engine::AudioClip>(engine::AudioClip::Deferred(name, make));
     };
-    return {share(Appear()), share(Tap()),  share(Move()),     share(Blocked()), share(Merge()),
-            share(Clear()),  share(Undo()), share(GameOver()), share(Button()),  share(Music())};
+    return {later("appear", Appear), later("tap", Tap),
+            later("move", Move),     later("blocked", Blocked),
+            later("merge", Merge),   later("clear", Clear),
+            later("undo", Undo),     later("gameOver", GameOver),
+            later("button", Button), std::make_shared<engine::AudioClip>(Music())};
 }
 
 }  // namespace SoundDesign

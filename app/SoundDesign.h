@@ -1,10 +1,11 @@
-// The game's sounds, designed here and synthesised at start-up: the effects of the board and
-// the buttons, and the music loop. Every clip peaks well below full scale.
+// The game's sounds, designed here and synthesised when they are first heard: the effects of the
+// board and the buttons, and the music loop. Every clip peaks well below full scale.
 #pragma once
 
 #include <memory>
 
 #include "engine/Audio.h"
+#include "engine/AudioSynth.h"
 
 namespace SoundDesign {
 
@@ -18,12 +19,16 @@ engine::AudioClip Undo();     // the last move is taken back
 engine::AudioClip GameOver();
 engine::AudioClip Button();
 // A gentle pentatonic loop, stereo, 32 beats at 90 per minute; its end joins its start.
+// Streamed: made a piece at a time as it plays.
 engine::AudioClip Music();
+// The loop behind Music, to be rendered in pieces in order.
+std::unique_ptr<engine::AudioSynth::LoopScore> MusicScore();
 
 struct Sounds {
     std::shared_ptr<engine::AudioClip> appear, tap, move, blocked, merge, clear, undo, gameOver,
         button, music;
 };
+// Every clip, none of them made yet.
 Sounds MakeAll();
 
 }  // namespace SoundDesign

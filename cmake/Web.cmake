@@ -30,7 +30,7 @@ add_library(nlohmann_json INTERFACE)
 target_include_directories(nlohmann_json SYSTEM INTERFACE ${json_include})
 add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
 
-# The static libraries install no pkg-config files for ttf, image and mixer: their CMake
+# The static libraries install no pkg-config files for ttf and image: their CMake
 # package files are found instead, with their own dependencies pointed at the same prefix.
 set(FREETYPE_LIBRARY "${VEXALON_WEB_PREFIX}/lib/libfreetype.a")
 set(FREETYPE_INCLUDE_DIRS "${VEXALON_WEB_PREFIX}/include/freetype2")

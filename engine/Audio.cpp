@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 #include "Log.h"
@@ -14,42 +16,144 @@ namespace engine {
 
 // --- AudioClip ---
 
-AudioClip::AudioClip(std::string name, int channels, std::vector<float> samples)
-    : name_(std::move(name)), channels_(channels), samples_(std::move(samples)) {
-    if (channels_ != 1 && channels_ != 2)
-        throw std::invalid_argument("audio clip '" + name_ + "': " + std::to_string(channels_) +
+// What a clip holds behind its name. `made` is published last (release), so a reader that sees
+// a frame made also sees its samples, the channel count and the length.
+struct AudioClip::Store {
+    std::mutex mutex;                 // held while frames are made
+    std::function<AudioClip()> make;  // a deferred clip until made
+    std::unique_ptr<Stream> stream;   // a streamed clip until its last frame is made
+    std::vector<Sample> samples;      // the whole length once the first frame is asked for
+    int channels = 1;
+    std::size_t frames = 0;
+    std::atomic<std::size_t> made{0};
+    std::atomic<bool> known{false};  // channels and frames are set
+};
+
+namespace {
+void CheckShape(const std::string& name, int channels, std::size_t samples) {
+    if (channels != 1 && channels != 2)
+        throw std::invalid_argument("audio clip '" + name + "': " + std::to_string(channels) +
                                     " channels");
-    if (samples_.size() % static_cast<std::size_t>(channels_) != 0)
-        throw std::invalid_argument("audio clip '" + name_ + "': samples are not whole frames");
+    if (samples % static_cast<std::size_t>(channels) != 0)
+        throw std::invalid_argument("audio clip '" + name + "': samples are not whole frames");
+}
+}  // namespace
+
+AudioClip::AudioClip(std::string name, std::unique_ptr<Store> store)
+    : name_(std::move(name)), store_(std::move(store)) {}
+
+AudioClip::AudioClip(std::string name, int channels, const std::vector<float>& samples)
+    : name_(std::move(name)), store_(std::make_unique<Store>()) {
+    CheckShape(name_, channels, samples.size());
     // s - s is 0 for every finite sample and NaN for infinities and NaNs.
-    const float* s = samples_.data();
+    const float* s = samples.data();
     float check = 0;
-    for (std::size_t n = 0, count = samples_.size(); n < count; ++n) check += s[n] - s[n];
+    for (std::size_t n = 0, count = samples.size(); n < count; ++n) check += s[n] - s[n];
     if (check != 0)
         throw std::invalid_argument("audio clip '" + name_ + "': a sample is not finite");
+    Store& st = *store_;
+    st.samples.resize(samples.size());
+    std::transform(samples.begin(), samples.end(), st.samples.begin(), ToSample);
+    st.channels = channels;
+    st.frames = samples.size() / static_cast<std::size_t>(channels);
+    st.known.store(true);
+    st.made.store(st.frames);
 }
 
-AudioClip AudioClip::FromInt16(std::string name, int channels,
-                               const std::vector<std::int16_t>& samples) {
-    std::vector<float> out(samples.size());
-    std::transform(samples.begin(), samples.end(), out.begin(),
-                   [](std::int16_t s) { return s / 32768.0f; });
-    return AudioClip(std::move(name), channels, std::move(out));
+AudioClip AudioClip::FromInt16(std::string name, int channels, std::vector<Sample> samples) {
+    CheckShape(name, channels, samples.size());
+    auto st = std::make_unique<Store>();
+    st->channels = channels;
+    st->frames = samples.size() / static_cast<std::size_t>(channels);
+    st->samples = std::move(samples);
+    st->known.store(true);
+    st->made.store(st->frames);
+    return AudioClip(std::move(name), std::move(st));
 }
+
+AudioClip AudioClip::Deferred(std::string name, std::function<AudioClip()> make) {
+    if (!make) throw std::invalid_argument("deferred audio clip '" + name + "' without a maker");
+    auto st = std::make_unique<Store>();
+    st->make = std::move(make);
+    return AudioClip(std::move(name), std::move(st));
+}
+
+AudioClip::AudioClip(std::string name, int channels, std::size_t frames,
+                     std::unique_ptr<Stream> stream)
+    : name_(std::move(name)), store_(std::make_unique<Store>()) {
+    CheckShape(name_, channels, 0);
+    if (!stream)
+        throw std::invalid_argument("streamed audio clip '" + name_ + "' without a stream");
+    Store& st = *store_;
+    st.channels = channels;
+    st.frames = frames;
+    if (frames > 0) st.stream = std::move(stream);
+    st.known.store(true);
+}
+
+AudioClip::AudioClip(AudioClip&&) noexcept = default;
+AudioClip& AudioClip::operator=(AudioClip&&) noexcept = default;
+AudioClip::~AudioClip() = default;
+
+void AudioClip::MakeThrough(std::size_t frames) const {
+    Store& st = *store_;
+    if (st.known.load(std::memory_order_acquire) &&
+        st.made.load(std::memory_order_acquire) >= frames)
+        return;
+    std::lock_guard lock(st.mutex);
+    if (st.make) {
+        // The maker runs once; a throwing one is tried again next time.
+        AudioClip made = st.make();
+        Store& from = *made.store_;
+        made.MakeThrough(made.FrameCount());
+        st.samples = std::move(from.samples);
+        st.channels = from.channels;
+        st.frames = from.frames;
+        st.make = nullptr;
+        st.known.store(true, std::memory_order_release);
+        st.made.store(st.frames, std::memory_order_release);
+    }
+    if (frames > st.frames)
+        throw std::out_of_range("audio clip '" + name_ + "': frame " + std::to_string(frames) +
+                                " of " + std::to_string(st.frames));
+    std::size_t made = st.made.load(std::memory_order_relaxed);
+    if (made >= frames) return;
+    const auto channels = static_cast<std::size_t>(st.channels);
+    // Sized once, so pointers handed out stay valid; the pages fill as the stream goes.
+    if (st.samples.size() != st.frames * channels) st.samples.resize(st.frames * channels);
+    st.stream->Render(made, frames - made, st.samples.data() + made * channels);
+    st.made.store(frames, std::memory_order_release);
+    if (frames == st.frames) st.stream.reset();  // nothing is left to make
+}
+
+int AudioClip::channels() const {
+    if (!store_->known.load(std::memory_order_acquire)) MakeThrough(0);
+    return store_->channels;
+}
+
+std::size_t AudioClip::FrameCount() const {
+    if (!store_->known.load(std::memory_order_acquire)) MakeThrough(0);
+    return store_->frames;
+}
+
+const AudioClip::Sample* AudioClip::Read(std::size_t firstFrame, std::size_t frameCount) const {
+    if (frameCount > std::numeric_limits<std::size_t>::max() - firstFrame)
+        throw std::out_of_range("audio clip '" + name_ + "': read past the end");
+    MakeThrough(firstFrame + frameCount);
+    return store_->samples.data() + firstFrame * static_cast<std::size_t>(store_->channels);
+}
+
+std::span<const AudioClip::Sample> AudioClip::Pcm() const {
+    const std::size_t frames = FrameCount();
+    return {Read(0, frames), frames * static_cast<std::size_t>(store_->channels)};
+}
+
+std::size_t AudioClip::MadeFrames() const { return store_->made.load(std::memory_order_acquire); }
 
 float AudioClip::Peak() const {
-    float peak = 0;
-    for (float s : samples_) peak = std::max(peak, std::fabs(s));
-    return peak;
-}
-
-std::vector<std::int16_t> AudioClip::ToInt16() const {
-    std::vector<std::int16_t> out(samples_.size());
-    std::transform(samples_.begin(), samples_.end(), out.begin(), [](float s) {
-        return static_cast<std::int16_t>(
-            std::lround(std::clamp(s * 32768.0f, -32768.0f, 32767.0f)));
-    });
-    return out;
+    int peak = 0;
+    for (Sample s : Pcm()) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return static_cast<float>(peak) / 32768.0f;
 }
 
 namespace {
@@ -59,9 +163,9 @@ void PutLE(std::string& out, std::uint32_t value, int bytes) {
 }  // namespace
 
 std::string AudioClip::EncodeWav() const {
-    const auto pcm = ToInt16();
+    const auto pcm = Pcm();
     const auto dataBytes = static_cast<std::uint32_t>(pcm.size() * 2);
-    const auto blockAlign = static_cast<std::uint32_t>(channels_ * 2);
+    const auto blockAlign = static_cast<std::uint32_t>(channels() * 2);
     std::string out;
     out.reserve(44 + dataBytes);
     out += "RIFF";
@@ -69,14 +173,14 @@ std::string AudioClip::EncodeWav() const {
     out += "WAVEfmt ";
     PutLE(out, 16, 4);
     PutLE(out, 1, 2);  // integer PCM
-    PutLE(out, static_cast<std::uint32_t>(channels_), 2);
+    PutLE(out, static_cast<std::uint32_t>(channels()), 2);
     PutLE(out, kSampleRate, 4);
     PutLE(out, kSampleRate * blockAlign, 4);
     PutLE(out, blockAlign, 2);
     PutLE(out, 16, 2);
     out += "data";
     PutLE(out, dataBytes, 4);
-    for (std::int16_t s : pcm) PutLE(out, static_cast<std::uint16_t>(s), 2);
+    for (Sample s : pcm) PutLE(out, static_cast<std::uint16_t>(s), 2);
     return out;
 }
 

@@ -3,9 +3,11 @@
 // and headless runs).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -17,36 +19,71 @@
 
 namespace engine {
 
-// A sound: interleaved mono or stereo samples at 44100 Hz, nominally within -1..1. Immutable once
-// made, so a back-end may convert it once and keep the result while the clip lives.
+// A sound: interleaved mono or stereo 16-bit samples at 44100 Hz. Its samples are made once and
+// kept: at once, on first use (deferred), or in order as it is first played (streamed), so that
+// building a scene costs nothing for sounds nobody hears yet. Reading is safe from any thread.
 class AudioClip {
 public:
     static constexpr int kSampleRate = 44100;
+    using Sample = std::int16_t;
 
-    // Throws std::invalid_argument on a channel count other than 1 or 2, a sample count that is
-    // not a whole number of frames, or a sample that is not finite.
-    AudioClip(std::string name, int channels, std::vector<float> samples);
-    static AudioClip FromInt16(std::string name, int channels,
-                               const std::vector<std::int16_t>& samples);
+    // Makes a streamed clip's frames in order: asked for [firstFrame, firstFrame + frameCount)
+    // with firstFrame rising from 0 without gaps, each frame once, on whichever thread plays it.
+    class Stream {
+    public:
+        virtual ~Stream() = default;
+        virtual void Render(std::size_t firstFrame, std::size_t frameCount, Sample* out) = 0;
+    };
+
+    // Rounded to 16 bits, anything beyond full scale clamped. Throws std::invalid_argument on a
+    // channel count other than 1 or 2, a sample count that is not a whole number of frames, or
+    // a sample that is not finite.
+    AudioClip(std::string name, int channels, const std::vector<float>& samples);
+    static AudioClip FromInt16(std::string name, int channels, std::vector<Sample> samples);
+    // Made by `make` the first time its samples, length or channels are asked for; a clip
+    // that is never played is never made. The made clip's name is not used.
+    static AudioClip Deferred(std::string name, std::function<AudioClip()> make);
+    // `frames` long, made piece by piece by `stream` as the frames are first read.
+    AudioClip(std::string name, int channels, std::size_t frames, std::unique_ptr<Stream> stream);
+
+    AudioClip(AudioClip&&) noexcept;
+    AudioClip& operator=(AudioClip&&) noexcept;
+    ~AudioClip();
 
     const std::string& name() const { return name_; }
-    int channels() const { return channels_; }
+    int channels() const;
     int frequency() const { return kSampleRate; }
-    std::size_t FrameCount() const { return samples_.size() / static_cast<std::size_t>(channels_); }
+    std::size_t FrameCount() const;
     float length() const { return static_cast<float>(FrameCount()) / kSampleRate; }  // seconds
-    const std::vector<float>& samples() const { return samples_; }
+
+    // Frames [firstFrame, firstFrame + frameCount), interleaved, made first where they are not
+    // yet; the pointer stays valid while the clip lives. Throws std::out_of_range past the end.
+    const Sample* Read(std::size_t firstFrame, std::size_t frameCount) const;
+    // Every sample, the whole clip made.
+    std::span<const Sample> Pcm() const;
+    // How many frames exist so far (a deferred clip that was never asked: 0).
+    std::size_t MadeFrames() const;
 
     // Largest absolute sample; 1 is full scale.
     float Peak() const;
-    // Signed 16-bit samples, interleaved; anything beyond full scale is clamped.
-    std::vector<std::int16_t> ToInt16() const;
     // A 16-bit PCM RIFF/WAVE file of the clip.
     std::string EncodeWav() const;
 
+    // The rounding every clip's samples go through.
+    static Sample ToSample(float value) {
+        const float scaled = value * 32768.0f;
+        if (!(scaled < 32767.0f)) return 32767;
+        if (!(scaled > -32768.0f)) return -32768;
+        return static_cast<Sample>(std::lround(scaled));
+    }
+
 private:
+    struct Store;
+    AudioClip(std::string name, std::unique_ptr<Store> store);
+    void MakeThrough(std::size_t frames) const;
+
     std::string name_;
-    int channels_;
-    std::vector<float> samples_;
+    std::unique_ptr<Store> store_;
 };
 
 class AudioMixer;

@@ -245,15 +245,8 @@ Buffer Stretch(const Buffer& buffer, int factor) {
     if (factor < 1) throw std::invalid_argument("Stretch by " + std::to_string(factor));
     const auto f = static_cast<std::size_t>(factor);
     Buffer out(buffer.size() * f);
-    const float* b = buffer.data();
-    float* o = out.data();
-    const float perStep = 1.0f / static_cast<float>(factor);
-    for (std::size_t n = 0, count = buffer.size(); n < count; ++n) {
-        const float from = b[n];
-        const float to = n + 1 < count ? b[n + 1] : 0.0f;  // past the end is silence
-        for (std::size_t k = 0; k < f; ++k)
-            o[n * f + k] = from + (to - from) * static_cast<float>(k) * perStep;
-    }
+    for (std::size_t n = 0, count = out.size(); n < count; ++n)
+        out[n] = StretchedAt(buffer.data(), buffer.size(), f, n);
     return out;
 }
 
@@ -284,6 +277,104 @@ void Normalise(Buffer& left, Buffer& right, float peakDb) {
     if (peak <= 0) return;
     Scale(left, DbToGain(peakDb) / peak);
     Scale(right, DbToGain(peakDb) / peak);
+}
+
+// --- LoopScore ---
+
+LoopScore::LoopScore(float seconds) : frames_(Frames(seconds)) {
+    if (frames_ == 0) throw std::invalid_argument("a loop without length");
+}
+
+std::size_t LoopScore::AddSound(std::size_t frames, Maker make, int stretch) {
+    if (frames > frames_)
+        throw std::invalid_argument("a sound of " + std::to_string(frames) +
+                                    " frames in a loop of " + std::to_string(frames_));
+    if (stretch < 1 || frames % static_cast<std::size_t>(stretch) != 0 || !make)
+        throw std::invalid_argument("a sound stretched " + std::to_string(stretch) + " times");
+    sounds_.push_back({frames, std::move(make), static_cast<std::size_t>(stretch)});
+    return sounds_.size() - 1;
+}
+
+void LoopScore::Place(std::size_t sound, std::size_t at, float leftGain, float rightGain) {
+    if (sound >= sounds_.size())
+        throw std::invalid_argument("no sound " + std::to_string(sound) + " in the loop");
+    if (next_ > 0) throw std::logic_error("a sound placed in a loop that is playing");
+    at %= frames_;
+    Sound& s = sounds_[sound];
+    const std::size_t end = at + s.frames;
+    // A sound that runs round the end is heard from the start up to the end.
+    s.lastUse = std::max(s.lastUse, end > frames_ ? frames_ : end);
+    placements_.push_back({sound, at, {leftGain, rightGain}});
+}
+
+const Buffer& LoopScore::Made(Sound& sound) {
+    if (!sound.held) {
+        sound.made = sound.make();
+        if (sound.made.size() * sound.stretch != sound.frames)
+            throw std::logic_error("a loop's sound made " +
+                                   std::to_string(sound.made.size() * sound.stretch) +
+                                   " frames long, not " + std::to_string(sound.frames));
+        sound.held = true;
+    }
+    return sound.made;
+}
+
+void LoopScore::AddRun(float* sum, std::size_t sumFrom, Sound& sound, std::size_t soundFrom,
+                       std::size_t count, float gain) {
+    const Buffer& made = Made(sound);
+    float* o = sum + sumFrom;
+    if (sound.stretch == 1) {
+        const float* s = made.data() + soundFrom;
+        for (std::size_t n = 0; n < count; ++n) o[n] += s[n] * gain;
+        return;
+    }
+    for (std::size_t n = 0; n < count; ++n)
+        o[n] += StretchedAt(made.data(), made.size(), sound.stretch, soundFrom + n) * gain;
+}
+
+void LoopScore::Render(std::size_t firstFrame, std::size_t frameCount, AudioClip::Sample* out) {
+    if (firstFrame != next_ || frameCount > frames_ - firstFrame)
+        throw std::logic_error("loop frames " + std::to_string(firstFrame) + " + " +
+                               std::to_string(frameCount) + " asked for, frame " +
+                               std::to_string(next_) + " is next");
+    const std::size_t first = firstFrame, last = firstFrame + frameCount;
+    for (auto& sum : sum_) sum.assign(frameCount, 0.0f);
+    for (const Placement& p : placements_) {
+        Sound& sound = sounds_[p.sound];
+        const std::size_t end = p.at + sound.frames;
+        // The part up to the loop's end, then the part that came round to its start.
+        const struct {
+            std::size_t from, to, offset;
+        } spans[] = {{p.at, std::min(end, frames_), p.at},
+                     {0, end > frames_ ? end - frames_ : 0, 0}};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const std::size_t from = std::max(first, spans[i].from);
+            const std::size_t to = std::min(last, spans[i].to);
+            if (from >= to) continue;
+            const std::size_t soundFrom = i == 0 ? from - p.at : from + frames_ - p.at;
+            for (int c = 0; c < 2; ++c)
+                if (p.gain[c] != 0)
+                    AddRun(sum_[c].data(), from - first, sound, soundFrom, to - from, p.gain[c]);
+        }
+    }
+    for (std::size_t n = 0; n < frameCount; ++n) {
+        out[2 * n] = AudioClip::ToSample(sum_[0][n] * level_);
+        out[2 * n + 1] = AudioClip::ToSample(sum_[1][n] * level_);
+    }
+    next_ = last;
+    for (Sound& sound : sounds_)
+        if (sound.held && sound.lastUse <= last) {
+            Buffer().swap(sound.made);
+            sound.held = false;
+        }
+    if (next_ == frames_) {
+        for (auto& sum : sum_) Buffer().swap(sum);
+    }
+}
+
+std::size_t LoopScore::HeldSounds() const {
+    return static_cast<std::size_t>(
+        std::count_if(sounds_.begin(), sounds_.end(), [](const Sound& s) { return s.held; }));
 }
 
 AudioClip MakeClip(std::string name, Buffer mono) {

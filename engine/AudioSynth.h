@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,71 @@ float Peak(const Buffer& buffer);
 void Normalise(Buffer& buffer, float peakDb);
 void Normalise(Buffer& left, Buffer& right, float peakDb);  // one gain for both channels
 float DbToGain(float db);
+
+// One sample of Stretch(buffer, factor), without making the stretched buffer.
+inline float StretchedAt(const float* buffer, std::size_t size, std::size_t factor,
+                         std::size_t at) {
+    const std::size_t n = at / factor;
+    const float from = buffer[n];
+    const float to = n + 1 < size ? buffer[n + 1] : 0.0f;  // past the end is silence
+    return from +
+           (to - from) * static_cast<float>(at % factor) * (1.0f / static_cast<float>(factor));
+}
+
+// A stereo loop of fixed length made of sounds placed round it, each with a gain per channel;
+// what runs past the end sounds at the start, so the loop joins without a seam. It is rendered
+// a piece at a time, in order: a sound is made when the first piece that hears it comes, and
+// dropped after the last, so the whole loop never sits in memory as floats. Rendered in one
+// piece or in many, every sample is the same: each sums the same sounds in the order they were
+// placed.
+class LoopScore : public AudioClip::Stream {
+public:
+    using Maker = std::function<Buffer()>;
+
+    // Throws std::invalid_argument on a loop without length.
+    explicit LoopScore(float seconds);
+
+    // A sound `frames` long once stretched `stretch` times (see Stretch), made by `make`; its
+    // index. Throws std::invalid_argument on a sound longer than the loop.
+    std::size_t AddSound(std::size_t frames, Maker make, int stretch = 1);
+    // The sound starting at frame `at` (taken round the loop); a gain of 0 leaves a channel out.
+    void Place(std::size_t sound, std::size_t at, float leftGain, float rightGain);
+    // Every sample is multiplied by it before rounding to 16 bits.
+    void SetLevel(float gain) { level_ = gain; }
+
+    std::size_t FrameCount() const { return frames_; }
+    // Frames [firstFrame, firstFrame + frameCount), interleaved stereo. Pieces must come in order
+    // from frame 0 without gaps; throws std::logic_error otherwise, or when a made sound is not
+    // as long as it was declared.
+    void Render(std::size_t firstFrame, std::size_t frameCount, AudioClip::Sample* out) override;
+    // How many sounds are made and held right now.
+    std::size_t HeldSounds() const;
+
+private:
+    struct Sound {
+        std::size_t frames;
+        Maker make;
+        std::size_t stretch;
+        std::size_t lastUse = 0;  // the frame after which the rest of the loop needs it no more
+        Buffer made;
+        bool held = false;
+    };
+    struct Placement {
+        std::size_t sound;
+        std::size_t at;
+        float gain[2];
+    };
+    const Buffer& Made(Sound& sound);
+    void AddRun(float* sum, std::size_t sumFrom, Sound& sound, std::size_t soundFrom,
+                std::size_t count, float gain);
+
+    std::size_t frames_;
+    std::vector<Sound> sounds_;
+    std::vector<Placement> placements_;
+    std::size_t next_ = 0;  // the first frame not yet rendered
+    float level_ = 1;
+    Buffer sum_[2];
+};
 
 AudioClip MakeClip(std::string name, Buffer mono);
 // Throws std::invalid_argument when the channels differ in length.

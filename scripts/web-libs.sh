@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the C libraries of the web build (SDL2, zlib, libpng, freetype, SDL2_ttf, SDL2_image,
-# SDL2_mixer) from Debian's own source packages with emscripten, into a prefix inside the
+# Builds the C libraries of the web build (SDL2, zlib, libpng, freetype, SDL2_ttf, SDL2_image)
+# from Debian's own source packages with emscripten, into a prefix inside the
 # build folder. The result is kept: a second run only checks that the stamp still matches the
 # source versions, this script and the compiler, and builds nothing.
 #
@@ -16,7 +16,7 @@ stamp=$prefix/vexalon-libs.stamp
 jobs=${VEXALON_JOBS:-5}
 
 # In dependency order: each builds against the ones before it.
-packages=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-image libsdl2-mixer)
+packages=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-image)
 
 log() { echo "web-libs: $*" >&2; }
 
@@ -173,11 +173,6 @@ cmake_build libsdl2-image "${sdl_dir[@]}" "${zlib_paths[@]}" \
     -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
     -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF \
     -DPNG_LIBRARY="$prefix/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$prefix/include"
-
-cmake_build libsdl2-mixer "${sdl_dir[@]}" \
-    -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-    -DSDL2MIXER_WAVE=ON -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_CMD=OFF -DSDL2MIXER_FLAC=OFF \
-    -DSDL2MIXER_MOD=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_OPUS=OFF
 
 # The stamp names what apt offered; the versions built (older ones where the newest could not
 # be fetched) are kept beside it.

@@ -194,7 +194,8 @@ TEST(AudioSynthTest, FiltersPassTheirBandAndCutTheOther) {
 TEST(AudioSynthTest, StereoClipInterleavesAndRefusesUnequalChannels) {
     AudioClip clip = MakeClip("pair", Buffer{0.1f, 0.2f}, Buffer{-0.1f, -0.2f});
     EXPECT_EQ(clip.channels(), 2);
-    EXPECT_EQ(clip.samples(), (std::vector<float>{0.1f, -0.1f, 0.2f, -0.2f}));
+    const std::vector<AudioClip::Sample> pcm(clip.Pcm().begin(), clip.Pcm().end());
+    EXPECT_EQ(pcm, (std::vector<AudioClip::Sample>{3277, -3277, 6554, -6554}));
     EXPECT_THROW(MakeClip("odd", Buffer{0.1f}, Buffer{}), std::invalid_argument);
 }
 

@@ -61,10 +61,79 @@ TEST(AudioClipTest, StereoLengthCountsFramesNotSamples) {
 }
 
 TEST(AudioClipTest, SixteenBitSamplesClampBeyondFullScale) {
-    AudioClip clip("loud", 1, {1.5f, -1.5f, 0.5f, -0.25f});
-    EXPECT_EQ(clip.ToInt16(), (std::vector<std::int16_t>{32767, -32768, 16384, -8192}));
-    AudioClip back = AudioClip::FromInt16("back", 1, clip.ToInt16());
-    EXPECT_FLOAT_EQ(back.samples()[2], 0.5f);
+    AudioClip clip("loud", 1, {1.5f, -1.5f, 0.5f, -0.25f, 1.0f / 65536});
+    const std::vector<std::int16_t> pcm(clip.Pcm().begin(), clip.Pcm().end());
+    EXPECT_EQ(pcm, (std::vector<std::int16_t>{32767, -32768, 16384, -8192, 1}));
+    EXPECT_FLOAT_EQ(clip.Peak(), 1.0f);
+    AudioClip back = AudioClip::FromInt16("back", 1, pcm);
+    EXPECT_EQ(back.Pcm()[2], 16384);
+}
+
+// Counts its calls and writes each frame's index, so a frame made twice or out of order shows.
+class CountingStream : public AudioClip::Stream {
+public:
+    explicit CountingStream(int& calls) : calls_(calls) {}
+    void Render(std::size_t first, std::size_t count, AudioClip::Sample* out) override {
+        ++calls_;
+        EXPECT_EQ(first, next_) << "frames asked out of order";
+        for (std::size_t n = 0; n < count; ++n) {
+            out[2 * n] = static_cast<AudioClip::Sample>(first + n);
+            out[2 * n + 1] = static_cast<AudioClip::Sample>(-static_cast<int>(first + n));
+        }
+        next_ = first + count;
+    }
+
+private:
+    int& calls_;
+    std::size_t next_ = 0;
+};
+
+TEST(AudioClipTest, StreamedClipIsMadeInOrderAsReadAndKept) {
+    int calls = 0;
+    AudioClip clip("stream", 2, 100, std::make_unique<CountingStream>(calls));
+    EXPECT_EQ(clip.FrameCount(), 100u);  // known without making anything
+    EXPECT_EQ(clip.MadeFrames(), 0u);
+    EXPECT_EQ(calls, 0);
+    // A read further on makes everything before it, too.
+    const AudioClip::Sample* at40 = clip.Read(40, 10);
+    EXPECT_EQ(at40[0], 40);
+    EXPECT_EQ(at40[1], -40);
+    EXPECT_EQ(clip.MadeFrames(), 50u);
+    EXPECT_EQ(clip.Read(10, 5)[0], 10);  // read again from what is kept
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(clip.Read(50, 50)[98], 99);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(at40[0], 40);  // earlier pointers stay valid
+    EXPECT_THROW(clip.Read(90, 11), std::out_of_range);
+    EXPECT_EQ(clip.Pcm().size(), 200u);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST(AudioClipTest, DeferredClipIsMadeOnceWhenFirstAskedFor) {
+    int made = 0;
+    AudioClip clip = AudioClip::Deferred("later", [&made] {
+        ++made;
+        return AudioClip("made", 2, std::vector<float>{0.5f, -0.5f, 0.25f, 0.0f});
+    });
+    EXPECT_EQ(clip.MadeFrames(), 0u);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(clip.name(), "later");
+    EXPECT_EQ(clip.channels(), 2);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(clip.FrameCount(), 2u);
+    EXPECT_EQ(clip.Read(1, 1)[0], 8192);
+    EXPECT_EQ(made, 1);
+
+    // A maker that fails is tried again on the next ask, and the clip stays unmade meanwhile.
+    int attempts = 0;
+    AudioClip failing = AudioClip::Deferred("failing", [&attempts]() -> AudioClip {
+        if (++attempts == 1) throw std::runtime_error("not now");
+        return AudioClip("made", 1, std::vector<float>(3, 0.0f));
+    });
+    EXPECT_THROW(failing.FrameCount(), std::runtime_error);
+    EXPECT_EQ(failing.MadeFrames(), 0u);
+    EXPECT_EQ(failing.FrameCount(), 3u);
+    EXPECT_EQ(attempts, 2);
 }
 
 TEST(AudioClipTest, WavFileDescribesItsSamples) {

@@ -1,11 +1,12 @@
-// The SDL_mixer device on SDL's dummy driver: it opens without a sound card, plays without
-// blocking, adds channels as sounds overlap and converts each clip once; opening gives the
-// standard error back.
+// The SDL device on SDL's dummy driver: it opens without a sound card, plays without blocking,
+// mixes as many sounds as overlap, makes streamed clips on its own callback as they play;
+// opening gives the standard error back.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -17,6 +18,8 @@
 #include "engine/GameObject.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlAudio.h"
+
+#include <SDL.h>
 
 using namespace engine;
 using engine::sdl::SdlAudio;
@@ -48,26 +51,34 @@ TEST_F(SdlAudioTest, PlaysStopsAndSetsVolume) {
     EXPECT_THROW(audio.StartVoice(nullptr, false, 1), std::invalid_argument);
 }
 
-TEST_F(SdlAudioTest, ChannelsGrowWhenMoreSoundsOverlapThanThereAreChannels) {
+TEST_F(SdlAudioTest, EverySoundThatOverlapsKeepsPlaying) {
     auto clip = Clip(5.0f, 2);
     std::vector<VoiceId> voices;
-    for (int i = 0; i < SdlAudio::kInitialChannels * 2 + 3; ++i)
-        voices.push_back(audio.StartVoice(clip, true, 1));
-    EXPECT_GE(audio.ChannelCount(), static_cast<int>(voices.size()));
+    for (int i = 0; i < 40; ++i) voices.push_back(audio.StartVoice(clip, true, 1));
+    EXPECT_EQ(audio.PlayingCount(), voices.size());
     for (VoiceId v : voices) EXPECT_TRUE(audio.IsVoicePlaying(v));
-    EXPECT_EQ(audio.ConvertedClipCount(), 1u);
     audio.StopVoice(voices[3]);
     EXPECT_FALSE(audio.IsVoicePlaying(voices[3]));
     EXPECT_TRUE(audio.IsVoicePlaying(voices[4]));
 }
 
-TEST_F(SdlAudioTest, ConversionGoesWithTheLastHolderOfItsClip) {
-    auto clip = Clip(5.0f);
+// A stream that makes silence.
+class SilentStream : public AudioClip::Stream {
+public:
+    void Render(std::size_t, std::size_t count, AudioClip::Sample* out) override {
+        std::fill(out, out + 2 * count, AudioClip::Sample{0});
+    }
+};
+
+TEST_F(SdlAudioTest, StreamedClipIsMadeByTheCallbackAsItPlays) {
+    auto clip = std::make_shared<AudioClip>("stream", 2, 10 * AudioClip::kSampleRate,
+                                            std::make_unique<SilentStream>());
     VoiceId voice = audio.StartVoice(clip, false, 1);
-    audio.StopVoice(voice);
-    clip.reset();
-    audio.StartVoice(Clip(1.0f), false, 1);
-    EXPECT_EQ(audio.ConvertedClipCount(), 1u);
+    EXPECT_TRUE(audio.IsVoicePlaying(voice));
+    // The dummy driver calls back about every 23 ms; a few seconds is a wide margin.
+    for (int i = 0; i < 500 && clip->MadeFrames() == 0; ++i) SDL_Delay(10);
+    EXPECT_GT(clip->MadeFrames(), 0u);
+    EXPECT_LT(clip->MadeFrames(), clip->FrameCount());  // not made ahead of playing
 }
 
 TEST_F(SdlAudioTest, PausedVoicesHoldAndNewOnesStartHeld) {
@@ -78,10 +89,6 @@ TEST_F(SdlAudioTest, PausedVoicesHoldAndNewOnesStartHeld) {
     EXPECT_TRUE(audio.IsVoicePlaying(during));
     audio.PauseAll(false);
     EXPECT_TRUE(audio.IsVoicePlaying(during));
-}
-
-TEST_F(SdlAudioTest, OnlyOneDeviceOpensAtATime) {
-    EXPECT_THROW(SdlAudio second, std::runtime_error);
 }
 
 TEST_F(SdlAudioTest, SourcesOfTheWorldPlayThroughIt) {

@@ -1,7 +1,8 @@
 # Sound: the engine's audio layer and synthesis, the game's clips, the sound manager, and the
-# SDL_mixer device on SDL's dummy driver.
+# SDL device on SDL's dummy driver.
 vexalon_test(sound_tests
     AudioTest.cpp
+    AudioVoicesTest.cpp
     AudioSynthTest.cpp
     SoundDesignTest.cpp
     SoundManagerTest.cpp

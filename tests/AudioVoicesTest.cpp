@@ -1,0 +1,99 @@
+// The software mixer under the SDL device: gains, mono to both channels, clamping, loops, ends,
+// pause, and clips that fail to be made.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/AudioVoices.h"
+
+using namespace engine;
+
+namespace {
+
+using Samples = std::vector<AudioClip::Sample>;
+
+std::shared_ptr<const AudioClip> Pcm(int channels, Samples samples) {
+    return std::make_shared<AudioClip>(AudioClip::FromInt16("clip", channels, std::move(samples)));
+}
+
+Samples Mix(AudioVoices& voices, std::size_t frames) {
+    Samples out(2 * frames, 12345);  // whatever was in the device's buffer before
+    voices.Mix(out.data(), frames);
+    return out;
+}
+
+TEST(AudioVoicesTest, GainsScaleAndMonoPlaysOnBothChannels) {
+    const struct {
+        float volume;
+        Samples expected;
+    } cases[] = {
+        {1.0f, {1000, 1000, -2000, -2000}},
+        {0.5f, {500, 500, -1000, -1000}},
+        {0.0f, {0, 0, 0, 0}},
+        {7.0f, {1000, 1000, -2000, -2000}},  // beyond 1 is 1
+    };
+    for (const auto& c : cases) {
+        AudioVoices voices;
+        voices.Start(1, Pcm(1, {1000, -2000}), false, c.volume);
+        EXPECT_EQ(Mix(voices, 2), c.expected) << "volume " << c.volume;
+    }
+    AudioVoices voices;
+    voices.Start(1, Pcm(2, {100, -100, 200, -200}), false, 1);
+    voices.Start(2, Pcm(1, {10, 20}), false, 1);
+    voices.SetVolume(2, 0.5f);
+    EXPECT_EQ(Mix(voices, 2), (Samples{105, -95, 210, -190}));
+}
+
+TEST(AudioVoicesTest, LoudVoicesClampAtFullScale) {
+    AudioVoices voices;
+    voices.Start(1, Pcm(1, {30000, -30000}), false, 1);
+    voices.Start(2, Pcm(1, {30000, -30000}), false, 1);
+    EXPECT_EQ(Mix(voices, 2), (Samples{32767, 32767, -32768, -32768}));
+}
+
+TEST(AudioVoicesTest, OneShotEndsWithItsClipAndALoopComesRound) {
+    AudioVoices voices;
+    auto once = Pcm(1, {1, 2, 3});
+    voices.Start(1, once, false, 1);
+    voices.Start(2, Pcm(1, {100, 200, 300}), true, 1);
+    Samples out = Mix(voices, 4);
+    EXPECT_EQ(out, (Samples{101, 101, 202, 202, 303, 303, 100, 100}));
+    EXPECT_FALSE(voices.IsPlaying(1));
+    EXPECT_TRUE(voices.IsPlaying(2));
+    EXPECT_EQ(Mix(voices, 3), (Samples{200, 200, 300, 300, 100, 100}));
+    const auto ended = voices.TakeEnded();
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0], once);
+    voices.Stop(2);
+    EXPECT_EQ(Mix(voices, 1), (Samples{0, 0}));
+    EXPECT_EQ(voices.PlayingCount(), 0u);
+}
+
+TEST(AudioVoicesTest, PauseGivesSilenceAndHoldsEveryVoiceWhereItIs) {
+    AudioVoices voices;
+    voices.Start(1, Pcm(1, {1, 2, 3, 4}), false, 1);
+    EXPECT_EQ(Mix(voices, 1), (Samples{1, 1}));
+    voices.Pause(true);
+    voices.Start(2, Pcm(1, {10, 20}), false, 1);
+    EXPECT_EQ(Mix(voices, 2), (Samples{0, 0, 0, 0}));
+    EXPECT_TRUE(voices.IsPlaying(1));
+    EXPECT_TRUE(voices.IsPlaying(2));
+    voices.Pause(false);
+    EXPECT_EQ(Mix(voices, 3), (Samples{12, 12, 23, 23, 4, 4}));
+}
+
+TEST(AudioVoicesTest, ClipThatCannotBeMadeEndsItsVoiceAndTheOthersPlayOn) {
+    AudioVoices voices;
+    voices.Start(1,
+                 std::make_shared<AudioClip>(AudioClip::Deferred(
+                     "broken", []() -> AudioClip { throw std::runtime_error("no"); })),
+                 false, 1);
+    voices.Start(2, Pcm(1, {7}), false, 1);
+    EXPECT_EQ(Mix(voices, 1), (Samples{7, 7}));
+    EXPECT_FALSE(voices.IsPlaying(1));
+    EXPECT_THROW(voices.Start(3, nullptr, false, 1), std::invalid_argument);
+}
+
+}  // namespace
