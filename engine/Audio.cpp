@@ -22,7 +22,11 @@ struct AudioClip::Store {
     std::mutex mutex;                 // held while frames are made
     std::function<AudioClip()> make;  // a deferred clip until made
     std::unique_ptr<Stream> stream;   // a streamed clip until its last frame is made
-    std::vector<Sample> samples;      // the whole length once the first frame is asked for
+    std::vector<Sample> samples;      // a clip made whole
+    // A streamed clip's samples, the whole length from the first read on, left unset so that
+    // pages are only taken as the stream fills them.
+    std::unique_ptr<Sample[]> streamed;
+    const Sample* data = nullptr;  // either of them
     int channels = 1;
     std::size_t frames = 0;
     std::atomic<std::size_t> made{0};
@@ -54,6 +58,7 @@ AudioClip::AudioClip(std::string name, int channels, const std::vector<float>& s
     Store& st = *store_;
     st.samples.resize(samples.size());
     std::transform(samples.begin(), samples.end(), st.samples.begin(), ToSample);
+    st.data = st.samples.data();
     st.channels = channels;
     st.frames = samples.size() / static_cast<std::size_t>(channels);
     st.known.store(true);
@@ -66,6 +71,7 @@ AudioClip AudioClip::FromInt16(std::string name, int channels, std::vector<Sampl
     st->channels = channels;
     st->frames = samples.size() / static_cast<std::size_t>(channels);
     st->samples = std::move(samples);
+    st->data = st->samples.data();
     st->known.store(true);
     st->made.store(st->frames);
     return AudioClip(std::move(name), std::move(st));
@@ -105,8 +111,10 @@ void AudioClip::MakeThrough(std::size_t frames) const {
         // The maker runs once; a throwing one is tried again next time.
         AudioClip made = st.make();
         Store& from = *made.store_;
-        made.MakeThrough(made.FrameCount());
+        const std::span<const Sample> pcm = made.Pcm();
+        if (from.samples.empty()) from.samples.assign(pcm.begin(), pcm.end());
         st.samples = std::move(from.samples);
+        st.data = st.samples.data();
         st.channels = from.channels;
         st.frames = from.frames;
         st.make = nullptr;
@@ -120,8 +128,11 @@ void AudioClip::MakeThrough(std::size_t frames) const {
     if (made >= frames) return;
     const auto channels = static_cast<std::size_t>(st.channels);
     // Sized once, so pointers handed out stay valid; the pages fill as the stream goes.
-    if (st.samples.size() != st.frames * channels) st.samples.resize(st.frames * channels);
-    st.stream->Render(made, frames - made, st.samples.data() + made * channels);
+    if (!st.streamed) {
+        st.streamed = std::make_unique_for_overwrite<Sample[]>(st.frames * channels);
+        st.data = st.streamed.get();
+    }
+    st.stream->Render(made, frames - made, st.streamed.get() + made * channels);
     st.made.store(frames, std::memory_order_release);
     if (frames == st.frames) st.stream.reset();  // nothing is left to make
 }
@@ -140,7 +151,7 @@ const AudioClip::Sample* AudioClip::Read(std::size_t firstFrame, std::size_t fra
     if (frameCount > std::numeric_limits<std::size_t>::max() - firstFrame)
         throw std::out_of_range("audio clip '" + name_ + "': read past the end");
     MakeThrough(firstFrame + frameCount);
-    return store_->samples.data() + firstFrame * static_cast<std::size_t>(store_->channels);
+    return store_->data + firstFrame * static_cast<std::size_t>(store_->channels);
 }
 
 std::span<const AudioClip::Sample> AudioClip::Pcm() const {
