@@ -3,6 +3,7 @@
 // the frequent small sounds sit lower than the rare rewarding ones.
 #include "app/SoundDesign.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -289,17 +290,47 @@ engine::AudioClip Music() {
     return engine::AudioClip("music", 2, frames, std::move(score));
 }
 
+namespace {
+
+// A layer of an effect ends at its start plus its gate and release.
+std::size_t Layer(float atSeconds, float gateSeconds, float releaseSeconds) {
+    return Frames(atSeconds) + Frames(gateSeconds + releaseSeconds);
+}
+std::size_t Longest(std::initializer_list<std::size_t> layers) { return std::max(layers); }
+
+}  // namespace
+
 Sounds MakeAll() {
     // Nothing is synthesised here: each effect is made the first time it plays, and the music
-    // piece by piece as it plays.
-    auto later = [](const char* name, engine::AudioClip (*make)()) {
-        return std::make_shared<engine::AudioClip>(engine::AudioClip::Deferred(name, make));
+    // piece by piece as it plays. The effects' lengths follow their recipes above (an echo adds
+    // its delay once a repeat), so a silent device can time an effect never made; an effect
+    // made to another length fails to play.
+    auto later = [](const char* name, std::size_t frames, engine::AudioClip (*make)()) {
+        return std::make_shared<engine::AudioClip>(
+            engine::AudioClip::Deferred(name, 1, frames, make));
     };
-    return {later("appear", Appear), later("tap", Tap),
-            later("move", Move),     later("blocked", Blocked),
-            later("merge", Merge),   later("clear", Clear),
-            later("undo", Undo),     later("gameOver", GameOver),
-            later("button", Button), std::make_shared<engine::AudioClip>(Music())};
+    const std::size_t merge =
+        Longest({Layer(0, 0.3f, 0.1f), Layer(0.06f, 0.3f, 0.1f), Layer(0.06f * 2, 0.3f, 0.1f)}) +
+        3 * Frames(0.11f);
+    const std::size_t clear =
+        Longest({Layer(0, 0.02f, 0.1f), Layer(0, 0.28f, 0.08f), Layer(0.05f, 0.08f, 0.08f),
+                 Layer(0.05f + 0.06f, 0.08f, 0.08f), Layer(0.05f + 0.06f * 2, 0.08f, 0.08f)}) +
+        3 * Frames(0.09f);
+    const std::size_t gameOver =
+        Longest({Layer(0, 0.25f, 0.25f), Layer(0.3f, 0.25f, 0.25f), Layer(0.3f * 2, 0.25f, 0.25f),
+                 Layer(0.3f * 3, 0.8f, 0.25f), Layer(0.1f, 1.2f, 0.4f), Layer(0.2f, 1.1f, 0.4f)});
+    return {
+        later("appear", Layer(0, 0.07f, 0.05f), Appear),
+        later("tap", Longest({Layer(0, 0.02f, 0.02f), Layer(0, 0.006f, 0.004f)}), Tap),
+        later("move", Layer(0, 0.16f, 0.1f), Move),
+        later("blocked", Longest({Layer(0, 0.08f, 0.05f), Layer(0.12f, 0.1f, 0.05f)}), Blocked),
+        later("merge", merge, Merge),
+        later("clear", clear, Clear),
+        later("undo", Layer(0, 0.2f, 0.08f) + 2 * Frames(0.07f), Undo),
+        later("gameOver", gameOver, GameOver),
+        later("button", Longest({Layer(0, 0.05f, 0.03f), Layer(0, 0.04f, 0.02f)}), Button),
+        std::make_shared<engine::AudioClip>(Music()),
+    };
 }
 
 }  // namespace SoundDesign

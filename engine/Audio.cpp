@@ -16,8 +16,8 @@ namespace engine {
 
 // --- AudioClip ---
 
-// What a clip holds behind its name. `made` is published last (release), so a reader that sees
-// a frame made also sees its samples, the channel count and the length.
+// What a clip holds behind its name and shape. `made` is published last (release), so a reader
+// that sees a frame made also sees its samples.
 struct AudioClip::Store {
     std::mutex mutex;                 // held while frames are made
     std::function<AudioClip()> make;  // a deferred clip until made
@@ -27,10 +27,7 @@ struct AudioClip::Store {
     // pages are only taken as the stream fills them.
     std::unique_ptr<Sample[]> streamed;
     const Sample* data = nullptr;  // either of them
-    int channels = 1;
-    std::size_t frames = 0;
     std::atomic<std::size_t> made{0};
-    std::atomic<bool> known{false};  // channels and frames are set
 };
 
 namespace {
@@ -43,11 +40,21 @@ void CheckShape(const std::string& name, int channels, std::size_t samples) {
 }
 }  // namespace
 
-AudioClip::AudioClip(std::string name, std::unique_ptr<Store> store)
-    : name_(std::move(name)), store_(std::move(store)) {}
+AudioClip::AudioClip(std::string name, int channels, std::size_t frames,
+                     std::unique_ptr<Store> store)
+    : name_(std::move(name)), channels_(channels), frames_(frames), store_(std::move(store)) {}
+
+std::unique_ptr<AudioClip::Store> AudioClip::MadeStore(std::vector<Sample> samples,
+                                                       std::size_t frames) {
+    auto st = std::make_unique<Store>();
+    st->samples = std::move(samples);
+    st->data = st->samples.data();
+    st->made.store(frames);
+    return st;
+}
 
 AudioClip::AudioClip(std::string name, int channels, const std::vector<float>& samples)
-    : name_(std::move(name)), store_(std::make_unique<Store>()) {
+    : name_(std::move(name)), channels_(channels) {
     CheckShape(name_, channels, samples.size());
     // s - s is 0 for every finite sample and NaN for infinities and NaNs.
     const float* s = samples.data();
@@ -55,46 +62,37 @@ AudioClip::AudioClip(std::string name, int channels, const std::vector<float>& s
     for (std::size_t n = 0, count = samples.size(); n < count; ++n) check += s[n] - s[n];
     if (check != 0)
         throw std::invalid_argument("audio clip '" + name_ + "': a sample is not finite");
-    Store& st = *store_;
-    st.samples.resize(samples.size());
-    std::transform(samples.begin(), samples.end(), st.samples.begin(), ToSample);
-    st.data = st.samples.data();
-    st.channels = channels;
-    st.frames = samples.size() / static_cast<std::size_t>(channels);
-    st.known.store(true);
-    st.made.store(st.frames);
+    std::vector<Sample> pcm(samples.size());
+    std::transform(samples.begin(), samples.end(), pcm.begin(), ToSample);
+    frames_ = samples.size() / static_cast<std::size_t>(channels);
+    store_ = MadeStore(std::move(pcm), frames_);
 }
 
 AudioClip AudioClip::FromInt16(std::string name, int channels, std::vector<Sample> samples) {
     CheckShape(name, channels, samples.size());
-    auto st = std::make_unique<Store>();
-    st->channels = channels;
-    st->frames = samples.size() / static_cast<std::size_t>(channels);
-    st->samples = std::move(samples);
-    st->data = st->samples.data();
-    st->known.store(true);
-    st->made.store(st->frames);
-    return AudioClip(std::move(name), std::move(st));
+    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
+    return AudioClip(std::move(name), channels, frames, MadeStore(std::move(samples), frames));
 }
 
-AudioClip AudioClip::Deferred(std::string name, std::function<AudioClip()> make) {
+AudioClip AudioClip::Deferred(std::string name, int channels, std::size_t frames,
+                              std::function<AudioClip()> make) {
+    CheckShape(name, channels, 0);
     if (!make) throw std::invalid_argument("deferred audio clip '" + name + "' without a maker");
     auto st = std::make_unique<Store>();
     st->make = std::move(make);
-    return AudioClip(std::move(name), std::move(st));
+    return AudioClip(std::move(name), channels, frames, std::move(st));
 }
 
 AudioClip::AudioClip(std::string name, int channels, std::size_t frames,
                      std::unique_ptr<Stream> stream)
-    : name_(std::move(name)), store_(std::make_unique<Store>()) {
+    : name_(std::move(name)),
+      channels_(channels),
+      frames_(frames),
+      store_(std::make_unique<Store>()) {
     CheckShape(name_, channels, 0);
     if (!stream)
         throw std::invalid_argument("streamed audio clip '" + name_ + "' without a stream");
-    Store& st = *store_;
-    st.channels = channels;
-    st.frames = frames;
-    if (frames > 0) st.stream = std::move(stream);
-    st.known.store(true);
+    if (frames > 0) store_->stream = std::move(stream);
 }
 
 AudioClip::AudioClip(AudioClip&&) noexcept = default;
@@ -102,61 +100,48 @@ AudioClip& AudioClip::operator=(AudioClip&&) noexcept = default;
 AudioClip::~AudioClip() = default;
 
 void AudioClip::MakeThrough(std::size_t frames) const {
-    Store& st = *store_;
-    if (st.known.load(std::memory_order_acquire) &&
-        st.made.load(std::memory_order_acquire) >= frames)
-        return;
-    std::lock_guard lock(st.mutex);
-    if (st.make) {
-        // The maker runs once; a throwing one is tried again next time.
-        AudioClip made = st.make();
-        Store& from = *made.store_;
-        const std::span<const Sample> pcm = made.Pcm();
-        if (from.samples.empty()) from.samples.assign(pcm.begin(), pcm.end());
-        st.samples = std::move(from.samples);
-        st.data = st.samples.data();
-        st.channels = from.channels;
-        st.frames = from.frames;
-        st.make = nullptr;
-        st.known.store(true, std::memory_order_release);
-        st.made.store(st.frames, std::memory_order_release);
-    }
-    if (frames > st.frames)
+    if (frames > frames_)
         throw std::out_of_range("audio clip '" + name_ + "': frame " + std::to_string(frames) +
-                                " of " + std::to_string(st.frames));
+                                " of " + std::to_string(frames_));
+    Store& st = *store_;
+    if (st.made.load(std::memory_order_acquire) >= frames) return;
+    std::lock_guard lock(st.mutex);
     std::size_t made = st.made.load(std::memory_order_relaxed);
     if (made >= frames) return;
-    const auto channels = static_cast<std::size_t>(st.channels);
-    // Sized once, so pointers handed out stay valid; the pages fill as the stream goes.
+    const auto channels = static_cast<std::size_t>(channels_);
+    if (st.make) {
+        // A maker that throws is tried again on the next read.
+        AudioClip clip = st.make();
+        if (clip.channels() != channels_ || clip.FrameCount() != frames_)
+            throw std::logic_error("audio clip '" + name_ + "' made " +
+                                   std::to_string(clip.FrameCount()) + " frames of " +
+                                   std::to_string(clip.channels()) + " channels, not " +
+                                   std::to_string(frames_) + " of " + std::to_string(channels_));
+        const std::span<const Sample> pcm = clip.Pcm();
+        st.samples.assign(pcm.begin(), pcm.end());
+        st.data = st.samples.data();
+        st.make = nullptr;
+        st.made.store(frames_, std::memory_order_release);
+        return;
+    }
     if (!st.streamed) {
-        st.streamed = std::make_unique_for_overwrite<Sample[]>(st.frames * channels);
+        st.streamed.reset(new Sample[frames_ * channels]);  // left unset on purpose
         st.data = st.streamed.get();
     }
     st.stream->Render(made, frames - made, st.streamed.get() + made * channels);
     st.made.store(frames, std::memory_order_release);
-    if (frames == st.frames) st.stream.reset();  // nothing is left to make
-}
-
-int AudioClip::channels() const {
-    if (!store_->known.load(std::memory_order_acquire)) MakeThrough(0);
-    return store_->channels;
-}
-
-std::size_t AudioClip::FrameCount() const {
-    if (!store_->known.load(std::memory_order_acquire)) MakeThrough(0);
-    return store_->frames;
+    if (frames == frames_) st.stream.reset();  // nothing is left to make
 }
 
 const AudioClip::Sample* AudioClip::Read(std::size_t firstFrame, std::size_t frameCount) const {
     if (frameCount > std::numeric_limits<std::size_t>::max() - firstFrame)
         throw std::out_of_range("audio clip '" + name_ + "': read past the end");
     MakeThrough(firstFrame + frameCount);
-    return store_->data + firstFrame * static_cast<std::size_t>(store_->channels);
+    return store_->data + firstFrame * static_cast<std::size_t>(channels_);
 }
 
 std::span<const AudioClip::Sample> AudioClip::Pcm() const {
-    const std::size_t frames = FrameCount();
-    return {Read(0, frames), frames * static_cast<std::size_t>(store_->channels)};
+    return {Read(0, frames_), frames_ * static_cast<std::size_t>(channels_)};
 }
 
 std::size_t AudioClip::MadeFrames() const { return store_->made.load(std::memory_order_acquire); }

@@ -40,9 +40,11 @@ public:
     // a sample that is not finite.
     AudioClip(std::string name, int channels, const std::vector<float>& samples);
     static AudioClip FromInt16(std::string name, int channels, std::vector<Sample> samples);
-    // Made by `make` the first time its samples, length or channels are asked for; a clip
-    // that is never played is never made. The made clip's name is not used.
-    static AudioClip Deferred(std::string name, std::function<AudioClip()> make);
+    // Made by `make` the first time its samples are read; a clip that is never played is never
+    // made. Its shape is told up front, so a device can time it without making it; reading
+    // throws std::logic_error when the made clip has another. The made clip's name is not used.
+    static AudioClip Deferred(std::string name, int channels, std::size_t frames,
+                              std::function<AudioClip()> make);
     // `frames` long, made piece by piece by `stream` as the frames are first read.
     AudioClip(std::string name, int channels, std::size_t frames, std::unique_ptr<Stream> stream);
 
@@ -51,9 +53,9 @@ public:
     ~AudioClip();
 
     const std::string& name() const { return name_; }
-    int channels() const;
+    int channels() const { return channels_; }
     int frequency() const { return kSampleRate; }
-    std::size_t FrameCount() const;
+    std::size_t FrameCount() const { return frames_; }
     float length() const { return static_cast<float>(FrameCount()) / kSampleRate; }  // seconds
 
     // Frames [firstFrame, firstFrame + frameCount), interleaved, made first where they are not
@@ -61,7 +63,7 @@ public:
     const Sample* Read(std::size_t firstFrame, std::size_t frameCount) const;
     // Every sample, the whole clip made.
     std::span<const Sample> Pcm() const;
-    // How many frames exist so far (a deferred clip that was never asked: 0).
+    // How many frames exist so far (a deferred clip that was never read: 0).
     std::size_t MadeFrames() const;
 
     // Largest absolute sample; 1 is full scale.
@@ -79,10 +81,13 @@ public:
 
 private:
     struct Store;
-    AudioClip(std::string name, std::unique_ptr<Store> store);
+    AudioClip(std::string name, int channels, std::size_t frames, std::unique_ptr<Store> store);
+    static std::unique_ptr<Store> MadeStore(std::vector<Sample> samples, std::size_t frames);
     void MakeThrough(std::size_t frames) const;
 
     std::string name_;
+    int channels_;
+    std::size_t frames_;
     std::unique_ptr<Store> store_;
 };
 

@@ -109,30 +109,42 @@ TEST(AudioClipTest, StreamedClipIsMadeInOrderAsReadAndKept) {
     EXPECT_EQ(calls, 2);
 }
 
-TEST(AudioClipTest, DeferredClipIsMadeOnceWhenFirstAskedFor) {
+TEST(AudioClipTest, DeferredClipIsMadeOnceWhenFirstRead) {
     int made = 0;
-    AudioClip clip = AudioClip::Deferred("later", [&made] {
+    AudioClip clip = AudioClip::Deferred("later", 2, 2, [&made] {
         ++made;
         return AudioClip("made", 2, std::vector<float>{0.5f, -0.5f, 0.25f, 0.0f});
     });
-    EXPECT_EQ(clip.MadeFrames(), 0u);
-    EXPECT_EQ(made, 0);
+    // Its shape is known, and a device can time it, without making it.
     EXPECT_EQ(clip.name(), "later");
     EXPECT_EQ(clip.channels(), 2);
-    EXPECT_EQ(made, 1);
-    EXPECT_EQ(clip.FrameCount(), 2u);
+    EXPECT_FLOAT_EQ(clip.length(), 2.0f / AudioClip::kSampleRate);
+    EXPECT_EQ(clip.MadeFrames(), 0u);
+    EXPECT_EQ(made, 0);
     EXPECT_EQ(clip.Read(1, 1)[0], 8192);
+    EXPECT_EQ(clip.Read(0, 2)[1], -16384);
     EXPECT_EQ(made, 1);
+    EXPECT_EQ(clip.MadeFrames(), 2u);
+}
 
-    // A maker that fails is tried again on the next ask, and the clip stays unmade meanwhile.
+TEST(AudioClipTest, DeferredClipRefusesAMakerOfAnotherShapeAndRetriesAFailedOne) {
+    auto make = [](int channels, std::size_t frames) {
+        return [=] { return AudioClip("made", channels, std::vector<float>(channels * frames)); };
+    };
+    AudioClip longer = AudioClip::Deferred("longer", 1, 3, make(1, 4));
+    AudioClip stereo = AudioClip::Deferred("stereo", 1, 3, make(2, 3));
+    EXPECT_THROW(longer.Pcm(), std::logic_error);
+    EXPECT_THROW(stereo.Pcm(), std::logic_error);
+    EXPECT_EQ(longer.MadeFrames(), 0u);
+
     int attempts = 0;
-    AudioClip failing = AudioClip::Deferred("failing", [&attempts]() -> AudioClip {
+    AudioClip failing = AudioClip::Deferred("failing", 1, 3, [&attempts]() -> AudioClip {
         if (++attempts == 1) throw std::runtime_error("not now");
         return AudioClip("made", 1, std::vector<float>(3, 0.0f));
     });
-    EXPECT_THROW(failing.FrameCount(), std::runtime_error);
+    EXPECT_THROW(failing.Pcm(), std::runtime_error);
     EXPECT_EQ(failing.MadeFrames(), 0u);
-    EXPECT_EQ(failing.FrameCount(), 3u);
+    EXPECT_EQ(failing.Pcm().size(), 3u);
     EXPECT_EQ(attempts, 2);
 }
 

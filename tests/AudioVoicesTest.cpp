@@ -88,7 +88,7 @@ TEST(AudioVoicesTest, ClipThatCannotBeMadeEndsItsVoiceAndTheOthersPlayOn) {
     AudioVoices voices;
     voices.Start(1,
                  std::make_shared<AudioClip>(AudioClip::Deferred(
-                     "broken", []() -> AudioClip { throw std::runtime_error("no"); })),
+                     "broken", 1, 5, []() -> AudioClip { throw std::runtime_error("no"); })),
                  false, 1);
     voices.Start(2, Pcm(1, {7}), false, 1);
     EXPECT_EQ(Mix(voices, 1), (Samples{7, 7}));

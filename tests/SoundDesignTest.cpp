@@ -45,7 +45,11 @@ protected:
 
 TEST_F(SoundDesignTest, NothingIsSynthesisedUntilItIsHeard) {
     const SoundDesign::Sounds fresh = SoundDesign::MakeAll();
-    for (const auto& clip : Effects(fresh)) EXPECT_EQ(clip->MadeFrames(), 0u) << clip->name();
+    // A silent device times a sound by its length: asking for it makes nothing.
+    for (const auto& clip : Effects(fresh)) {
+        EXPECT_GT(clip->FrameCount(), 0u) << clip->name();
+        EXPECT_EQ(clip->MadeFrames(), 0u) << clip->name();
+    }
     EXPECT_EQ(fresh.music->MadeFrames(), 0u);
     EXPECT_EQ(fresh.music->channels(), 2);
     EXPECT_EQ(fresh.music->FrameCount(), whole->size() / 2);  // known without making it
