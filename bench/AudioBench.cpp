@@ -29,7 +29,7 @@ BENCHMARK(BM_MusicFirstBuffer)->Unit(benchmark::kMillisecond);
 
 void BM_MusicWholePassInBuffers(benchmark::State& state) {
     std::vector<engine::AudioClip::Sample> out(2 * kBuffer);
-    double worst = 0;
+    double worst = 0, worstLater = 0;
     for (auto _ : state) {
         auto score = SoundDesign::MusicScore();
         for (std::size_t at = 0; at < score->FrameCount(); at += kBuffer) {
@@ -38,10 +38,12 @@ void BM_MusicWholePassInBuffers(benchmark::State& state) {
             const std::chrono::duration<double, std::milli> took =
                 std::chrono::steady_clock::now() - start;
             worst = std::max(worst, took.count());
+            if (at > 0) worstLater = std::max(worstLater, took.count());
         }
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["worst_buffer_ms"] = worst;
+    state.counters["worst_later_buffer_ms"] = worstLater;  // after the first
     state.counters["buffer_budget_ms"] = 1000.0 * kBuffer / engine::AudioClip::kSampleRate;
 }
 BENCHMARK(BM_MusicWholePassInBuffers)->Unit(benchmark::kMillisecond);
