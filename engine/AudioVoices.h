@@ -3,19 +3,24 @@
 // heard can be checked without one.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "Audio.h"
 
 namespace engine {
 
-// Not thread-safe: a device that mixes on its own thread locks around every call.
+// Shared by one controlling thread (every call but Mix) and one mixing thread (Mix). Neither
+// waits for the other beyond a hand-over of a few pointers: a mix that is making a clip's
+// samples never holds up the controller, nor the controller a mix.
 class AudioVoices {
 public:
-    // Throws std::invalid_argument without a clip. A clip is read, and made where it is not
-    // yet, only by Mix.
+    // Heard from the next Mix on. Throws std::invalid_argument without a clip. A clip is read,
+    // and made where it is not yet, only by Mix.
     void Start(VoiceId id, std::shared_ptr<const AudioClip> clip, bool loop, float volume);
     void Stop(VoiceId id);
     void SetVolume(VoiceId id, float volume);
@@ -25,30 +30,41 @@ public:
     // or it is stopped; a clip that fails to be made ends its voice.
     bool IsPlaying(VoiceId id) const;
     std::size_t PlayingCount() const;
+    // The clips of the voices that have ended, so that the last holder of a clip lets it go on
+    // the controlling thread; forgets those voices.
+    std::vector<std::shared_ptr<const AudioClip>> TakeEnded();
 
     // Writes the next `frames` stereo frames of every voice, summed and clamped to full scale.
     void Mix(std::int16_t* out, std::size_t frames) noexcept;
-    // Forgets the voices that have ended and hands back their clips, so that the last holder
-    // of a clip can let it go outside the device's lock.
-    std::vector<std::shared_ptr<const AudioClip>> TakeEnded();
 
 private:
+    // What both threads see of a voice.
+    struct Control {
+        std::atomic<bool> ended{false};
+        std::atomic<std::int32_t> gain;  // 1.0 is 1 << 15
+    };
     struct Voice {
-        VoiceId id;
+        std::shared_ptr<Control> control;
         std::shared_ptr<const AudioClip> clip;
         bool loop;
-        std::int32_t gain;         // 1.0 is 1 << 15
         std::size_t position = 0;  // the next frame
-        bool ended = false;
     };
     static std::int32_t Gain(float volume);
-    Voice* Find(VoiceId id);
-    const Voice* Find(VoiceId id) const;
-    void MixVoice(Voice& voice, std::size_t frames);
+    const Control* Find(VoiceId id) const;
+    // False once the voice has played its clip's last frame.
+    bool MixVoice(Voice& voice, std::size_t frames);
 
+    // The controlling thread's.
+    std::unordered_map<VoiceId, std::shared_ptr<Control>> live_;
+    // Handed over under the lock.
+    mutable std::mutex handOver_;
+    std::vector<Voice> starting_;
+    std::vector<std::shared_ptr<const AudioClip>> ended_;
+    // The mixing thread's.
     std::vector<Voice> voices_;
-    std::vector<std::int32_t> sum_;  // the frame's channels, before clamping
-    bool paused_ = false;
+    std::vector<std::int32_t> sum_;  // the buffer's channels, before clamping
+
+    std::atomic<bool> paused_{false};
 };
 
 }  // namespace engine

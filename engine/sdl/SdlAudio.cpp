@@ -1,5 +1,5 @@
-// The SDL device. Only the main thread calls in; the voices are shared with SDL's audio callback
-// and changed only under the device's lock.
+// The SDL device. Only the main thread calls in; the voices are shared with SDL's audio callback,
+// which neither waits for the main thread nor makes it wait while it makes a clip's samples.
 #include "SdlAudio.h"
 
 #include "engine/Log.h"
@@ -68,18 +68,6 @@ private:
 
 }  // namespace
 
-// Holds the callback off while the main thread changes the voices.
-class SdlAudio::Lock {
-public:
-    explicit Lock(SDL_AudioDeviceID device) : device_(device) { SDL_LockAudioDevice(device_); }
-    ~Lock() { SDL_UnlockAudioDevice(device_); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-
-private:
-    SDL_AudioDeviceID device_;
-};
-
 SdlAudio::SdlAudio() {
     HeldErrorOutput held;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
@@ -117,51 +105,27 @@ void SdlAudio::Fill(void* self, std::uint8_t* stream, int bytes) {
                       static_cast<std::size_t>(bytes) / (2 * sizeof(std::int16_t)));
 }
 
-void SdlAudio::ReleaseEnded() {
-    std::vector<std::shared_ptr<const AudioClip>> ended;
-    {
-        Lock lock(device_);
-        ended = voices_.TakeEnded();
-    }
-    // The clips go here, off the callback's thread and outside the lock.
-}
-
 VoiceId SdlAudio::StartVoice(std::shared_ptr<const AudioClip> clip, bool loop, float volume) {
     if (!clip) throw std::invalid_argument("StartVoice without a clip");
-    ReleaseEnded();
+    // The ended voices' clips are let go here, off the callback's thread.
+    voices_.TakeEnded();
     const VoiceId id = NextVoiceId();
-    Lock lock(device_);
     voices_.Start(id, std::move(clip), loop, volume);
     return id;
 }
 
-void SdlAudio::StopVoice(VoiceId voice) {
-    Lock lock(device_);
-    voices_.Stop(voice);
-}
+void SdlAudio::StopVoice(VoiceId voice) { voices_.Stop(voice); }
 
-bool SdlAudio::IsVoicePlaying(VoiceId voice) const {
-    Lock lock(device_);
-    return voices_.IsPlaying(voice);
-}
+bool SdlAudio::IsVoicePlaying(VoiceId voice) const { return voices_.IsPlaying(voice); }
 
-void SdlAudio::SetVoiceVolume(VoiceId voice, float volume) {
-    Lock lock(device_);
-    voices_.SetVolume(voice, volume);
-}
+void SdlAudio::SetVoiceVolume(VoiceId voice, float volume) { voices_.SetVolume(voice, volume); }
 
-std::size_t SdlAudio::PlayingCount() const {
-    Lock lock(device_);
-    return voices_.PlayingCount();
-}
+std::size_t SdlAudio::PlayingCount() const { return voices_.PlayingCount(); }
 
 void SdlAudio::PauseAll(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
-    {
-        Lock lock(device_);
-        voices_.Pause(paused);
-    }
+    voices_.Pause(paused);
     // A paused app asks nothing of the output, so its callback stops waking the processor.
     SDL_PauseAudioDevice(device_, paused ? 1 : 0);
 }

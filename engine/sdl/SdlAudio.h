@@ -31,13 +31,11 @@ public:
     static constexpr int kBufferFrames = 1024;  // about 23 ms a callback
 
 private:
-    class Lock;
     static void Fill(void* self, std::uint8_t* stream, int bytes);
-    void ReleaseEnded();
 
     std::uint32_t device_ = 0;
     bool paused_ = false;
-    AudioVoices voices_;  // touched by the callback: only under Lock
+    AudioVoices voices_;  // mixed by the callback, on SDL's audio thread
 };
 
 }  // namespace engine::sdl
