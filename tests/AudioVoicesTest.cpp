@@ -2,8 +2,10 @@
 // pause, and clips that fail to be made.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "engine/AudioVoices.h"
@@ -94,6 +96,37 @@ TEST(AudioVoicesTest, ClipThatCannotBeMadeEndsItsVoiceAndTheOthersPlayOn) {
     EXPECT_EQ(Mix(voices, 1), (Samples{7, 7}));
     EXPECT_FALSE(voices.IsPlaying(1));
     EXPECT_THROW(voices.Start(3, nullptr, false, 1), std::invalid_argument);
+}
+
+// The device's two threads at once: voices started, stopped and let go on one while the other
+// mixes. Every clip must come back to the controlling thread exactly once, and none may be freed
+// while a mix still reads it (the sanitizer build sees that).
+TEST(AudioVoicesTest, EveryClipComesBackOnceWhileAnotherThreadMixes) {
+    AudioVoices voices;
+    std::atomic<bool> done{false};
+    std::thread mixer([&] {
+        Samples out(2 * 64);
+        while (!done.load()) voices.Mix(out.data(), 64);
+    });
+    constexpr int kVoices = 2000;
+    std::size_t back = 0;
+    for (int i = 1; i <= kVoices; ++i) {
+        const int channels = 1 + i % 2;
+        voices.Start(static_cast<VoiceId>(i),
+                     Pcm(channels, Samples(static_cast<std::size_t>(channels * (1 + i % 50)), 100)),
+                     i % 7 == 0, 1);
+        if (i % 3 == 0) voices.Stop(static_cast<VoiceId>(i - 1));
+        if (i % 7 == 0) voices.Stop(static_cast<VoiceId>(i));  // the loops end only this way
+        if (i % 10 == 0) back += voices.TakeEnded().size();
+    }
+    done = true;
+    mixer.join();
+    // Every clip is at most 50 frames long and every loop stopped: one buffer more ends them all.
+    Samples out(2 * 64);
+    voices.Mix(out.data(), 64);
+    back += voices.TakeEnded().size();
+    EXPECT_EQ(voices.PlayingCount(), 0u);
+    EXPECT_EQ(back, static_cast<std::size_t>(kVoices));
 }
 
 }  // namespace
