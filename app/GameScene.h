@@ -28,7 +28,7 @@ struct SceneServices {
     // The phone's Java side, for the share sheet; without one the scene keeps a desktop bridge
     // on the world's platform.
     JavaBridge* javaBridge = nullptr;
-    // Made by SoundDesign::MakeAll() when left empty, which takes a moment.
+    // Made by SoundDesign::MakeAll() when left empty (nothing is synthesised until heard).
     std::optional<SoundDesign::Sounds> sounds;
 };
 

@@ -100,6 +100,7 @@ AudioClip& AudioClip::operator=(AudioClip&&) noexcept = default;
 AudioClip::~AudioClip() = default;
 
 void AudioClip::MakeThrough(std::size_t frames) const {
+    if (!store_) throw std::logic_error("audio clip '" + name_ + "' was moved away");
     if (frames > frames_)
         throw std::out_of_range("audio clip '" + name_ + "': frame " + std::to_string(frames) +
                                 " of " + std::to_string(frames_));
@@ -144,7 +145,9 @@ std::span<const AudioClip::Sample> AudioClip::Pcm() const {
     return {Read(0, frames_), frames_ * static_cast<std::size_t>(channels_)};
 }
 
-std::size_t AudioClip::MadeFrames() const { return store_->made.load(std::memory_order_acquire); }
+std::size_t AudioClip::MadeFrames() const {
+    return store_ ? store_->made.load(std::memory_order_acquire) : 0;
+}
 
 float AudioClip::Peak() const {
     int peak = 0;
