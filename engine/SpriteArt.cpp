@@ -1,12 +1,21 @@
 // The rasteriser and the pictures drawn with it. Shapes are signed-distance functions, so
 // anti-aliasing is one clamp per pixel and rounding or stroking a shape is one subtraction.
+// A shape is a small tree walked a row of pixels at a time, within the box its outline can
+// reach, so the cost of a picture is that of its edges and plain loops over its rows.
 #include "SpriteArt.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <concepts>
+#include <cstdint>
+#include <limits>
+#include <initializer_list>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 namespace engine::SpriteArt {
 
@@ -50,23 +59,28 @@ void RequireSize(int width, int height) {
 
 // --- Shapes ---
 
-Shape Circle(Vec2 centre, float radius) {
-    return [=](Vec2 p) { return (p - centre).Length() - radius; };
-}
+// Each node is a primitive with its parameters or an operation on its operands. Primitives
+// give their distance at one point (At); the rasteriser walks them over whole runs of points.
+struct CircleShape {
+    Vec2 centre;
+    float radius;
+    float At(Vec2 p) const { return (p - centre).Length() - radius; }
+};
 
-Shape Box(Vec2 centre, Vec2 halfSize, float cornerRadius) {
-    float r = std::clamp(cornerRadius, 0.0f, std::min(halfSize.x, halfSize.y));
-    return [=](Vec2 p) {
+struct BoxShape {
+    Vec2 centre, halfSize;
+    float r;
+    float At(Vec2 p) const {
         float qx = std::fabs(p.x - centre.x) - (halfSize.x - r);
         float qy = std::fabs(p.y - centre.y) - (halfSize.y - r);
         Vec2 outside{std::max(qx, 0.0f), std::max(qy, 0.0f)};
         return outside.Length() + std::min(std::max(qx, qy), 0.0f) - r;
-    };
-}
+    }
+};
 
-Shape Polygon(std::vector<Vec2> points) {
-    if (points.size() < 3) throw std::invalid_argument("a polygon needs at least three points");
-    return [v = std::move(points)](Vec2 p) {
+struct PolygonShape {
+    std::vector<Vec2> v;
+    float At(Vec2 p) const {
         // Nearest edge for the distance, crossings of a ray for the sign: any winding works.
         float best = Dot(p - v[0], p - v[0]);
         float sign = 1;
@@ -79,7 +93,145 @@ Shape Polygon(std::vector<Vec2> points) {
             if ((up && down && left) || (!up && !down && !left)) sign = -sign;
         }
         return sign * std::sqrt(best);
-    };
+    }
+};
+
+struct SegmentShape {
+    Vec2 a, b;
+    float width;
+    float At(Vec2 p) const {
+        Vec2 e = b - a, w = p - a;
+        float t = std::clamp(Dot(w, e) / std::max(Dot(e, e), 1e-12f), 0.0f, 1.0f);
+        return (w - e * t).Length() - width / 2;
+    }
+};
+
+struct ArcShape {
+    Vec2 centre;
+    float radius, width, startDegrees, sweep;
+    Vec2 capA, capB;
+    float At(Vec2 p) const {
+        Vec2 rel = p - centre;
+        if (Wrap360(AngleOf(rel) - startDegrees) <= sweep)
+            return std::fabs(rel.Length() - radius) - width / 2;
+        return std::min((p - capA).Length(), (p - capB).Length()) - width / 2;
+    }
+};
+
+struct RaysShape {
+    Vec2 centre;
+    float period, half, rotationDegrees;
+    float At(Vec2 p) const {
+        Vec2 rel = p - centre;
+        float a = Wrap360(AngleOf(rel) - rotationDegrees + period / 2);
+        float fromAxis = std::fabs(std::fmod(a, period) - period / 2);
+        // Across a wedge the distance to its edge is the arc length, close enough near it.
+        float beyond = std::clamp(fromAxis - half, -90.0f, 90.0f);
+        return rel.Length() * std::sin(beyond * kDegToRad);
+    }
+};
+
+struct UnionShape {
+    std::vector<Shape> parts;
+};
+struct SubtractShape {
+    Shape from, cut;
+};
+struct IntersectShape {
+    Shape a, b;
+};
+struct GrowShape {
+    Shape shape;
+    float amount;
+};
+struct OutlineShape {
+    Shape shape;
+    float width;
+};
+struct RotateShape {
+    Shape shape;
+    Vec2 pivot, ax, ay;  // sampling through the opposite turn turns the shape itself
+    Vec2 Sample(Vec2 p) const {
+        Vec2 rel = p - pivot;
+        return pivot + ax * rel.x + ay * rel.y;
+    }
+};
+struct TranslateShape {
+    Shape shape;
+    Vec2 offset;
+};
+struct ScaleShape {
+    Shape shape;
+    float scale;
+};
+
+struct Shape::Node {
+    std::variant<CircleShape, BoxShape, PolygonShape, SegmentShape, ArcShape, RaysShape, UnionShape,
+                 SubtractShape, IntersectShape, GrowShape, OutlineShape, RotateShape,
+                 TranslateShape, ScaleShape>
+        kind;
+};
+
+namespace {
+
+template <class Kind>
+Shape Make(Kind kind) {
+    return Shape(std::make_shared<const Shape::Node>(Shape::Node{std::move(kind)}));
+}
+
+template <class Kind>
+concept Primitive = requires(const Kind& k, Vec2 p) {
+    { k.At(p) } -> std::same_as<float>;
+};
+
+}  // namespace
+
+Shape::Shape(std::shared_ptr<const Node> node) : node_(std::move(node)) {
+    if (!node_) throw std::invalid_argument("a shape needs a node");
+}
+
+// One point at a time, straight down the tree: the plain definition that the row-wise walk
+// in the canvas must match.
+float Shape::operator()(Vec2 p) const {
+    return std::visit(
+        [p](const auto& k) -> float {
+            using Kind = std::decay_t<decltype(k)>;
+            if constexpr (Primitive<Kind>) {
+                return k.At(p);
+            } else if constexpr (std::is_same_v<Kind, UnionShape>) {
+                float d = k.parts[0](p);
+                for (std::size_t i = 1; i < k.parts.size(); ++i) d = std::min(d, k.parts[i](p));
+                return d;
+            } else if constexpr (std::is_same_v<Kind, SubtractShape>) {
+                return std::max(k.from(p), -k.cut(p));
+            } else if constexpr (std::is_same_v<Kind, IntersectShape>) {
+                return std::max(k.a(p), k.b(p));
+            } else if constexpr (std::is_same_v<Kind, GrowShape>) {
+                return k.shape(p) - k.amount;
+            } else if constexpr (std::is_same_v<Kind, OutlineShape>) {
+                return std::fabs(k.shape(p)) - k.width / 2;
+            } else if constexpr (std::is_same_v<Kind, RotateShape>) {
+                return k.shape(k.Sample(p));
+            } else if constexpr (std::is_same_v<Kind, TranslateShape>) {
+                return k.shape(p - k.offset);
+            } else {
+                static_assert(std::is_same_v<Kind, ScaleShape>);
+                return k.shape(p * (1 / k.scale)) * k.scale;
+            }
+        },
+        node_->kind);
+}
+
+Shape Circle(Vec2 centre, float radius) { return Make(CircleShape{centre, radius}); }
+
+Shape Box(Vec2 centre, Vec2 halfSize, float cornerRadius) {
+    float r = std::clamp(cornerRadius, 0.0f, std::min(halfSize.x, halfSize.y));
+    return Make(BoxShape{centre, halfSize, r});
+}
+
+Shape Polygon(std::vector<Vec2> points) {
+    if (points.size() < 3) throw std::invalid_argument("a polygon needs at least three points");
+    return Make(PolygonShape{std::move(points)});
 }
 
 Shape RoundedPolygon(const std::vector<Vec2>& convexPoints, float radius) {
@@ -105,13 +257,7 @@ Shape RoundedPolygon(const std::vector<Vec2>& convexPoints, float radius) {
     return Grow(Polygon(std::move(inset)), radius);
 }
 
-Shape Segment(Vec2 a, Vec2 b, float width) {
-    return [=](Vec2 p) {
-        Vec2 e = b - a, w = p - a;
-        float t = std::clamp(Dot(w, e) / std::max(Dot(e, e), 1e-12f), 0.0f, 1.0f);
-        return (w - e * t).Length() - width / 2;
-    };
-}
+Shape Segment(Vec2 a, Vec2 b, float width) { return Make(SegmentShape{a, b, width}); }
 
 Shape Arc(Vec2 centre, float radius, float width, float startDegrees, float endDegrees) {
     float sweep = endDegrees - startDegrees;
@@ -119,73 +265,212 @@ Shape Arc(Vec2 centre, float radius, float width, float startDegrees, float endD
     sweep = Wrap360(sweep);
     Vec2 capA = centre + Direction(startDegrees) * radius;
     Vec2 capB = centre + Direction(startDegrees + sweep) * radius;
-    return [=](Vec2 p) {
-        Vec2 rel = p - centre;
-        if (Wrap360(AngleOf(rel) - startDegrees) <= sweep)
-            return std::fabs(rel.Length() - radius) - width / 2;
-        return std::min((p - capA).Length(), (p - capB).Length()) - width / 2;
-    };
+    return Make(ArcShape{centre, radius, width, startDegrees, sweep, capA, capB});
 }
 
 Shape Rays(Vec2 centre, int rays, float fill, float rotationDegrees) {
     if (rays <= 0) throw std::invalid_argument("rays must be positive");
     float period = 360.0f / static_cast<float>(rays);
     float half = std::clamp(fill, 0.0f, 1.0f) * period / 2;
-    return [=](Vec2 p) {
-        Vec2 rel = p - centre;
-        float a = Wrap360(AngleOf(rel) - rotationDegrees + period / 2);
-        float fromAxis = std::fabs(std::fmod(a, period) - period / 2);
-        // Across a wedge the distance to its edge is the arc length, close enough near it.
-        float beyond = std::clamp(fromAxis - half, -90.0f, 90.0f);
-        return rel.Length() * std::sin(beyond * kDegToRad);
-    };
+    return Make(RaysShape{centre, period, half, rotationDegrees});
 }
 
-Shape Union(Shape a, Shape b) {
-    return [a = std::move(a), b = std::move(b)](Vec2 p) { return std::min(a(p), b(p)); };
-}
+Shape Union(Shape a, Shape b) { return Make(UnionShape{{std::move(a), std::move(b)}}); }
 
 Shape Union(std::vector<Shape> shapes) {
     if (shapes.empty()) throw std::invalid_argument("union of no shapes");
-    return [s = std::move(shapes)](Vec2 p) {
-        float d = s[0](p);
-        for (std::size_t i = 1; i < s.size(); ++i) d = std::min(d, s[i](p));
-        return d;
-    };
+    return Make(UnionShape{std::move(shapes)});
 }
 
 Shape Subtract(Shape from, Shape cut) {
-    return [a = std::move(from), b = std::move(cut)](Vec2 p) { return std::max(a(p), -b(p)); };
+    return Make(SubtractShape{std::move(from), std::move(cut)});
 }
 
-Shape Intersect(Shape a, Shape b) {
-    return [a = std::move(a), b = std::move(b)](Vec2 p) { return std::max(a(p), b(p)); };
-}
+Shape Intersect(Shape a, Shape b) { return Make(IntersectShape{std::move(a), std::move(b)}); }
 
-Shape Grow(Shape shape, float amount) {
-    return [s = std::move(shape), amount](Vec2 p) { return s(p) - amount; };
-}
+Shape Grow(Shape shape, float amount) { return Make(GrowShape{std::move(shape), amount}); }
 
-Shape Outline(Shape shape, float width) {
-    return [s = std::move(shape), width](Vec2 p) { return std::fabs(s(p)) - width / 2; };
-}
+Shape Outline(Shape shape, float width) { return Make(OutlineShape{std::move(shape), width}); }
 
 Shape Rotate(Shape shape, Vec2 pivot, float degrees) {
     Vec2 ax = Direction(-degrees), ay{-ax.y, ax.x};
-    // Sampling through the opposite turn turns the shape itself.
-    return [s = std::move(shape), pivot, ax, ay](Vec2 p) {
-        Vec2 rel = p - pivot;
-        return s(pivot + ax * rel.x + ay * rel.y);
-    };
+    return Make(RotateShape{std::move(shape), pivot, ax, ay});
 }
 
-Shape Translate(Shape shape, Vec2 offset) {
-    return [s = std::move(shape), offset](Vec2 p) { return s(p - offset); };
-}
+Shape Translate(Shape shape, Vec2 offset) { return Make(TranslateShape{std::move(shape), offset}); }
 
 Shape Scale(Shape shape, float scale) {
-    return [s = std::move(shape), scale](Vec2 p) { return s(p * (1 / scale)) * scale; };
+    // A turned-over or flattened copy has no distance that the rasteriser could trust.
+    if (!(scale > 0)) throw std::invalid_argument("a shape's scale must be positive");
+    return Make(ScaleShape{std::move(shape), scale});
 }
+
+// --- Rows of points through a shape ---
+
+namespace {
+
+// A rectangle outside which a shape's distance is at least some threshold; empty when the
+// distance is that large everywhere, endless when nothing bounds it (rays).
+struct Bounds {
+    float x0, y0, x1, y1;
+
+    static Bounds Empty() { return {1, 1, 0, 0}; }
+    static Bounds Endless() {
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        return {-inf, -inf, inf, inf};
+    }
+    static Bounds Around(Vec2 c, float reach) {
+        return reach < 0 ? Empty() : Bounds{c.x - reach, c.y - reach, c.x + reach, c.y + reach};
+    }
+    bool IsEmpty() const { return !(x0 <= x1 && y0 <= y1); }
+    bool IsEndless() const {
+        return std::isinf(x0) || std::isinf(y0) || std::isinf(x1) || std::isinf(y1);
+    }
+    Bounds Grown(float by) const {
+        return IsEmpty() ? *this : Bounds{x0 - by, y0 - by, x1 + by, y1 + by};
+    }
+};
+
+Bounds Join(Bounds a, Bounds b) {
+    if (a.IsEmpty()) return b;
+    if (b.IsEmpty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+Bounds Meet(Bounds a, Bounds b) {
+    Bounds m{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
+             std::min(a.y1, b.y1)};
+    return m.IsEmpty() ? Bounds::Empty() : m;
+}
+
+Bounds OfPoints(const std::vector<Vec2>& points) {
+    Bounds b{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (Vec2 p : points)
+        b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+    return b;
+}
+
+// Where the distance may fall below `t`. The primitives are true distances (or bounded by
+// them), so outside their outline's box grown by t the distance is at least t.
+Bounds Reach(const Shape& shape, float t) {
+    const float grow = std::max(t, 0.0f);
+    return std::visit(
+        [&](const auto& k) -> Bounds {
+            using Kind = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<Kind, CircleShape>) {
+                return Bounds::Around(k.centre, k.radius + t);
+            } else if constexpr (std::is_same_v<Kind, BoxShape>) {
+                return Bounds{k.centre.x - k.halfSize.x, k.centre.y - k.halfSize.y,
+                              k.centre.x + k.halfSize.x, k.centre.y + k.halfSize.y}
+                    .Grown(grow);
+            } else if constexpr (std::is_same_v<Kind, PolygonShape>) {
+                return OfPoints(k.v).Grown(grow);
+            } else if constexpr (std::is_same_v<Kind, SegmentShape>) {
+                float reach = k.width / 2 + t;
+                return reach < 0 ? Bounds::Empty() : OfPoints({k.a, k.b}).Grown(reach);
+            } else if constexpr (std::is_same_v<Kind, ArcShape>) {
+                return Bounds::Around(k.centre,
+                                      k.width / 2 + t < 0 ? -1 : k.radius + k.width / 2 + t);
+            } else if constexpr (std::is_same_v<Kind, RaysShape>) {
+                return Bounds::Endless();
+            } else if constexpr (std::is_same_v<Kind, UnionShape>) {
+                Bounds b = Bounds::Empty();
+                for (const Shape& part : k.parts) b = Join(b, Reach(part, t));
+                return b;
+            } else if constexpr (std::is_same_v<Kind, SubtractShape>) {
+                return Reach(k.from, t);
+            } else if constexpr (std::is_same_v<Kind, IntersectShape>) {
+                return Meet(Reach(k.a, t), Reach(k.b, t));
+            } else if constexpr (std::is_same_v<Kind, GrowShape>) {
+                return Reach(k.shape, t + k.amount);
+            } else if constexpr (std::is_same_v<Kind, OutlineShape>) {
+                // |d| - w/2 < t needs d < t + w/2; below zero no point can get there.
+                return t + k.width / 2 < 0 ? Bounds::Empty() : Reach(k.shape, t + k.width / 2);
+            } else if constexpr (std::is_same_v<Kind, RotateShape>) {
+                Bounds b = Reach(k.shape, t);
+                if (b.IsEmpty() || b.IsEndless()) return b;
+                // Sampling turns by the matrix (ax ay); its transpose turns the box back.
+                Bounds out = Bounds::Empty();
+                for (Vec2 corner :
+                     {Vec2{b.x0, b.y0}, Vec2{b.x1, b.y0}, Vec2{b.x0, b.y1}, Vec2{b.x1, b.y1}}) {
+                    Vec2 v = corner - k.pivot;
+                    Vec2 p = k.pivot + Vec2{Dot(k.ax, v), Dot(k.ay, v)};
+                    out = Join(out, Bounds{p.x, p.y, p.x, p.y});
+                }
+                return out;
+            } else if constexpr (std::is_same_v<Kind, TranslateShape>) {
+                Bounds b = Reach(k.shape, t);
+                if (b.IsEmpty()) return b;
+                return {b.x0 + k.offset.x, b.y0 + k.offset.y, b.x1 + k.offset.x, b.y1 + k.offset.y};
+            } else {
+                static_assert(std::is_same_v<Kind, ScaleShape>);
+                Bounds b = Reach(k.shape, t / k.scale);
+                if (b.IsEmpty()) return b;
+                return {b.x0 * k.scale, b.y0 * k.scale, b.x1 * k.scale, b.y1 * k.scale};
+            }
+        },
+        shape.Root().kind);
+}
+
+// Points walked through the tree together; a longer row goes in pieces. Each level of the
+// tree keeps its scratch on the stack.
+constexpr int kRun = 128;
+
+// The distance at n points (xs[i], ys[i]), n <= kRun, into out: the same arithmetic as
+// Shape::operator(), one node at a time over the whole run.
+void Distances(const Shape& shape, const float* xs, const float* ys, int n, float* out) {
+    std::visit(
+        [&](const auto& k) {
+            using Kind = std::decay_t<decltype(k)>;
+            if constexpr (Primitive<Kind>) {
+                for (int i = 0; i < n; ++i) out[i] = k.At({xs[i], ys[i]});
+            } else if constexpr (std::is_same_v<Kind, UnionShape>) {
+                Distances(k.parts[0], xs, ys, n, out);
+                float other[kRun];
+                for (std::size_t p = 1; p < k.parts.size(); ++p) {
+                    Distances(k.parts[p], xs, ys, n, other);
+                    for (int i = 0; i < n; ++i) out[i] = std::min(out[i], other[i]);
+                }
+            } else if constexpr (std::is_same_v<Kind, SubtractShape>) {
+                float cut[kRun];
+                Distances(k.from, xs, ys, n, out);
+                Distances(k.cut, xs, ys, n, cut);
+                for (int i = 0; i < n; ++i) out[i] = std::max(out[i], -cut[i]);
+            } else if constexpr (std::is_same_v<Kind, IntersectShape>) {
+                float other[kRun];
+                Distances(k.a, xs, ys, n, out);
+                Distances(k.b, xs, ys, n, other);
+                for (int i = 0; i < n; ++i) out[i] = std::max(out[i], other[i]);
+            } else if constexpr (std::is_same_v<Kind, GrowShape>) {
+                Distances(k.shape, xs, ys, n, out);
+                for (int i = 0; i < n; ++i) out[i] = out[i] - k.amount;
+            } else if constexpr (std::is_same_v<Kind, OutlineShape>) {
+                Distances(k.shape, xs, ys, n, out);
+                for (int i = 0; i < n; ++i) out[i] = std::fabs(out[i]) - k.width / 2;
+            } else {
+                float tx[kRun], ty[kRun];
+                for (int i = 0; i < n; ++i) {
+                    Vec2 p{xs[i], ys[i]};
+                    if constexpr (std::is_same_v<Kind, RotateShape>) {
+                        p = k.Sample(p);
+                    } else if constexpr (std::is_same_v<Kind, TranslateShape>) {
+                        p = p - k.offset;
+                    } else {
+                        static_assert(std::is_same_v<Kind, ScaleShape>);
+                        p = p * (1 / k.scale);
+                    }
+                    tx[i] = p.x;
+                    ty[i] = p.y;
+                }
+                Distances(k.shape, tx, ty, n, out);
+                if constexpr (std::is_same_v<Kind, ScaleShape>)
+                    for (int i = 0; i < n; ++i) out[i] = out[i] * k.scale;
+            }
+        },
+        shape.Root().kind);
+}
+
+}  // namespace
 
 std::vector<Vec2> RegularPolygon(Vec2 centre, float radius, int corners, float rotationDegrees) {
     std::vector<Vec2> out;
@@ -216,17 +501,58 @@ std::vector<Vec2> HexagonPoints(float left, float top, float width, float height
 // --- Paint ---
 
 Paint Solid(Color color) {
-    return [color](Vec2) { return color; };
+    Paint p;
+    p.kind = Paint::Kind::Solid;
+    p.from = color;
+    return p;
 }
 
 Paint LinearGradient(Vec2 a, Vec2 b, Color from, Color to) {
-    Vec2 axis = b - a;
-    float inv = 1 / std::max(Dot(axis, axis), 1e-12f);
-    return [=](Vec2 p) {
-        float t = Clamp01(Dot(p - a, axis) * inv);
-        return Color{Lerp(from.r, to.r, t), Lerp(from.g, to.g, t), Lerp(from.b, to.b, t),
-                     Lerp(from.a, to.a, t)};
-    };
+    Paint p;
+    p.kind = Paint::Kind::Linear;
+    p.from = from;
+    p.to = to;
+    p.origin = a;
+    p.axis = b - a;
+    p.inverseLength = 1 / std::max(Dot(p.axis, p.axis), 1e-12f);
+    return p;
+}
+
+Paint RadialFade(Vec2 centre, float radius, float fadeFrom) {
+    Paint p;
+    p.kind = Paint::Kind::RadialFade;
+    p.origin = centre;
+    p.radius = radius;
+    p.fadeFrom = fadeFrom;
+    return p;
+}
+
+namespace {
+
+Color LinearAt(const Paint& paint, Vec2 p) {
+    float t = Clamp01(Dot(p - paint.origin, paint.axis) * paint.inverseLength);
+    const Color &from = paint.from, &to = paint.to;
+    return Color{Lerp(from.r, to.r, t), Lerp(from.g, to.g, t), Lerp(from.b, to.b, t),
+                 Lerp(from.a, to.a, t)};
+}
+
+Color RadialFadeAt(const Paint& paint, Vec2 p) {
+    return Color{1, 1, 1,
+                 1 - SmoothStep(paint.fadeFrom, 1, (p - paint.origin).Length() / paint.radius)};
+}
+
+}  // namespace
+
+Color Paint::operator()(Vec2 p) const {
+    switch (kind) {
+        case Kind::Solid:
+            return from;
+        case Kind::Linear:
+            return LinearAt(*this, p);
+        case Kind::RadialFade:
+            return RadialFadeAt(*this, p);
+    }
+    throw std::invalid_argument("unknown paint");
 }
 
 // --- Canvas ---
@@ -251,65 +577,120 @@ namespace {
 // the point moves (exact distances, and min, max, negation, growing and moving them), so the
 // distance at a tile's centre bounds it at every pixel centre of the tile: a tile far enough
 // outside is left alone and one far enough inside is covered whole, exactly as the per-pixel
-// test would have found.
+// test would have found. Only the tiles and pixels within the shape's reach are looked at.
 constexpr int kTile = 8;
 // From a tile's centre to its farthest pixel centre, plus the half pixel of the soft edge and
 // a pixel of slack for rounding.
 const float kTileReach = std::sqrt(2.0f) * (kTile - 1) / 2 + 0.5f + 1.0f;
 
-enum class TileCover { Outside, Inside, Edge };
+enum class TileCover : std::uint8_t { Outside, Inside, Edge };
 
-TileCover Classify(const Shape& shape, int x0, int y0, int x1, int y1) {
-    Vec2 centre{(x0 + x1) * 0.5f, (y0 + y1) * 0.5f};
-    float d = shape(centre);
-    if (d >= kTileReach) return TileCover::Outside;
-    if (d <= -kTileReach) return TileCover::Inside;
-    return TileCover::Edge;
+// First and one-past-last pixel whose centre may lie within [from, to], inside 0..size.
+std::pair<int, int> PixelRange(float from, float to, int size) {
+    auto clamp = [size](float v) {
+        return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(size)));
+    };
+    return {clamp(std::floor(from - 0.5f)), clamp(std::ceil(to + 0.5f))};
 }
 
 // Calls pixel(x, y, centre, coverage) for every pixel that the shape covers at all.
 template <class F>
 void ForEachCovered(const Shape& shape, int width, int height, F&& pixel) {
-    for (int ty = 0; ty < height; ty += kTile)
-        for (int tx = 0; tx < width; tx += kTile) {
-            const int x1 = std::min(tx + kTile, width), y1 = std::min(ty + kTile, height);
-            const TileCover cover = Classify(shape, tx, ty, x1, y1);
-            if (cover == TileCover::Outside) continue;
-            for (int y = ty; y < y1; ++y)
-                for (int x = tx; x < x1; ++x) {
-                    Vec2 centre{x + 0.5f, y + 0.5f};
-                    float coverage =
-                        cover == TileCover::Inside ? 1.0f : Clamp01(0.5f - shape(centre));
-                    if (coverage > 0) pixel(x, y, centre, coverage);
-                }
+    // Coverage starts below half a pixel outside; a pixel more for rounding in the bounds.
+    const Bounds reach = Reach(shape, 0.5f).Grown(1);
+    if (reach.IsEmpty()) return;
+    const auto [xa, xb] = PixelRange(reach.x0, reach.x1, width);
+    const auto [ya, yb] = PixelRange(reach.y0, reach.y1, height);
+    if (xa >= xb || ya >= yb) return;
+
+    // Tiles keep the canvas's grid (the last row and column may be narrower), so a tile's
+    // centre is where the whole-canvas walk would take it.
+    const int firstTile = xa / kTile * kTile;
+    const int tiles = (xb - firstTile + kTile - 1) / kTile;
+    std::vector<TileCover> cover(static_cast<std::size_t>(tiles));
+    float xs[kRun], ys[kRun], d[kRun];
+    for (int ty = ya / kTile * kTile; ty < yb; ty += kTile) {
+        const int y1 = std::min(ty + kTile, height);
+        for (int first = 0; first < tiles; first += kRun) {
+            const int n = std::min(kRun, tiles - first);
+            for (int i = 0; i < n; ++i) {
+                const int tx = firstTile + (first + i) * kTile;
+                xs[i] = (tx + std::min(tx + kTile, width)) * 0.5f;
+                ys[i] = (ty + y1) * 0.5f;
+            }
+            Distances(shape, xs, ys, n, d);
+            for (int i = 0; i < n; ++i)
+                cover[static_cast<std::size_t>(first + i)] = d[i] >= kTileReach ? TileCover::Outside
+                                                             : d[i] <= -kTileReach
+                                                                 ? TileCover::Inside
+                                                                 : TileCover::Edge;
         }
+        for (int y = ty; y < y1; ++y) {
+            const float cy = y + 0.5f;
+            for (int t = 0; t < tiles;) {
+                const TileCover kind = cover[static_cast<std::size_t>(t)];
+                int end = t + 1;
+                while (end < tiles && cover[static_cast<std::size_t>(end)] == kind) ++end;
+                const int x0 = firstTile + t * kTile, x1 = std::min(firstTile + end * kTile, width);
+                t = end;
+                if (kind == TileCover::Inside) {
+                    for (int x = x0; x < x1; ++x) pixel(x, y, Vec2{x + 0.5f, cy}, 1.0f);
+                    continue;
+                }
+                if (kind == TileCover::Outside || y < ya || y >= yb) continue;
+                // Only the pixels within reach can be touched at all.
+                for (int from = std::max(x0, xa), to = std::min(x1, xb); from < to; from += kRun) {
+                    const int n = std::min(kRun, to - from);
+                    for (int i = 0; i < n; ++i) {
+                        xs[i] = from + i + 0.5f;
+                        ys[i] = cy;
+                    }
+                    Distances(shape, xs, ys, n, d);
+                    for (int i = 0; i < n; ++i) {
+                        const float coverage = Clamp01(0.5f - d[i]);
+                        if (coverage > 0) pixel(from + i, y, Vec2{xs[i], cy}, coverage);
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
 
 void Canvas::Fill(const Shape& shape, const Paint& paint) {
-    ForEachCovered(shape, width_, height_, [&](int x, int y, Vec2 centre, float coverage) {
-        Blend(x, y, paint(centre), coverage);
-    });
+    // The paint is chosen once per fill, not once per pixel.
+    switch (paint.kind) {
+        case Paint::Kind::Solid:
+            ForEachCovered(shape, width_, height_,
+                           [&, c = paint.from](int x, int y, Vec2, float coverage) {
+                               Blend(x, y, c, coverage);
+                           });
+            return;
+        case Paint::Kind::Linear:
+            ForEachCovered(shape, width_, height_, [&](int x, int y, Vec2 centre, float coverage) {
+                Blend(x, y, LinearAt(paint, centre), coverage);
+            });
+            return;
+        case Paint::Kind::RadialFade:
+            ForEachCovered(shape, width_, height_, [&](int x, int y, Vec2 centre, float coverage) {
+                Blend(x, y, RadialFadeAt(paint, centre), coverage);
+            });
+            return;
+    }
+    throw std::invalid_argument("unknown paint");
 }
 
 void Canvas::Fill(const Shape& shape, Color color) { Fill(shape, Solid(color)); }
 
 void Canvas::Erase(const Shape& shape, float amount) {
     // Uncovered pixels would keep all they have.
+    const float strength = Clamp01(amount);
     ForEachCovered(shape, width_, height_, [&](int x, int y, Vec2, float coverage) {
-        float keep = 1 - coverage * Clamp01(amount);
+        float keep = 1 - coverage * strength;
         float* px = &premultiplied_[(static_cast<std::size_t>(y) * width_ + x) * 4];
         for (int k = 0; k < 4; ++k) px[k] *= keep;
     });
-}
-
-void Canvas::FillAlpha(const std::function<float(Vec2)>& alphaAt, Color color) {
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
-            float a = Clamp01(alphaAt({x + 0.5f, y + 0.5f}));
-            if (a > 0) Blend(x, y, color, a);
-        }
 }
 
 PixelBuffer Canvas::Take() const {
@@ -325,41 +706,56 @@ PixelBuffer Canvas::Take() const {
             o[1] = to8(in[1] / a);
             o[2] = to8(in[2] / a);
         } else {
-            o[0] = o[1] = o[2] = 0;
+            // White unless a covered neighbour lends its colour below.
+            o[0] = o[1] = o[2] = 255;
         }
         o[3] = to8(a);
     }
-    // Bleed colour one pixel into the transparent surround; farther out stays white.
-    PixelBuffer bled = out;
-    const std::uint8_t* src = out.rgba.data();
-    std::uint8_t* dst = bled.rgba.data();
-    const std::size_t stride = static_cast<std::size_t>(width_) * 4;
-    auto offset = [stride](int x, int y) {
-        return static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 4;
+    // Bleed colour one pixel into the transparent surround. A clear pixel takes the mean of
+    // its covered neighbours; it reads only covered pixels and changes only clear ones, so the
+    // picture can change in place. Which clear pixels touch a covered one comes first, from a
+    // row-wise and then a column-wise look at the alpha.
+    const int w = width_, h = height_;
+    std::uint8_t* px = out.rgba.data();
+    auto at = [px, w](int x, int y) {
+        return px + (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 4;
     };
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
-            if (src[offset(x, y) + 3] != 0) continue;
+    std::vector<std::uint8_t> nearCovered(static_cast<std::size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* row = &nearCovered[static_cast<std::size_t>(y) * w];
+        for (int x = 0; x < w; ++x)
+            if (at(x, y)[3] != 0) {
+                row[x] = 1;
+                if (x > 0) row[x - 1] = 1;
+                if (x + 1 < w) row[x + 1] = 1;
+            }
+    }
+    std::vector<std::uint8_t> touches(static_cast<std::size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny) {
+            const std::uint8_t* from = &nearCovered[static_cast<std::size_t>(ny) * w];
+            std::uint8_t* to = &touches[static_cast<std::size_t>(y) * w];
+            for (int x = 0; x < w; ++x) to[x] |= from[x];
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* d = at(x, y);
+            if (d[3] != 0 || !touches[static_cast<std::size_t>(y) * w + x]) continue;
             int sum0 = 0, sum1 = 0, sum2 = 0, count = 0;
-            for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height_ - 1); ++ny)
-                for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width_ - 1); ++nx) {
-                    const std::uint8_t* n = src + offset(nx, ny);
+            for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny)
+                for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx) {
+                    const std::uint8_t* n = at(nx, ny);
                     if (n[3] == 0) continue;
                     sum0 += n[0];
                     sum1 += n[1];
                     sum2 += n[2];
                     ++count;
                 }
-            std::uint8_t* d = dst + offset(x, y);
-            if (count) {
-                d[0] = static_cast<std::uint8_t>((sum0 + count / 2) / count);
-                d[1] = static_cast<std::uint8_t>((sum1 + count / 2) / count);
-                d[2] = static_cast<std::uint8_t>((sum2 + count / 2) / count);
-            } else {
-                d[0] = d[1] = d[2] = 255;
-            }
+            d[0] = static_cast<std::uint8_t>((sum0 + count / 2) / count);
+            d[1] = static_cast<std::uint8_t>((sum1 + count / 2) / count);
+            d[2] = static_cast<std::uint8_t>((sum2 + count / 2) / count);
         }
-    return bled;
+    return out;
 }
 
 // --- Ready-made pictures ---
@@ -454,19 +850,69 @@ void DrawPanel(Canvas& canvas, const PanelStyle& style) {
 
 }  // namespace
 
-std::shared_ptr<Sprite> RoundedPanel(const PanelStyle& style, std::string name) {
+namespace {
+
+struct PanelSlices {
+    int border, lip;
+};
+
+PanelSlices SlicesOf(const PanelStyle& style) {
     // The stretched middle must see only straight edges: corners, rim and line fit in the
     // border, and the lip adds to the bottom one.
     float edge = std::max({style.cornerRadius, style.bevelWidth + style.outlineWidth, 1.0f});
-    int border = static_cast<int>(std::ceil(edge));
-    int lip = static_cast<int>(std::ceil(std::max(style.depth, 0.0f)));
-    constexpr int kMiddle = 4;
-    Canvas canvas(2 * border + kMiddle, 2 * border + lip + kMiddle);
+    return {static_cast<int>(std::ceil(edge)),
+            static_cast<int>(std::ceil(std::max(style.depth, 0.0f)))};
+}
+
+constexpr int kPanelMiddle = 4;
+
+}  // namespace
+
+PixelBuffer RoundedPanelPixels(const PanelStyle& style) {
+    const PanelSlices s = SlicesOf(style);
+    Canvas canvas(2 * s.border + kPanelMiddle, 2 * s.border + s.lip + kPanelMiddle);
     DrawPanel(canvas, style);
-    auto sprite = MakeSprite(canvas.Take(), std::move(name));
-    sprite->borderLeft = sprite->borderRight = sprite->borderTop = static_cast<float>(border);
-    sprite->borderBottom = static_cast<float>(border + lip);
+    return canvas.Take();
+}
+
+std::shared_ptr<Sprite> RoundedPanel(const PanelStyle& style, PixelBuffer pixels,
+                                     std::string name) {
+    const PanelSlices s = SlicesOf(style);
+    if (pixels.width != 2 * s.border + kPanelMiddle ||
+        pixels.height != 2 * s.border + s.lip + kPanelMiddle)
+        throw std::invalid_argument("panel '" + name + "': the picture is not of its style");
+    auto sprite = MakeSprite(std::move(pixels), std::move(name));
+    sprite->borderLeft = sprite->borderRight = sprite->borderTop = static_cast<float>(s.border);
+    sprite->borderBottom = static_cast<float>(s.border + s.lip);
     return sprite;
+}
+
+std::shared_ptr<Sprite> RoundedPanel(const PanelStyle& style, std::string name) {
+    return RoundedPanel(style, RoundedPanelPixels(style), std::move(name));
+}
+
+std::string Describe(const PanelStyle& s) {
+    return Numbers({s.cornerRadius, s.faceTop, s.faceBottom, s.bevelWidth, s.rimTop, s.rimBottom,
+                    s.depth, s.depthShade, s.outlineWidth, s.outlineAlpha});
+}
+
+std::string Describe(const HexStyle& s) {
+    return Numbers({s.orientation == HexOrientation::PointyTop ? 0.0f : 1.0f, s.cornerRadius,
+                    s.margin, s.faceTop, s.faceBottom, s.bevelWidth, s.rimTop, s.rimBottom, s.depth,
+                    s.depthShade, s.outlineWidth, s.outlineInset, s.outlineAlpha, s.outlineShade});
+}
+
+std::string Numbers(std::initializer_list<float> numbers) {
+    std::string out;
+    for (float v : numbers) {
+        // The shortest text that reads back as the same float.
+        char buffer[32];
+        auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v);
+        if (error != std::errc()) throw std::runtime_error("a number that cannot be written");
+        if (!out.empty()) out += ' ';
+        out.append(buffer, end);
+    }
+    return out;
 }
 
 PixelBuffer RoundedRect(int width, int height, const PanelStyle& style) {
@@ -544,10 +990,7 @@ PixelBuffer ConvexPolygon(int width, int height, const std::vector<Vec2>& points
 PixelBuffer SunRays(int diameter, int rays, float fill) {
     Canvas canvas(diameter, diameter);
     auto [c, r] = Round(diameter);
-    Paint fade = [c = c, r = r](Vec2 p) {
-        return Color{1, 1, 1, 1 - SmoothStep(0.15f, 1, (p - c).Length() / r)};
-    };
-    canvas.Fill(Intersect(Rays(c, rays, fill, 90), Circle(c, r)), fade);
+    canvas.Fill(Intersect(Rays(c, rays, fill, 90), Circle(c, r)), RadialFade(c, r, 0.15f));
     return canvas.Take();
 }
 

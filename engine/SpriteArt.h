@@ -7,7 +7,7 @@
 // 0 pointing right. Output depends only on the arguments.
 #pragma once
 
-#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,7 +20,19 @@ namespace engine::SpriteArt {
 
 // --- Shapes: signed distance from a point to the outline, negative inside ---
 
-using Shape = std::function<float(Vec2)>;
+// A shared, unchangeable tree of the primitives and operations below. Copies are cheap.
+class Shape {
+public:
+    struct Node;  // one primitive or operation, private to the rasteriser
+    explicit Shape(std::shared_ptr<const Node> node);
+    // The distance at one point. The canvas walks whole rows instead; this is the plain
+    // definition it agrees with.
+    float operator()(Vec2 p) const;
+    const Node& Root() const { return *node_; }
+
+private:
+    std::shared_ptr<const Node> node_;
+};
 
 Shape Circle(Vec2 centre, float radius);
 // A rectangle around `centre`, its corners rounded by `cornerRadius`.
@@ -46,7 +58,7 @@ Shape Grow(Shape shape, float amount);
 Shape Outline(Shape shape, float width);
 Shape Rotate(Shape shape, Vec2 pivot, float degrees);
 Shape Translate(Shape shape, Vec2 offset);
-// Drawn in a unit box and scaled up by `scale` pixels per unit.
+// Drawn in a unit box and scaled up by `scale` (positive) pixels per unit.
 Shape Scale(Shape shape, float scale);
 
 // Corner points of a regular polygon; the first corner sits at `rotationDegrees`.
@@ -62,11 +74,24 @@ std::vector<Vec2> HexagonPoints(float left, float top, float width, float height
 
 // --- Paint: the colour at a pixel position ---
 
-using Paint = std::function<Color(Vec2)>;
+// Made by the functions below; the canvas picks its loop by the kind once per fill.
+struct Paint {
+    enum class Kind { Solid, Linear, RadialFade };
+    Kind kind = Kind::Solid;
+    Color from, to;
+    Vec2 origin, axis;               // linear: `from` at origin, `to` at origin + axis
+    float inverseLength = 0;         // 1 / |axis|²
+    float radius = 1, fadeFrom = 0;  // radial fade, fadeFrom a share of the radius
+
+    Color operator()(Vec2 p) const;
+};
 
 Paint Solid(Color color);
 // `from` at point a, `to` at point b, constant beyond them.
 Paint LinearGradient(Vec2 a, Vec2 b, Color from, Color to);
+// White, opaque out to `fadeFrom` (a share of the radius) and fading smoothly to clear at
+// `radius` from the centre.
+Paint RadialFade(Vec2 centre, float radius, float fadeFrom);
 
 // A drawing surface. Keeps premultiplied floats so that layered edges blend without banding;
 // Take() converts to straight-alpha 8-bit pixels.
@@ -81,8 +106,15 @@ public:
     void Fill(const Shape& shape, Color color);
     // Removes `amount` of what lies under the shape (punches holes).
     void Erase(const Shape& shape, float amount = 1);
-    // Colour times alpha at a pixel, `alphaAt` giving alpha from the pixel centre.
-    void FillAlpha(const std::function<float(Vec2)>& alphaAt, Color color);
+    // Colour times alpha at a pixel, `alphaAt(centre)` giving alpha from the pixel centre.
+    template <class AlphaAt>
+    void FillAlpha(const AlphaAt& alphaAt, Color color) {
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) {
+                float a = Clamp01(alphaAt(Vec2{x + 0.5f, y + 0.5f}));
+                if (a > 0) Blend(x, y, color, a);
+            }
+    }
 
     // Transparent pixels take the colour of their covered neighbours, so a renderer that
     // filters straight alpha draws no dark fringe.
@@ -134,8 +166,18 @@ struct PanelStyle {
 // A rounded rectangle as a 9-slice sprite: borders hold the corners (and the lip at the
 // bottom), the middle is a few pixels that the renderer stretches.
 std::shared_ptr<Sprite> RoundedPanel(const PanelStyle& style, std::string name = "panel");
+// The same in two steps, so that the pixels can come from elsewhere (a cache); throws when
+// they are not of the style's size.
+PixelBuffer RoundedPanelPixels(const PanelStyle& style);
+std::shared_ptr<Sprite> RoundedPanel(const PanelStyle& style, PixelBuffer pixels, std::string name);
 // The same drawn at a fixed size, for a simple image.
 PixelBuffer RoundedRect(int width, int height, const PanelStyle& style);
+
+// Every number a picture is drawn from, as text that reads back exactly: the recipe that
+// names a cached picture.
+std::string Numbers(std::initializer_list<float> numbers);
+std::string Describe(const HexStyle& style);
+std::string Describe(const PanelStyle& style);
 
 enum class GradientAxis { Horizontal, Vertical };
 // `start` at the left (or top) edge to `end` at the right (or bottom) edge.

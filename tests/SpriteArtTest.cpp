@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/SpriteArt.h"
@@ -245,10 +247,11 @@ TEST(SpriteArtCanvas, RefusesImpossibleSizesAndShapes) {
     EXPECT_THROW(Union(std::vector<Shape>{}), std::invalid_argument);
 }
 
-// The fill skips tiles that lie far outside a shape and covers whole those far inside, trusting
-// that no shape's distance changes faster than the point moves. Against the plain test of every
-// pixel (the same coverage through FillAlpha), each kind of shape must paint the same bytes,
-// on a canvas whose sides are not whole tiles.
+// The fill walks rows of points through the shape's tree, skips tiles that lie far outside it
+// and covers whole those far inside, and looks only within the box the outline can reach.
+// Against the plain test of every pixel (the same coverage through FillAlpha, the distance
+// taken one point at a time), each kind of shape must paint the same bytes: on a canvas whose
+// sides are not whole tiles, and on one wider than the runs of points walked together.
 struct TiledFillCase {
     const char* name;
     Shape shape;
@@ -261,10 +264,27 @@ class SpriteArtTiledFill : public testing::TestWithParam<TiledFillCase> {};
 TEST_P(SpriteArtTiledFill, PaintsExactlyWhatAPixelByPixelFillPaints) {
     const Shape& shape = GetParam().shape;
     const Color color{0.9f, 0.6f, 0.3f, 0.8f};
-    Canvas tiled(77, 61), plain(77, 61);
-    tiled.Fill(shape, color);
-    plain.FillAlpha([&](Vec2 p) { return 0.5f - shape(p); }, color);
-    EXPECT_TRUE(SamePixels(tiled.Take(), plain.Take()));
+    for (auto [w, h] : {std::pair{77, 61}, std::pair{333, 45}}) {
+        Canvas tiled(w, h), plain(w, h);
+        tiled.Fill(shape, color);
+        plain.FillAlpha([&](Vec2 p) { return 0.5f - shape(p); }, color);
+        EXPECT_TRUE(SamePixels(tiled.Take(), plain.Take())) << w << "x" << h;
+
+        Canvas erased(w, h), reference(w, h);
+        erased.Fill(Box({w / 2.0f, h / 2.0f}, {w / 2.0f, h / 2.0f}), color);
+        reference.Fill(Box({w / 2.0f, h / 2.0f}, {w / 2.0f, h / 2.0f}), color);
+        erased.Erase(shape, 0.7f);
+        // Erasing is the same walk: what is left is what a per-pixel erase leaves.
+        Canvas cut(w, h);
+        cut.FillAlpha([&](Vec2 p) { return 0.5f - shape(p); }, Color{});
+        PixelBuffer mask = cut.Take(), left = erased.Take(), full = reference.Take();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float keep = 1 - mask.At(x, y)[3] / 255.0f * 0.7f;
+                ASSERT_NEAR(left.At(x, y)[3], full.At(x, y)[3] * keep, 1.01)
+                    << w << "x" << h << " at " << x << "," << y;
+            }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -272,21 +292,66 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TiledFillCase{"circle", Circle({30, 30}, 21.3f)},
         TiledFillCase{"tiny_circle", Circle({40.2f, 20.7f}, 0.3f)},
+        TiledFillCase{"circle_past_the_corner", Circle({-4, -6}, 25)},
         TiledFillCase{"rounded_box", Box({38, 30}, {30, 12}, 6)},
-        TiledFillCase{"concave_polygon",
-                      Polygon({{5, 5}, {70, 8}, {40, 30}, {72, 56}, {8, 50}})},
+        TiledFillCase{"concave_polygon", Polygon({{5, 5}, {70, 8}, {40, 30}, {72, 56}, {8, 50}})},
         TiledFillCase{"rounded_hexagon",
                       RoundedPolygon(HexagonPoints(4, 3, 60, 54, HexOrientation::PointyTop), 5)},
         TiledFillCase{"segment", Segment({3, 58}, {74, 2}, 2.5f)},
+        TiledFillCase{"stroke_longer_than_a_run", Segment({2, 20}, {330, 26}, 3)},
         TiledFillCase{"arc", Arc({38, 30}, 20, 4, 200, 80)},
+        TiledFillCase{"full_circle_arc", Arc({38, 30}, 20, 4, 10, 370)},
+        TiledFillCase{"rays_without_a_bound", Rays({150, 22}, 7, 0.3f, 10)},
         TiledFillCase{"rays_in_a_circle",
                       Intersect(Rays({38, 30}, 18, 0.45f, 90), Circle({38, 30}, 29))},
         TiledFillCase{"outline_of_a_union",
                       Outline(Union(Circle({20, 30}, 14), Box({50, 30}, {16, 20})), 3)},
-        TiledFillCase{"ring_by_subtraction",
-                      Subtract(Circle({38, 30}, 28), Circle({38, 30}, 24))},
-        TiledFillCase{"turned_scaled_star",
-                      Rotate(Scale(Polygon(StarPoints({0.5f, 0.5f}, 0.45f, 0.2f, 5)), 60),
-                             {30, 30}, 33)},
+        TiledFillCase{"union_of_far_apart_parts",
+                      Union({Circle({10, 10}, 6), Segment({250, 5}, {320, 40}, 4),
+                             Box({60, 40}, {8, 5}, 2)})},
+        TiledFillCase{"ring_by_subtraction", Subtract(Circle({38, 30}, 28), Circle({38, 30}, 24))},
+        TiledFillCase{"disjoint_intersection", Intersect(Circle({10, 10}, 5), Circle({60, 40}, 5))},
+        TiledFillCase{
+            "turned_scaled_star",
+            Rotate(Scale(Polygon(StarPoints({0.5f, 0.5f}, 0.45f, 0.2f, 5)), 60), {30, 30}, 33)},
+        TiledFillCase{"moved_and_grown", Grow(Translate(Box({0, 0}, {9, 4}), {200, 20}), 3.5f)},
         TiledFillCase{"shrunk_to_nothing", Grow(Circle({38, 30}, 3), -5)}),
     [](const testing::TestParamInfo<TiledFillCase>& info) { return info.param.name; });
+
+// Take lends the colour of covered pixels to their clear neighbours, working in place; it must
+// give what the plain reading of that rule gives, at the canvas's edges too.
+TEST(SpriteArtCanvas, TakeBleedsAsThePlainRuleSays) {
+    Canvas canvas(41, 23);
+    canvas.Fill(Circle({0, 0}, 6), Color{1, 0, 0, 1});
+    canvas.Fill(Segment({40, 3}, {40, 20}, 1.2f), Color{0, 0.5f, 1, 0.6f});
+    canvas.Fill(Box({20, 12}, {3, 3}), Color{0.2f, 0.9f, 0.1f, 1});
+    canvas.Fill(Circle({22, 14}, 2), Color{0, 0, 1, 0.5f});
+    canvas.Fill(Circle({9, 21.7f}, 1.1f), Color{0.4f, 0.4f, 0.4f, 1});
+    const PixelBuffer p = canvas.Take();
+
+    // The colours before the bleed: those of covered pixels are not changed by it.
+    PixelBuffer expected = p;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            if (p.At(x, y)[3] != 0) continue;
+            int sum[3] = {0, 0, 0}, count = 0;
+            for (int ny = y - 1; ny <= y + 1; ++ny)
+                for (int nx = x - 1; nx <= x + 1; ++nx) {
+                    if (nx < 0 || ny < 0 || nx >= p.width || ny >= p.height) continue;
+                    if (p.At(nx, ny)[3] == 0) continue;
+                    for (int k = 0; k < 3; ++k) sum[k] += p.At(nx, ny)[k];
+                    ++count;
+                }
+            for (int k = 0; k < 3; ++k)
+                expected.At(x, y)[k] =
+                    count ? static_cast<std::uint8_t>((sum[k] + count / 2) / count) : 255;
+        }
+    int lent = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(p.At(x, y)[k], expected.At(x, y)[k]) << x << "," << y << " channel " << k;
+            lent += p.At(x, y)[3] == 0 && p.At(x, y)[0] != 255;
+        }
+    EXPECT_GT(lent, 20);
+}
