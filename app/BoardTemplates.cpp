@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Particles.h"
 #include "engine/SpriteArt.h"
+#include "engine/SpriteCache.h"
 #include "engine/Ui.h"
 #include "fx/CellExplosionAnimation.h"
 #include "fx/CellMergeAnimation.h"
@@ -125,28 +126,37 @@ GameObject& BuildExplosion(engine::World& world, const Art& look, const char* na
 
 }  // namespace
 
-Art MakeArt() {
+Art MakeArt(engine::SpriteCache* cache) {
     const int cw = static_cast<int>(kCellSize.x) * kPixelsPerUnit;
     const int ch = static_cast<int>(kCellSize.y) * kPixelsPerUnit;
     const int sw = static_cast<int>(kSlotSize.x) * kPixelsPerUnit;
     const int sh = static_cast<int>(kSlotSize.y) * kPixelsPerUnit;
+    auto sprite = [cache](const std::string& name, const std::string& numbers, auto draw) {
+        return art::MakeSprite(engine::CachedPicture(cache, name + " " + numbers, draw), name);
+    };
+    auto hexagon = [&](const std::string& name, int w, int h, const art::HexStyle& style) {
+        return sprite(name,
+                      art::Numbers({static_cast<float>(w), static_cast<float>(h)}) + " " +
+                          art::Describe(style),
+                      [&] { return art::Hexagon(w, h, style); });
+    };
 
     Art look;
-    look.cellHexagon =
-        art::MakeSprite(art::Hexagon(cw, ch, art::HexStyle::Cell(static_cast<float>(cw))), "cell");
-    look.slotHexagon =
-        art::MakeSprite(art::Hexagon(sw, sh, art::HexStyle::Slot(static_cast<float>(sw))), "slot");
-    look.glow = art::MakeSprite(art::RadialGlow(64, 2.5f), "glow");
+    look.cellHexagon = hexagon("cell", cw, ch, art::HexStyle::Cell(static_cast<float>(cw)));
+    look.slotHexagon = hexagon("slot", sw, sh, art::HexStyle::Slot(static_cast<float>(sw)));
+    look.glow = sprite("glow", art::Numbers({64, 2.5f}), [] { return art::RadialGlow(64, 2.5f); });
 
     // The merge effect points where a TOP_RIGHT target lies (60° up from +x); the board turns
     // it by 60° per direction.
-    art::Canvas arrow(48, 48);
-    art::Shape wedge = art::Polygon({{6, 12}, {44, 24}, {6, 36}, {16, 24}});
-    arrow.Fill(art::Rotate(wedge, {24, 24}, 60), Color(1, 1, 1, 1));
-    look.arrow = art::MakeSprite(arrow.Take(), "merge arrow");
+    look.arrow = sprite("merge arrow", art::Numbers({48, 60}), [] {
+        art::Canvas arrow(48, 48);
+        art::Shape wedge = art::Polygon({{6, 12}, {44, 24}, {6, 36}, {16, 24}});
+        arrow.Fill(art::Rotate(wedge, {24, 24}, 60), Color(1, 1, 1, 1));
+        return arrow.Take();
+    });
 
     // A soft highlight on the upper face.
-    look.pattern = art::MakeSprite(art::SoftDot(32), "cell highlight");
+    look.pattern = sprite("cell highlight", art::Numbers({32}), [] { return art::SoftDot(32); });
     return look;
 }
 

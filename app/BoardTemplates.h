@@ -13,6 +13,10 @@
 #include <vector>
 
 namespace engine {
+class SpriteCache;
+}  // namespace engine
+
+namespace engine {
 class AudioClip;
 }
 
@@ -27,7 +31,8 @@ struct Art {
     std::shared_ptr<engine::Sprite> arrow;
     std::shared_ptr<engine::Sprite> pattern;
 };
-Art MakeArt();
+// Read from the cache where it holds them (none: all drawn now).
+Art MakeArt(engine::SpriteCache* cache = nullptr);
 
 // One colour per ladder position, from the lowest value up.
 struct CellPalette {

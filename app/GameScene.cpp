@@ -16,10 +16,12 @@
 #include "board/Pool.h"
 #include "engine/Audio.h"
 #include "engine/Curve.h"
+#include "engine/Files.h"
 #include "engine/Particles.h"
 #include "engine/Platform.h"
 #include "engine/RenderBackend.h"
 #include "engine/SceneRenderer.h"
+#include "engine/SpriteCache.h"
 #include "engine/World.h"
 #include "ui/CoinText.h"
 #include "ui/ComboText.h"
@@ -43,6 +45,9 @@
 #include "flow/CommandHandler.h"
 #include "progress/GameConfig.h"
 #include "progress/GameData.h"
+
+// Generated: the hash of the drawing code, which names the build's cached pictures.
+#include "ArtCodeHash.h"
 
 #include <algorithm>
 #include <array>
@@ -225,6 +230,7 @@ struct Scene {
     engine::SceneRenderer& renderer;
     engine::RenderBackend& backend;
     const SoundDesign::Sounds& sounds;
+    engine::SpriteCache& pictures;        // the shared pictures kept between starts
     GameObject* game = nullptr;           // the managers' root
     GameObject* canvas = nullptr;         // the screens' root
     GameObject* gameOverLayer = nullptr;  // always up; holds the game-over screen
@@ -295,7 +301,7 @@ void BuildManagers(Scene& s) {
     if (!tutorial) throw std::runtime_error("scene: the tutorial board asset is missing");
     s.manager->tutorial = std::string(*tutorial);
 
-    BoardTemplates::Art boardArt = BoardTemplates::MakeArt();
+    BoardTemplates::Art boardArt = BoardTemplates::MakeArt(&s.pictures);
     BoardTemplates::CellPalette cellPalette = BoardTemplates::DefaultPalette();
     s.board = &kit.Object("GameController", s.game).AddComponent<GameController>();
     // The ladder, its weights and the merge numbers (FieldList.cpp); cells per turn are the
@@ -1397,9 +1403,10 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     renderer.SetBackgroundColor(palette::kNight);
 
     engine::World::BuildScope scope(world);
-    Kit kit(world, *services.backend);
+    engine::SpriteCache pictures(services.spriteCache, kArtCodeHash);
+    Kit kit(world, *services.backend, &pictures);
     kit.buttonSfx = sounds.button;
-    Scene s{kit, renderer, *services.backend, sounds};
+    Scene s{kit, renderer, *services.backend, sounds, pictures};
     BuildManagers(s);
     s.ads = &kit.Object("AdManager", nullptr).AddComponent<AdManager>();
     // The desktop's bridge is kept on the screenshot manager's parent, so it lasts as long as
@@ -1424,6 +1431,7 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     BuildLetterbox(s);
     BuildShareCanvas(s);
     BuildAdverts(s, services.adverts);
+    pictures.Save(world.Files());
 }
 
 engine::Vec2 TileScreenPosition(const engine::World& world, int i, int j) {

@@ -8,6 +8,7 @@
 #include "engine/Math.h"
 
 #include <optional>
+#include <string>
 
 namespace engine {
 class RenderBackend;
@@ -30,6 +31,9 @@ struct SceneServices {
     JavaBridge* javaBridge = nullptr;
     // Made by SoundDesign::MakeAll() when left empty (nothing is synthesised until heard).
     std::optional<SoundDesign::Sounds> sounds;
+    // The file that keeps the shared pictures between starts (engine::SpriteCache); empty
+    // draws them at every start and keeps nothing.
+    std::string spriteCache;
 };
 
 // Points the game's static holders at this app: the player data at the world's preference

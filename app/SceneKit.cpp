@@ -24,7 +24,7 @@ constexpr Color kShadow{0, 0, 0, 0.35f};
 // stay sharp on a window larger than the canvas.
 constexpr int kIconPixels = 128;
 
-std::shared_ptr<engine::Sprite> Disc() {
+engine::PixelBuffer Disc() {
     // The face sits a little high; the darker lip below it reads as thickness.
     art::Canvas canvas(192, 192);
     canvas.Fill(art::Circle({96, 100}, 88), Color(0.52f, 0.52f, 0.52f, 1));
@@ -32,23 +32,23 @@ std::shared_ptr<engine::Sprite> Disc() {
         art::Circle({96, 92}, 88),
         art::LinearGradient({96, 4}, {96, 180}, Color(1, 1, 1, 1), Color(0.86f, 0.86f, 0.86f, 1)));
     canvas.Fill(art::Outline(art::Circle({96, 92}, 80), 3), Color(1, 1, 1, 0.25f));
-    return art::MakeSprite(canvas.Take(), "disc");
+    return canvas.Take();
 }
 
-std::shared_ptr<engine::Sprite> FourTiles() {
+engine::PixelBuffer FourTiles() {
     art::Canvas canvas(kIconPixels, kIconPixels);
     const float q = kIconPixels / 4.0f;
     for (float x : {1.0f, 3.0f})
         for (float y : {1.0f, 3.0f})
             canvas.Fill(art::Box({x * q, y * q}, {q * 0.78f, q * 0.78f}, q * 0.3f),
                         Color(1, 1, 1, 1));
-    return art::MakeSprite(canvas.Take(), "games");
+    return canvas.Take();
 }
 
-std::shared_ptr<engine::Sprite> Chevron() {
+engine::PixelBuffer Chevron() {
     art::Canvas canvas(64, 48);
     canvas.Fill(art::RoundedPolygon({{4, 6}, {60, 6}, {32, 44}}, 5), Color(1, 1, 1, 1));
-    return art::MakeSprite(canvas.Take(), "arrow");
+    return canvas.Take();
 }
 
 // Corners stay unstretched: their texture pixels are drawn one canvas unit each.
@@ -62,15 +62,27 @@ const std::shared_ptr<engine::Sprite>& Art::Icon(art::Icon icon) const {
     return icons[index];
 }
 
-Art MakeArt() {
+Art MakeArt(engine::SpriteCache* cache) {
+    // A recipe names the picture and every number it is drawn from; the drawing code itself
+    // is in the cache's build hash.
+    auto sprite = [cache](const std::string& name, const std::string& numbers, auto draw) {
+        return art::MakeSprite(engine::CachedPicture(cache, name + " " + numbers, draw), name);
+    };
+    auto panel = [cache](const art::PanelStyle& style, const std::string& name) {
+        return art::RoundedPanel(
+            style,
+            engine::CachedPicture(cache, name + " " + art::Describe(style),
+                                  [&] { return art::RoundedPanelPixels(style); }),
+            name);
+    };
     Art a;
-    art::PanelStyle panel;
-    panel.cornerRadius = 36;
-    panel.faceTop = 1;
-    panel.faceBottom = 0.92f;
-    panel.outlineWidth = 2;
-    panel.outlineAlpha = 0.10f;
-    a.panel = art::RoundedPanel(panel, "panel");
+    art::PanelStyle panelStyle;
+    panelStyle.cornerRadius = 36;
+    panelStyle.faceTop = 1;
+    panelStyle.faceBottom = 0.92f;
+    panelStyle.outlineWidth = 2;
+    panelStyle.outlineAlpha = 0.10f;
+    a.panel = panel(panelStyle, "panel");
 
     art::PanelStyle card;
     card.cornerRadius = 22;
@@ -78,7 +90,7 @@ Art MakeArt() {
     card.faceBottom = 0.90f;
     card.depth = 6;
     card.depthShade = 0.62f;
-    a.card = art::RoundedPanel(card, "card");
+    a.card = panel(card, "card");
 
     art::PanelStyle button;
     button.cornerRadius = 40;
@@ -88,34 +100,40 @@ Art MakeArt() {
     button.depthShade = 0.55f;
     button.outlineWidth = 2;
     button.outlineAlpha = 0.22f;
-    a.button = art::RoundedPanel(button, "button");
+    a.button = panel(button, "button");
 
-    a.disc = Disc();
-    a.circle = art::MakeSprite(art::FilledCircle(kIconPixels), "circle");
-    a.ring = art::MakeSprite(art::Ring(kIconPixels, 10), "ring");
-    a.glow = art::MakeSprite(art::RadialGlow(kIconPixels, 2.2f), "glow");
-    a.dot = art::MakeSprite(art::SoftDot(48), "dot");
-    a.rays = art::MakeSprite(art::SunRays(512, 18, 0.45f), "rays");
+    a.disc = sprite("disc", art::Numbers({192}), Disc);
+    a.circle = sprite("circle", art::Numbers({kIconPixels}),
+                      [] { return art::FilledCircle(kIconPixels); });
+    a.ring =
+        sprite("ring", art::Numbers({kIconPixels, 10}), [] { return art::Ring(kIconPixels, 10); });
+    a.glow = sprite("glow", art::Numbers({kIconPixels, 2.2f}),
+                    [] { return art::RadialGlow(kIconPixels, 2.2f); });
+    a.dot = sprite("dot", art::Numbers({48}), [] { return art::SoftDot(48); });
+    a.rays =
+        sprite("rays", art::Numbers({512, 18, 0.45f}), [] { return art::SunRays(512, 18, 0.45f); });
     engine::PixelBuffer white(8, 8);
     std::fill(white.rgba.begin(), white.rgba.end(), std::uint8_t{255});
     a.fill = art::MakeSprite(std::move(white), "fill");
-    a.ground =
-        art::MakeSprite(art::GradientPanel(8, 256, Color(1, 1, 1, 1), Color(0.55f, 0.55f, 0.6f, 1),
-                                           art::GradientAxis::Vertical),
-                        "ground");
-    a.arrow = Chevron();
-    a.hexagon = art::MakeSprite(art::Hexagon(64, 74, art::HexStyle::Cell(64)), "hexagon");
-    a.games = FourTiles();
+    a.ground = sprite("ground", art::Numbers({8, 256, 1, 1, 1, 1, 0.55f, 0.55f, 0.6f, 1}), [] {
+        return art::GradientPanel(8, 256, Color(1, 1, 1, 1), Color(0.55f, 0.55f, 0.6f, 1),
+                                  art::GradientAxis::Vertical);
+    });
+    a.arrow = sprite("arrow", art::Numbers({64, 48}), Chevron);
+    const art::HexStyle hexagon = art::HexStyle::Cell(64);
+    a.hexagon = sprite("hexagon", art::Numbers({64, 74}) + " " + art::Describe(hexagon),
+                       [&] { return art::Hexagon(64, 74, hexagon); });
+    a.games = sprite("games", art::Numbers({kIconPixels}), FourTiles);
     for (int i = 0; i < art::kIconCount; ++i) {
         auto icon = static_cast<art::Icon>(i);
-        a.icons.push_back(
-            art::MakeSprite(art::DrawIcon(icon, kIconPixels), std::string(art::IconName(icon))));
+        a.icons.push_back(sprite(std::string(art::IconName(icon)), art::Numbers({kIconPixels}),
+                                 [icon] { return art::DrawIcon(icon, kIconPixels); }));
     }
     return a;
 }
 
-Kit::Kit(engine::World& world, engine::RenderBackend& backend)
-    : world_(world), backend_(backend), art_(MakeArt()) {}
+Kit::Kit(engine::World& world, engine::RenderBackend& backend, engine::SpriteCache* cache)
+    : world_(world), backend_(backend), art_(MakeArt(cache)) {}
 
 GameObject& Kit::Object(const std::string& name, GameObject* parent, Vec2 at, Vec2 size,
                         bool active) {

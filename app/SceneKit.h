@@ -11,6 +11,7 @@
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/SpriteArt.h"
+#include "engine/SpriteCache.h"
 #include "engine/Texture.h"
 #include "engine/Ui.h"
 
@@ -67,7 +68,8 @@ struct Art {
 
     const std::shared_ptr<engine::Sprite>& Icon(engine::SpriteArt::Icon icon) const;
 };
-Art MakeArt();
+// Read from the cache where it holds them (none: all drawn now).
+Art MakeArt(engine::SpriteCache* cache = nullptr);
 
 // Keeps a label's text within its rect's width: a longer text is drawn smaller than its
 // font size, down to what fits (a six-digit balance beside its coin). Measured again only
@@ -88,8 +90,9 @@ private:
 // A builder over one world: each call makes one object (with its children) under `parent`.
 class Kit {
 public:
-    // The back-end turns texts into pictures for the sprites that carry words.
-    Kit(engine::World& world, engine::RenderBackend& backend);
+    // The back-end turns texts into pictures for the sprites that carry words; the shared
+    // pictures come from the cache where it holds them (it need not outlive the kit).
+    Kit(engine::World& world, engine::RenderBackend& backend, engine::SpriteCache* cache = nullptr);
 
     engine::World& World() const { return world_; }
 

@@ -162,7 +162,10 @@ int RunGame(const Options& options, const std::vector<scenario::Command>* script
     app.GetWorld().Rng().Seed(seed);
     // Before the scene exists, so that every component's start-up reads them.
     for (const auto& [key, value] : options.prefs) app.Prefs().SetInt(key, value);
-    BuildGameScene(app.GetWorld(), app.Renderer(), {.backend = &app.Backend()});
+    BuildGameScene(
+        app.GetWorld(), app.Renderer(),
+        {.backend = &app.Backend(),
+         .spriteCache = app.GetWorld().GetPlatform().PersistentDataPath() + "/sprites.cache"});
 
     if (script) {
         // Ended like a closed window, so the game's quit handling saves, also after a failure.

@@ -95,6 +95,9 @@ run() {
     gi=$(instructions "$game" --headless --frames 1 --data-dir "$work/dh")
     fi=$(SDL_VIDEODRIVER=dummy instructions "$floor" 1)
     echo "| headless start-up, instructions (M) | $((gi / 1000000)) | $((fi / 1000000)) | $(ratio "$gi" "$fi") |"
+    # Again on the same data folder: the usual start, its pictures read from sprites.cache.
+    gi=$(instructions "$game" --headless --frames 1 --data-dir "$work/dh")
+    echo "| same, second start (pictures kept) (M) | $((gi / 1000000)) | $((fi / 1000000)) | $(ratio "$gi" "$fi") |"
 
     # Idle CPU: the floor presents 60 frames a second, as a loop without idle sleep would.
     local fc gc

@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -518,7 +519,7 @@ struct Picture {
 Picture ReadPng(const fs::path& path) {
     Picture picture;
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> loaded(IMG_Load(path.c_str()),
-                                                               SDL_FreeSurface);
+                                                                SDL_FreeSurface);
     if (!loaded) return picture;
     std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> rgba(
         SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
@@ -555,23 +556,44 @@ Picture ReadPng(const fs::path& path) {
 // before its drawing and start-up were made lighter: faster art, sleeping while still and
 // drawing less must not change a pixel.
 TEST_F(ScenarioTest, TheMainScreenAGameAndTheGameOverLookAsBefore) {
-    const fs::path script = dir / "screens.vxs";
-    {
-        std::ofstream out(script);
-        out << "wait 1\nchoose Hexagon\nwait 1\nautoplay 12\nwait 1.5\n"
-            << "screenshot " << (dir / "in-game.png").string() << "\n"
-            << "autoplay 1000\nwait 5\nwait 2\n"
-            << "screenshot " << (dir / "game-over.png").string() << "\n"
-            << "press HomeButton\nwait 1\n"
-            << "screenshot " << (dir / "main-screen.png").string() << "\n";
-    }
-    Outcome o = Play(script.string(),
-                     {"--seed", "4", "--pref", "tutorialProgress=1", "--pref", "coins=240"});
-    ASSERT_TRUE(Completed(o, 0));
-    const fs::path references = fs::path(VEXALON_SOURCE_DIR) / "tests/data/screens";
-    for (const char* name : {"main-screen.png", "in-game.png", "game-over.png"}) {
-        SCOPED_TRACE(name);
-        EXPECT_TRUE(SamePixels(references / name, dir / name));
+    // Once drawing every picture, then again reading them from the cache the first run kept:
+    // both must look as before.
+    for (const std::string data : {"cold", "warm"}) {
+        SCOPED_TRACE(data);
+        const fs::path folder = dir / data;
+        fs::create_directories(folder);
+        ino_t cacheFile = 0;
+        if (data == "warm") {
+            fs::copy_file(dir / "cold" / "sprites.cache", folder / "sprites.cache");
+            struct stat st {};
+            ASSERT_EQ(::stat((folder / "sprites.cache").c_str(), &st), 0);
+            cacheFile = st.st_ino;
+        }
+        const fs::path script = dir / (data + ".vxs");
+        {
+            std::ofstream out(script);
+            out << "wait 1\nchoose Hexagon\nwait 1\nautoplay 12\nwait 1.5\n"
+                << "screenshot " << (folder / "in-game.png").string() << "\n"
+                << "autoplay 1000\nwait 5\nwait 2\n"
+                << "screenshot " << (folder / "game-over.png").string() << "\n"
+                << "press HomeButton\nwait 1\n"
+                << "screenshot " << (folder / "main-screen.png").string() << "\n";
+        }
+        Outcome o =
+            Play(script.string(),
+                 {"--seed", "4", "--pref", "tutorialProgress=1", "--pref", "coins=240"}, data);
+        ASSERT_TRUE(Completed(o, 0));
+        const fs::path references = fs::path(VEXALON_SOURCE_DIR) / "tests/data/screens";
+        for (const char* name : {"main-screen.png", "in-game.png", "game-over.png"}) {
+            SCOPED_TRACE(name);
+            EXPECT_TRUE(SamePixels(references / name, folder / name));
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat((folder / "sprites.cache").c_str(), &st), 0);
+        // Every picture came from the cache: nothing was drawn, so it was not written again.
+        if (data == "warm") {
+            EXPECT_EQ(st.st_ino, cacheFile);
+        }
     }
 }
 

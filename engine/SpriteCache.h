@@ -1,0 +1,72 @@
+// Pictures drawn by our own code, kept in one file of the data folder between starts, so that
+// a start reads them instead of drawing them again. Each picture is found by its recipe (a
+// text naming what it is and every number it is drawn from); the whole file belongs to one
+// build of the drawing code (a hash made at build time), so changed code never shows a
+// picture drawn by the old one. The file may be deleted at any time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "Texture.h"
+
+namespace engine {
+
+class FileWriter;
+
+class SpriteCache {
+public:
+    // Reads the file whole once, at most kMaxBytes. An empty path keeps nothing: every picture
+    // is drawn and nothing is written (the browser, tests). A file of another build is
+    // dropped; one cut short or damaged keeps the pictures before the damage, with one line in
+    // the log.
+    SpriteCache(std::string path, std::string codeHash);
+    SpriteCache(const SpriteCache&) = delete;
+    SpriteCache& operator=(const SpriteCache&) = delete;
+
+    static constexpr std::size_t kMaxBytes = 32u << 20;
+
+    // The picture of that recipe: from the file when it holds it whole, otherwise drawn now.
+    PixelBuffer Get(const std::string& recipe, const std::function<PixelBuffer()>& draw);
+    // When anything was drawn, hands the whole file to the writer (atomic, and off the frame
+    // in its background mode), so that the next start reads every picture of this one.
+    void Save(FileWriter& files);
+
+    bool Enabled() const { return !path_.empty(); }
+    int Hits() const { return hits_; }
+    int Drawn() const { return drawn_; }
+
+private:
+    // A picture within file_: its pixels start at `offset`.
+    struct Stored {
+        std::size_t record = 0, recordSize = 0;  // the whole entry, for writing it again
+        std::size_t offset = 0;
+        int width = 0, height = 0;
+        std::uint64_t checksum = 0;
+        bool checked = false;  // the checksum is compared on first use only
+    };
+    void Load();
+
+    std::string path_;
+    std::string codeHash_;
+    std::unique_ptr<char[]> fileData_;  // the file as read; entries point into it
+    std::string_view file_;
+    std::unordered_map<std::string, Stored> stored_;
+    std::string fresh_;  // entries drawn by this start, encoded
+    std::unordered_set<std::string> freshRecipes_;
+    int hits_ = 0;
+    int drawn_ = 0;
+    bool unsaved_ = false;  // drawn or found damaged since the last Save
+};
+
+// From the cache when there is one (and it holds the picture), otherwise drawn.
+PixelBuffer CachedPicture(SpriteCache* cache, const std::string& recipe,
+                          const std::function<PixelBuffer()>& draw);
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+// The scene's shared pictures kept between starts: a warm start reads every one of them from
+// the cache and shows exactly what drawing them shows; two pictures sharing a recipe would
+// swap places here.
+#include "app/BoardTemplates.h"
+#include "app/SceneKit.h"
+#include "engine/Files.h"
+#include "engine/SpriteCache.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Sprites = std::vector<std::pair<std::string, std::shared_ptr<engine::Sprite>>>;
+
+Sprites All(const scene::Art& a, const BoardTemplates::Art& b) {
+    Sprites all = {{"panel", a.panel},
+                   {"card", a.card},
+                   {"button", a.button},
+                   {"disc", a.disc},
+                   {"circle", a.circle},
+                   {"ring", a.ring},
+                   {"glow", a.glow},
+                   {"dot", a.dot},
+                   {"rays", a.rays},
+                   {"fill", a.fill},
+                   {"ground", a.ground},
+                   {"arrow", a.arrow},
+                   {"hexagon", a.hexagon},
+                   {"games", a.games},
+                   {"cell", b.cellHexagon},
+                   {"slot", b.slotHexagon},
+                   {"board glow", b.glow},
+                   {"merge arrow", b.arrow},
+                   {"cell highlight", b.pattern}};
+    for (const auto& icon : a.icons) all.emplace_back(icon->name, icon);
+    return all;
+}
+
+}  // namespace
+
+TEST(SceneArt, AWarmStartReadsEveryPictureAndShowsWhatDrawingShows) {
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "vexalon-scene-art-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string path = folder + "/sprites.cache";
+    struct Cleanup {
+        std::string folder;
+        ~Cleanup() {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        }
+    } cleanup{folder};
+
+    const scene::Art drawnArt = scene::MakeArt();
+    const BoardTemplates::Art drawnBoard = BoardTemplates::MakeArt();
+    const Sprites drawn = All(drawnArt, drawnBoard);
+    {
+        engine::SpriteCache cold(path, "one build");
+        scene::MakeArt(&cold);
+        BoardTemplates::MakeArt(&cold);
+        EXPECT_EQ(cold.Hits(), 0);
+        engine::FileWriter files(engine::FileWriter::Mode::Now);
+        cold.Save(files);
+    }
+    engine::SpriteCache warm(path, "one build");
+    const scene::Art art = scene::MakeArt(&warm);
+    const BoardTemplates::Art board = BoardTemplates::MakeArt(&warm);
+    EXPECT_EQ(warm.Drawn(), 0);
+    EXPECT_GT(warm.Hits(), 20);
+
+    const Sprites read = All(art, board);
+    ASSERT_EQ(read.size(), drawn.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        SCOPED_TRACE(read[i].first);
+        const engine::Sprite& r = *read[i].second;
+        const engine::Sprite& d = *drawn[i].second;
+        EXPECT_EQ(r.name, d.name);
+        EXPECT_EQ(r.texture->Pixels().width, d.texture->Pixels().width);
+        EXPECT_EQ(r.texture->Pixels().height, d.texture->Pixels().height);
+        EXPECT_TRUE(r.texture->Pixels().rgba == d.texture->Pixels().rgba);
+        EXPECT_EQ(r.borderLeft, d.borderLeft);
+        EXPECT_EQ(r.borderBottom, d.borderBottom);
+        EXPECT_EQ(r.borderRight, d.borderRight);
+        EXPECT_EQ(r.borderTop, d.borderTop);
+    }
+}
