@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <concepts>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <initializer_list>
@@ -416,36 +417,91 @@ Bounds Reach(const Shape& shape, float t) {
 // tree keeps its scratch on the stack.
 constexpr int kRun = 128;
 
+constexpr float kEverywhere = std::numeric_limits<float>::infinity();
+
+// The reach of the shapes under a union or an intersection at the limit the walk gives them,
+// worked out once per fill (a small tree: a list is quickest).
+class Reaches {
+public:
+    const Bounds& Of(const Shape& shape, float limit) {
+        const void* node = &shape.Root();
+        for (const Known& k : known_)
+            if (k.node == node && k.limit == limit) return k.reach;
+        // Rounding in the boxes and the points is far below this.
+        Bounds b = Reach(shape, limit);
+        if (!b.IsEmpty() && !b.IsEndless())
+            b = b.Grown(1e-3f * (1 + std::max({std::fabs(b.x0), std::fabs(b.y0), std::fabs(b.x1),
+                                               std::fabs(b.y1)})));
+        known_.push_back({node, limit, b});
+        return known_.back().reach;
+    }
+
+private:
+    struct Known {
+        const void* node;
+        float limit;
+        Bounds reach;
+    };
+    std::vector<Known> known_;
+};
+
+// True when none of the points lies within the reach.
+bool Misses(const Bounds& reach, const float* xs, const float* ys, int n) {
+    if (reach.IsEmpty()) return true;
+    if (reach.IsEndless()) return false;
+    for (int i = 0; i < n; ++i)
+        if (xs[i] >= reach.x0 && xs[i] <= reach.x1 && ys[i] >= reach.y0 && ys[i] <= reach.y1)
+            return false;
+    return true;
+}
+
 // The distance at n points (xs[i], ys[i]), n <= kRun, into out: the same arithmetic as
-// Shape::operator(), one node at a time over the whole run.
-void Distances(const Shape& shape, const float* xs, const float* ys, int n, float* out) {
+// Shape::operator(), one node at a time over the whole run. Where the distance is below
+// `limit` it is exact; elsewhere it is exact or +inf: a part of a union or an intersection
+// that no point comes near is not walked at all.
+void Distances(const Shape& shape, const float* xs, const float* ys, int n, float* out, float limit,
+               Reaches& reaches) {
+    auto far = [&] { std::fill(out, out + n, kEverywhere); };
     std::visit(
         [&](const auto& k) {
             using Kind = std::decay_t<decltype(k)>;
             if constexpr (Primitive<Kind>) {
                 for (int i = 0; i < n; ++i) out[i] = k.At({xs[i], ys[i]});
             } else if constexpr (std::is_same_v<Kind, UnionShape>) {
-                Distances(k.parts[0], xs, ys, n, out);
+                // A part left out is at least `limit` away wherever it would win.
+                bool any = false;
                 float other[kRun];
-                for (std::size_t p = 1; p < k.parts.size(); ++p) {
-                    Distances(k.parts[p], xs, ys, n, other);
+                for (const Shape& part : k.parts) {
+                    if (Misses(reaches.Of(part, limit), xs, ys, n)) continue;
+                    if (!any) {
+                        Distances(part, xs, ys, n, out, limit, reaches);
+                        any = true;
+                        continue;
+                    }
+                    Distances(part, xs, ys, n, other, limit, reaches);
                     for (int i = 0; i < n; ++i) out[i] = std::min(out[i], other[i]);
                 }
+                if (!any) far();
             } else if constexpr (std::is_same_v<Kind, SubtractShape>) {
+                if (Misses(reaches.Of(k.from, limit), xs, ys, n)) return far();
+                // The cut counts where it is deep, not near: it is walked exactly.
                 float cut[kRun];
-                Distances(k.from, xs, ys, n, out);
-                Distances(k.cut, xs, ys, n, cut);
+                Distances(k.from, xs, ys, n, out, limit, reaches);
+                Distances(k.cut, xs, ys, n, cut, kEverywhere, reaches);
                 for (int i = 0; i < n; ++i) out[i] = std::max(out[i], -cut[i]);
             } else if constexpr (std::is_same_v<Kind, IntersectShape>) {
+                if (Misses(reaches.Of(k.a, limit), xs, ys, n) ||
+                    Misses(reaches.Of(k.b, limit), xs, ys, n))
+                    return far();
                 float other[kRun];
-                Distances(k.a, xs, ys, n, out);
-                Distances(k.b, xs, ys, n, other);
+                Distances(k.a, xs, ys, n, out, limit, reaches);
+                Distances(k.b, xs, ys, n, other, limit, reaches);
                 for (int i = 0; i < n; ++i) out[i] = std::max(out[i], other[i]);
             } else if constexpr (std::is_same_v<Kind, GrowShape>) {
-                Distances(k.shape, xs, ys, n, out);
+                Distances(k.shape, xs, ys, n, out, limit + k.amount, reaches);
                 for (int i = 0; i < n; ++i) out[i] = out[i] - k.amount;
             } else if constexpr (std::is_same_v<Kind, OutlineShape>) {
-                Distances(k.shape, xs, ys, n, out);
+                Distances(k.shape, xs, ys, n, out, limit + k.width / 2, reaches);
                 for (int i = 0; i < n; ++i) out[i] = std::fabs(out[i]) - k.width / 2;
             } else {
                 float tx[kRun], ty[kRun];
@@ -462,9 +518,12 @@ void Distances(const Shape& shape, const float* xs, const float* ys, int n, floa
                     tx[i] = p.x;
                     ty[i] = p.y;
                 }
-                Distances(k.shape, tx, ty, n, out);
-                if constexpr (std::is_same_v<Kind, ScaleShape>)
+                if constexpr (std::is_same_v<Kind, ScaleShape>) {
+                    Distances(k.shape, tx, ty, n, out, limit / k.scale, reaches);
                     for (int i = 0; i < n; ++i) out[i] = out[i] * k.scale;
+                } else {
+                    Distances(k.shape, tx, ty, n, out, limit, reaches);
+                }
             }
         },
         shape.Root().kind);
@@ -609,6 +668,7 @@ void ForEachCovered(const Shape& shape, int width, int height, F&& pixel) {
     const int tiles = (xb - firstTile + kTile - 1) / kTile;
     std::vector<TileCover> cover(static_cast<std::size_t>(tiles));
     float xs[kRun], ys[kRun], d[kRun];
+    Reaches reaches;
     for (int ty = ya / kTile * kTile; ty < yb; ty += kTile) {
         const int y1 = std::min(ty + kTile, height);
         for (int first = 0; first < tiles; first += kRun) {
@@ -618,7 +678,7 @@ void ForEachCovered(const Shape& shape, int width, int height, F&& pixel) {
                 xs[i] = (tx + std::min(tx + kTile, width)) * 0.5f;
                 ys[i] = (ty + y1) * 0.5f;
             }
-            Distances(shape, xs, ys, n, d);
+            Distances(shape, xs, ys, n, d, kTileReach, reaches);
             for (int i = 0; i < n; ++i)
                 cover[static_cast<std::size_t>(first + i)] = d[i] >= kTileReach ? TileCover::Outside
                                                              : d[i] <= -kTileReach
@@ -645,7 +705,7 @@ void ForEachCovered(const Shape& shape, int width, int height, F&& pixel) {
                         xs[i] = from + i + 0.5f;
                         ys[i] = cy;
                     }
-                    Distances(shape, xs, ys, n, d);
+                    Distances(shape, xs, ys, n, d, 0.5f, reaches);
                     for (int i = 0; i < n; ++i) {
                         const float coverage = Clamp01(0.5f - d[i]);
                         if (coverage > 0) pixel(from + i, y, Vec2{xs[i], cy}, coverage);
@@ -705,24 +765,26 @@ PixelBuffer Canvas::Take() const {
             o[0] = to8(in[0] / a);
             o[1] = to8(in[1] / a);
             o[2] = to8(in[2] / a);
+            o[3] = to8(a);
         } else {
             // White unless a covered neighbour lends its colour below.
             o[0] = o[1] = o[2] = 255;
+            o[3] = 0;
         }
-        o[3] = to8(a);
     }
     // Bleed colour one pixel into the transparent surround. A clear pixel takes the mean of
     // its covered neighbours; it reads only covered pixels and changes only clear ones, so the
-    // picture can change in place. Which clear pixels touch a covered one comes first, from a
-    // row-wise and then a column-wise look at the alpha.
+    // picture can change in place. Which clear pixels have a covered neighbour at all comes
+    // from a row-wise look at the alpha, then the rows above and below.
     const int w = width_, h = height_;
     std::uint8_t* px = out.rgba.data();
     auto at = [px, w](int x, int y) {
         return px + (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 4;
     };
-    std::vector<std::uint8_t> nearCovered(static_cast<std::size_t>(w) * h, 0);
+    // One row of clear margin above and below, so that every row has both neighbours.
+    std::vector<std::uint8_t> near(static_cast<std::size_t>(w) * (h + 2), 0);
     for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = &nearCovered[static_cast<std::size_t>(y) * w];
+        std::uint8_t* row = &near[static_cast<std::size_t>(y + 1) * w];
         for (int x = 0; x < w; ++x)
             if (at(x, y)[3] != 0) {
                 row[x] = 1;
@@ -730,17 +792,14 @@ PixelBuffer Canvas::Take() const {
                 if (x + 1 < w) row[x + 1] = 1;
             }
     }
-    std::vector<std::uint8_t> touches(static_cast<std::size_t>(w) * h, 0);
-    for (int y = 0; y < h; ++y)
-        for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny) {
-            const std::uint8_t* from = &nearCovered[static_cast<std::size_t>(ny) * w];
-            std::uint8_t* to = &touches[static_cast<std::size_t>(y) * w];
-            for (int x = 0; x < w; ++x) to[x] |= from[x];
-        }
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* above = &near[static_cast<std::size_t>(y) * w];
+        const std::uint8_t* here = above + w;
+        const std::uint8_t* below = here + w;
         for (int x = 0; x < w; ++x) {
+            if (!(above[x] | here[x] | below[x])) continue;
             std::uint8_t* d = at(x, y);
-            if (d[3] != 0 || !touches[static_cast<std::size_t>(y) * w + x]) continue;
+            if (d[3] != 0) continue;
             int sum0 = 0, sum1 = 0, sum2 = 0, count = 0;
             for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny)
                 for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx) {
@@ -755,6 +814,7 @@ PixelBuffer Canvas::Take() const {
             d[1] = static_cast<std::uint8_t>((sum1 + count / 2) / count);
             d[2] = static_cast<std::uint8_t>((sum2 + count / 2) / count);
         }
+    }
     return out;
 }
 
@@ -905,12 +965,21 @@ std::string Describe(const HexStyle& s) {
 std::string Numbers(std::initializer_list<float> numbers) {
     std::string out;
     for (float v : numbers) {
-        // The shortest text that reads back as the same float.
-        char buffer[32];
-        auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v);
-        if (error != std::errc()) throw std::runtime_error("a number that cannot be written");
+        // Whole numbers as such; others as their bits, exact without float formatting (which
+        // the browser's library lacks).
+        char buffer[24];
+        std::to_chars_result written;
+        if (std::trunc(v) == v && std::fabs(v) < 1e7f) {
+            written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long>(v));
+        } else {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &v, sizeof bits);
+            buffer[0] = '#';
+            written = std::to_chars(buffer + 1, buffer + sizeof buffer, bits, 16);
+        }
+        if (written.ec != std::errc()) throw std::runtime_error("a number that cannot be written");
         if (!out.empty()) out += ' ';
-        out.append(buffer, end);
+        out.append(buffer, written.ptr);
     }
     return out;
 }

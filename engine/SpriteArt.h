@@ -173,8 +173,8 @@ std::shared_ptr<Sprite> RoundedPanel(const PanelStyle& style, PixelBuffer pixels
 // The same drawn at a fixed size, for a simple image.
 PixelBuffer RoundedRect(int width, int height, const PanelStyle& style);
 
-// Every number a picture is drawn from, as text that reads back exactly: the recipe that
-// names a cached picture.
+// Every number a picture is drawn from, as text in which any two different numbers differ:
+// the recipe that names a cached picture.
 std::string Numbers(std::initializer_list<float> numbers);
 std::string Describe(const HexStyle& style);
 std::string Describe(const PanelStyle& style);

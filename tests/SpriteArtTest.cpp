@@ -239,6 +239,26 @@ TEST(SpriteArtCanvas, LayersBlendAndErasePunchesHoles) {
     EXPECT_EQ(Alpha(ring, 20, 3), 255);
 }
 
+// A cached picture is found by its recipe: numbers a bit apart must never share one.
+TEST(SpriteArtRecipe, NumbersThatDifferInAnyBitAreWrittenApart) {
+    const float tiny = std::nextafter(0.45f, 1.0f);
+    for (auto [a, b] : std::vector<std::pair<float, float>>{
+             {0.45f, tiny}, {10, 10.5f}, {1e7f, 1e7f + 1}, {-3, 3}, {128, 127.99999f}, {0, 1e-30f}})
+        EXPECT_NE(Numbers({a}), Numbers({b})) << a << " and " << b;
+    EXPECT_NE(Numbers({1, 23}), Numbers({12, 3}));
+    EXPECT_EQ(Numbers({64, 0.45f}), Numbers({64.0f, 0.45f}));
+
+    HexStyle cell = HexStyle::Cell(64), thicker = cell;
+    thicker.depth = std::nextafter(cell.depth, 100.0f);
+    EXPECT_NE(Describe(cell), Describe(thicker));
+    HexStyle turned = cell;
+    turned.orientation = HexOrientation::FlatTop;
+    EXPECT_NE(Describe(cell), Describe(turned));
+    PanelStyle panel, lit = panel;
+    lit.rimTop = 0.9f;
+    EXPECT_NE(Describe(panel), Describe(lit));
+}
+
 TEST(SpriteArtCanvas, RefusesImpossibleSizesAndShapes) {
     EXPECT_THROW(Canvas(0, 10), std::invalid_argument);
     EXPECT_THROW(Canvas(10, -1), std::invalid_argument);
