@@ -2,6 +2,9 @@
 // size, checksum, RGBA rows). Numbers are little-endian, whatever the machine.
 #include "SpriteCache.h"
 
+#include "Files.h"
+#include "Log.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,11 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <utility>
-
-#include "Files.h"
-#include "Log.h"
 
 namespace engine {
 
@@ -24,36 +23,29 @@ constexpr std::string_view kMagic = "vexalon sprites 1\n";
 constexpr std::uint32_t kMaxRecipe = 4096;
 constexpr std::uint32_t kMaxSide = 4096;
 
-void PutU32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-}
-void PutU64(std::string& out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+template <class Unsigned>
+void Put(std::string& out, Unsigned v) {
+    for (std::size_t i = 0; i < sizeof v; ++i)
+        out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
-// Reads within [pos, end) of the file; every read checks that the bytes are there.
+// Reads within the file; every read checks that the bytes are there.
 struct Reader {
     std::string_view data;
     std::size_t pos;
-    bool U32(std::uint32_t& v) {
-        if (data.size() - pos < 4) return false;
+    bool Has(std::size_t n) const { return pos <= data.size() && data.size() - pos >= n; }
+    template <class Unsigned>
+    bool Number(Unsigned& v) {
+        if (!Has(sizeof v)) return false;
         v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= static_cast<std::uint32_t>(static_cast<unsigned char>(data[pos + i])) << (8 * i);
-        pos += 4;
-        return true;
-    }
-    bool U64(std::uint64_t& v) {
-        if (data.size() - pos < 8) return false;
-        v = 0;
-        for (int i = 0; i < 8; ++i)
-            v |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[pos + i])) << (8 * i);
-        pos += 8;
+        for (std::size_t i = 0; i < sizeof v; ++i)
+            v |= static_cast<Unsigned>(static_cast<unsigned char>(data[pos + i])) << (8 * i);
+        pos += sizeof v;
         return true;
     }
     bool Text(std::uint32_t length, std::string& out) {
-        if (data.size() - pos < length) return false;
-        out.assign(data, pos, length);
+        if (!Has(length)) return false;
+        out.assign(data.substr(pos, length));
         pos += length;
         return true;
     }
@@ -87,11 +79,11 @@ std::uint64_t Checksum(const std::uint8_t* p, std::size_t n) {
 }
 
 void Encode(std::string& out, const std::string& recipe, const PixelBuffer& pixels) {
-    PutU32(out, static_cast<std::uint32_t>(recipe.size()));
+    Put<std::uint32_t>(out, static_cast<std::uint32_t>(recipe.size()));
     out += recipe;
-    PutU32(out, static_cast<std::uint32_t>(pixels.width));
-    PutU32(out, static_cast<std::uint32_t>(pixels.height));
-    PutU64(out, Checksum(pixels.rgba.data(), pixels.rgba.size()));
+    Put<std::uint32_t>(out, static_cast<std::uint32_t>(pixels.width));
+    Put<std::uint32_t>(out, static_cast<std::uint32_t>(pixels.height));
+    Put<std::uint64_t>(out, Checksum(pixels.rgba.data(), pixels.rgba.size()));
     out.append(reinterpret_cast<const char*>(pixels.rgba.data()), pixels.rgba.size());
 }
 
@@ -117,7 +109,7 @@ bool ReadWhole(const std::string& path, std::size_t maxBytes, std::unique_ptr<ch
         size = static_cast<std::size_t>(st.st_size);
         data.reset(new char[size]);
         std::size_t done = 0;
-        while (ok && done < size) {
+        while (done < size) {
             const ssize_t n = ::read(fd, data.get() + done, size - done);
             if (n < 0 && errno == EINTR) continue;
             // A file that shrank while read is as short as what arrived.
@@ -147,7 +139,7 @@ void SpriteCache::Load() {
     Reader in{file_, kMagic.size()};
     std::uint32_t hashLength = 0;
     std::string hash;
-    if (file_.compare(0, kMagic.size(), kMagic) != 0 || !in.U32(hashLength) ||
+    if (file_.compare(0, kMagic.size(), kMagic) != 0 || !in.Number(hashLength) ||
         hashLength > kMaxRecipe || !in.Text(hashLength, hash)) {
         LogWarning("sprite cache: " + path_ + " is not a sprite cache; drawing afresh");
         file_ = {};
@@ -166,9 +158,10 @@ void SpriteCache::Load() {
         std::uint32_t length = 0, width = 0, height = 0;
         std::string recipe;
         Stored s;
-        if (!in.U32(length) || length > kMaxRecipe || !in.Text(length, recipe) || !in.U32(width) ||
-            !in.U32(height) || width == 0 || height == 0 || width > kMaxSide || height > kMaxSide ||
-            !in.U64(s.checksum) || file_.size() - in.pos < std::size_t{width} * height * 4) {
+        if (!in.Number(length) || length > kMaxRecipe || !in.Text(length, recipe) ||
+            !in.Number(width) || !in.Number(height) || width == 0 || height == 0 ||
+            width > kMaxSide || height > kMaxSide || !in.Number(s.checksum) ||
+            !in.Has(std::size_t{width} * height * 4)) {
             LogWarning("sprite cache: " + path_ + " is cut short or damaged at byte " +
                        std::to_string(record) + "; the pictures after it are drawn again");
             unsaved_ = true;
@@ -215,7 +208,7 @@ PixelBuffer SpriteCache::Get(const std::string& recipe, const std::function<Pixe
 void SpriteCache::Save(FileWriter& files) {
     if (!Enabled() || !unsaved_) return;
     std::string out(kMagic);
-    PutU32(out, static_cast<std::uint32_t>(codeHash_.size()));
+    Put<std::uint32_t>(out, static_cast<std::uint32_t>(codeHash_.size()));
     out += codeHash_;
     // Pictures read and not drawn again stay: a later start may need them before this one did.
     for (const auto& [recipe, s] : stored_) out.append(file_, s.record, s.recordSize);
