@@ -701,7 +701,7 @@ void BuildHud(Scene& s) {
 
 // The picture of a field: a tiny hexagon at each slot of its layout, placed as the board
 // places its slots, fitted into `box` pixels. One hexagon is drawn and stamped at every slot.
-std::shared_ptr<engine::Sprite> FieldPicture(const FieldType& field, Vec2 box) {
+engine::PixelBuffer FieldPixels(const FieldType& field, Vec2 box) {
     namespace art = engine::SpriteArt;
     Grid<int> layout = GenerateField::Parse(field.field);
     std::vector<Vec2> slots;
@@ -747,7 +747,17 @@ std::shared_ptr<engine::Sprite> FieldPicture(const FieldType& field, Vec2 box) {
                 if (from[3] > to[3]) std::copy(from, from + 4, to);
             }
     }
-    return art::MakeSprite(std::move(picture), field.name);
+    return picture;
+}
+
+// Kept in the cache by its layout: the recipe holds the slots themselves.
+std::shared_ptr<engine::Sprite> FieldPicture(engine::SpriteCache& cache, const FieldType& field,
+                                             Vec2 box) {
+    return engine::SpriteArt::MakeSprite(
+        engine::CachedPicture(
+            &cache, "field " + engine::SpriteArt::Numbers({box.x, box.y}) + " " + field.field,
+            [&] { return FieldPixels(field, box); }),
+        field.name);
 }
 
 // The best score of one field, read from its saved record each time the main screen shows;
@@ -776,7 +786,7 @@ void BuildModeButton(Scene& s, GameObject& grid, const FieldType& field, Vec2 at
     card.SetType(engine::Image::Type::Sliced);
     GameObject& o = card.gameObject();
     // Drawn at two pixels per unit, so it stays sharp on large windows.
-    auto picture = FieldPicture(field, {2 * 176, 2 * 94});
+    auto picture = FieldPicture(s.pictures, field, {2 * 176, 2 * 94});
     Vec2 size{picture->texture->Width() * 0.5f, picture->texture->Height() * 0.5f};
     kit.Picture("picture", o, {0, 18}, size, std::move(picture), tint);
     kit.Label("name", o, {0, -56}, {200, 40}, field.name, 28, palette::kText);
