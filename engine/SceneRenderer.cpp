@@ -106,14 +106,13 @@ SceneRenderer::~SceneRenderer() = default;
 void SceneRenderer::Draw() {
     ++frame_;
     if (frame_ % kSweepEveryFrames == 0) SweepTextCache();
-    backend_.Clear(background_);
-    BeginPass();
+    BeginPass(background_);
     float s = world_.CanvasScale();
     Vec2 centre = world_.CanvasToScreen({0, 0});
     View view{Affine::Translate(centre) * Affine::Scale({s, -s})};
     for (std::size_t i = 0; i < world_.RootCount(); ++i) DrawTree(world_.Root(i), view, true);
     DrawDeferred();
-    Flush();
+    EndPass();
 }
 
 void SceneRenderer::KeepOffScreen(const GameObject& object) {
@@ -166,8 +165,7 @@ PixelBuffer SceneRenderer::RenderToTexture(const GameObject& root, int width, in
     CheckTargetSize(width, height);
     auto target = backend_.CreateTarget(width, height);
     TargetScope scope(backend_, target.get());
-    backend_.Clear(background);
-    BeginPass();
+    BeginPass(background);
     if (root.ActiveInHierarchy()) {
         const GameObject* parent = root.Parent();
         Affine toPixels = ViewFor(width, height).canvasToPixels;
@@ -175,7 +173,7 @@ PixelBuffer SceneRenderer::RenderToTexture(const GameObject& root, int width, in
         DrawObject(root, toPixels, parent ? GroupAlpha(*parent) : 1.0f, false);
     }
     DrawDeferred();
-    Flush();
+    EndPass();
     return backend_.ReadPixels();
 }
 
@@ -185,12 +183,11 @@ PixelBuffer SceneRenderer::CaptureScreen() {
     CheckTargetSize(width, height);
     auto target = backend_.CreateTarget(width, height);
     TargetScope scope(backend_, target.get());
-    backend_.Clear(background_);
-    BeginPass();
+    BeginPass(background_);
     View view = ViewFor(width, height);
     for (std::size_t i = 0; i < world_.RootCount(); ++i) DrawTree(world_.Root(i), view, true);
     DrawDeferred();
-    Flush();
+    EndPass();
     return backend_.ReadPixels();
 }
 
@@ -200,11 +197,17 @@ SceneRenderer::View SceneRenderer::ViewFor(int width, int height) const {
     return {Affine::Translate({width * 0.5f, height * 0.5f}) * Affine::Scale({s, -s})};
 }
 
-void SceneRenderer::BeginPass() {
+void SceneRenderer::BeginPass(Color clear) {
     stats_ = {};
     batchTexture_ = nullptr;
     vertices_.clear();
     indices_.clear();
+    batches_.clear();
+    batchVertex_ = batchIndex_ = 0;
+    clearColor_ = clear;
+    clearPending_ = true;
+    outputWidth_ = static_cast<float>(backend_.OutputWidth());
+    outputHeight_ = static_cast<float>(backend_.OutputHeight());
     deferred_.clear();
     for (std::size_t i = offScreen_.size(); i-- > 0;)
         if (offScreenLife_[i].expired()) {
@@ -324,7 +327,13 @@ void SceneRenderer::DrawImage(const Image& image, const Affine& toPixels, Color 
                                       u1 - sprite->borderRight / texW, u1};
         const std::array<float, 4> vs{vBottom, vBottom - sprite->borderBottom / texH,
                                       vTop + sprite->borderTop / texH, vTop};
-        const int first = static_cast<int>(vertices_.size());
+        const Vec2 corners[4] = {toPixels.Apply({x0, y0}), toPixels.Apply({x1, y0}),
+                                 toPixels.Apply({x1, y1}), toPixels.Apply({x0, y1})};
+        if (OutsideOutput(corners)) {
+            stats_.hiddenQuads += 9;
+            return;
+        }
+        const int first = static_cast<int>(vertices_.size() - batchVertex_);
         for (int j = 0; j < 4; ++j)
             for (int i = 0; i < 4; ++i)
                 vertices_.push_back({toPixels.Apply({xs[i], ys[j]}), color, {us[i], vs[j]}});
@@ -372,7 +381,7 @@ void SceneRenderer::DrawImage(const Image& image, const Affine& toPixels, Color 
     n = ClipPolygon(a.data(), n, b.data(), 1, 0, false);
     n = ClipPolygon(b.data(), n, a.data(), 1, 1, true);
     if (n < 3) return;
-    const int first = static_cast<int>(vertices_.size());
+    const int first = static_cast<int>(vertices_.size() - batchVertex_);
     for (int i = 0; i < n; ++i) {
         Vec2 s = a[i].s, t = a[i].t;
         Vec2 local{Lerp(x0, x1, s.x), Lerp(y0, y1, s.y)};
@@ -428,10 +437,7 @@ void SceneRenderer::DrawText(const Text& text, const Affine& toPixels, Color col
         shift = {std::round(topLeft.x) - topLeft.x, std::round(topLeft.y) - topLeft.y};
     }
     Use(texture);
-    Quad(toPixels, {x, y}, {x + w, y + h}, {0, 1}, {1, 0}, color);
-    if (shift.x != 0 || shift.y != 0)
-        for (std::size_t i = vertices_.size() - 4; i < vertices_.size(); ++i)
-            vertices_[i].position = vertices_[i].position + shift;
+    Quad(toPixels, {x, y}, {x + w, y + h}, {0, 1}, {1, 0}, color, shift);
 }
 
 void SceneRenderer::DrawParticles(const Renderer& renderer, const Affine& toPixels, float alpha) {
@@ -478,33 +484,87 @@ void SceneRenderer::SweepTextCache() {
 
 void SceneRenderer::Use(Texture* texture) {
     if (texture == batchTexture_) return;
-    Flush();
+    CloseBatch();
     batchTexture_ = texture;
+}
+
+bool SceneRenderer::OutsideOutput(const Vec2 (&corners)[4]) const {
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& p : corners) {
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    return maxX <= 0 || maxY <= 0 || minX >= outputWidth_ || minY >= outputHeight_;
+}
+
+// An unturned, fully opaque quad over the whole output: whatever lies under it never shows
+// (blending an opaque pixel replaces the one below exactly).
+bool SceneRenderer::CoversOutput(const Vec2 (&corners)[4], const Affine& toPixels,
+                                 Color color) const {
+    if (color.a < 1 || toPixels.b != 0 || toPixels.c != 0) return false;
+    if (batchTexture_ && !batchTexture_->IsOpaque()) return false;
+    float minX = std::min(corners[0].x, corners[2].x), maxX = std::max(corners[0].x, corners[2].x);
+    float minY = std::min(corners[0].y, corners[2].y), maxY = std::max(corners[0].y, corners[2].y);
+    return minX <= 0 && minY <= 0 && maxX >= outputWidth_ && maxY >= outputHeight_;
 }
 
 // Corners go top-left, top-right, bottom-right, bottom-left as an unturned quad shows on the
 // screen, split along the same diagonal: SDL's software renderer recognises that pair as a
 // rectangle and blits it, several times faster than it fills two triangles.
 void SceneRenderer::Quad(const Affine& toPixels, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1,
-                         Color color) {
-    const int first = static_cast<int>(vertices_.size());
-    vertices_.push_back({toPixels.Apply({p0.x, p1.y}), color, {uv0.x, uv1.y}});
-    vertices_.push_back({toPixels.Apply({p1.x, p1.y}), color, {uv1.x, uv1.y}});
-    vertices_.push_back({toPixels.Apply({p1.x, p0.y}), color, {uv1.x, uv0.y}});
-    vertices_.push_back({toPixels.Apply({p0.x, p0.y}), color, {uv0.x, uv0.y}});
+                         Color color, Vec2 pixelShift) {
+    Vec2 corners[4] = {toPixels.Apply({p0.x, p1.y}), toPixels.Apply({p1.x, p1.y}),
+                       toPixels.Apply({p1.x, p0.y}), toPixels.Apply({p0.x, p0.y})};
+    if (pixelShift.x != 0 || pixelShift.y != 0)
+        for (Vec2& p : corners) p = p + pixelShift;
+    if (OutsideOutput(corners)) {
+        ++stats_.hiddenQuads;
+        return;
+    }
+    if (CoversOutput(corners, toPixels, color)) {
+        stats_.hiddenQuads += static_cast<int>(indices_.size() / 6);
+        clearPending_ = false;
+        batches_.clear();
+        vertices_.clear();
+        indices_.clear();
+        batchVertex_ = batchIndex_ = 0;
+    }
+    const int first = static_cast<int>(vertices_.size() - batchVertex_);
+    vertices_.push_back({corners[0], color, {uv0.x, uv1.y}});
+    vertices_.push_back({corners[1], color, {uv1.x, uv1.y}});
+    vertices_.push_back({corners[2], color, {uv1.x, uv0.y}});
+    vertices_.push_back({corners[3], color, {uv0.x, uv0.y}});
     indices_.insert(indices_.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
 }
 
-void SceneRenderer::Flush() {
-    if (indices_.empty()) {
-        vertices_.clear();
-        return;
+void SceneRenderer::CloseBatch() {
+    if (indices_.size() > batchIndex_)
+        batches_.push_back(
+            {batchTexture_, batchVertex_, vertices_.size(), batchIndex_, indices_.size()});
+    else
+        vertices_.resize(batchVertex_);
+    batchVertex_ = vertices_.size();
+    batchIndex_ = indices_.size();
+}
+
+void SceneRenderer::EndPass() {
+    CloseBatch();
+    if (clearPending_) backend_.Clear(clearColor_);
+    clearPending_ = false;
+    const std::span<const RenderVertex> vertices(vertices_);
+    const std::span<const int> indices(indices_);
+    for (const Batch& b : batches_) {
+        backend_.DrawTriangles(b.texture,
+                               vertices.subspan(b.firstVertex, b.vertexEnd - b.firstVertex),
+                               indices.subspan(b.firstIndex, b.indexEnd - b.firstIndex));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<int>((b.indexEnd - b.firstIndex) / 3);
     }
-    backend_.DrawTriangles(batchTexture_, vertices_, indices_);
-    ++stats_.drawCalls;
-    stats_.triangles += static_cast<int>(indices_.size() / 3);
+    batches_.clear();
     vertices_.clear();
     indices_.clear();
+    batchVertex_ = batchIndex_ = 0;
+    batchTexture_ = nullptr;
 }
 
 }  // namespace engine

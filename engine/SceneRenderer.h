@@ -69,6 +69,7 @@ public:
         int drawCalls = 0;
         int triangles = 0;
         int textsRasterized = 0;  // texts the back-end had to turn into pictures this frame
+        int hiddenQuads = 0;      // left out: outside the output, or under an opaque cover
     };
     const FrameStats& LastStats() const { return stats_; }
     std::size_t CachedTextCount() const { return textCache_.size(); }
@@ -126,7 +127,8 @@ private:
     };
 
     View ViewFor(int width, int height) const;
-    void BeginPass();
+    // Starts a pass on the back-end's current output, to be cleared to `clear` first.
+    void BeginPass(Color clear);
     void DrawTree(const GameObject& root, const View& view, bool onScreen);
     void DrawObject(const GameObject& object, const Affine& parentToPixels, float parentAlpha,
                     bool onScreen);
@@ -144,10 +146,17 @@ private:
     Texture* TextTexture(const std::string& text, int pixelSize, bool bold, TextAlign align);
     void SweepTextCache();
 
-    // Batching: consecutive triangles of the same texture go to the back-end in one call.
+    // Batching: consecutive triangles of the same texture make one batch. A pass keeps its
+    // batches until it ends, so what a later opaque picture covers whole is never sent.
     void Use(Texture* texture);
-    void Quad(const Affine& toPixels, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color color);
-    void Flush();
+    // `pixelShift` moves the corners after they are placed in output pixels.
+    void Quad(const Affine& toPixels, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color color,
+              Vec2 pixelShift = {0, 0});
+    void CloseBatch();
+    void EndPass();
+    // Whether the quad's corners (output pixels) all lie beyond one edge of the output.
+    bool OutsideOutput(const Vec2 (&corners)[4]) const;
+    bool CoversOutput(const Vec2 (&corners)[4], const Affine& toPixels, Color color) const;
 
     World& world_;
     RenderBackend& backend_;
@@ -158,9 +167,19 @@ private:
     std::uint64_t frame_ = 0;
     std::shared_ptr<Texture> dot_;  // soft round particle
 
+    struct Batch {
+        Texture* texture;
+        std::size_t firstVertex, vertexEnd, firstIndex, indexEnd;
+    };
     Texture* batchTexture_ = nullptr;
+    // The pass's vertices; each batch's indices count from its first vertex.
     std::vector<RenderVertex> vertices_;
     std::vector<int> indices_;
+    std::vector<Batch> batches_;
+    std::size_t batchVertex_ = 0, batchIndex_ = 0;
+    Color clearColor_{};
+    bool clearPending_ = false;
+    float outputWidth_ = 0, outputHeight_ = 0;
     std::vector<Deferred> deferred_;
     FrameStats stats_;
 };

@@ -43,6 +43,17 @@ public:
     }
     std::uint64_t Version() const { return version_; }
     const std::string& Name() const { return name_; }
+    // Every pixel fully opaque (an empty picture is not): what it covers cannot show through.
+    // Looked up once per version.
+    bool IsOpaque() const {
+        if (opaqueVersion_ != version_) {
+            opaqueVersion_ = version_;
+            opaque_ = !pixels_.rgba.empty();
+            for (std::size_t i = 3; opaque_ && i < pixels_.rgba.size(); i += 4)
+                opaque_ = pixels_.rgba[i] == 255;
+        }
+        return opaque_;
+    }
 
     // Back-end data, owned by the back-end through a deleter.
     std::shared_ptr<void> backendData;
@@ -52,6 +63,8 @@ private:
     PixelBuffer pixels_;
     std::string name_;
     std::uint64_t version_ = 0;
+    mutable std::uint64_t opaqueVersion_ = ~0ull;
+    mutable bool opaque_ = false;
 };
 
 struct UvRect {

@@ -401,6 +401,46 @@ TEST(SceneRendererTest, AShadowDrawsTheGraphicOffsetAndTintedUnderneath) {
     }
 }
 
+// 360 x 640: the canvas (720 x 1280) fills the screen. A picture under a full-screen opaque
+// cover, or off the screen, never reaches the back-end; anything the cover lets through does.
+TEST(SceneRendererTest, OnlyWhatCanShowIsSentToTheBackEnd) {
+    struct Case {
+        const char* name;
+        Vec2 coverSize;
+        Color coverColor;
+        bool transparentTexel;  // the cover's texture has one clear pixel
+        bool hides;
+    };
+    const Case cases[] = {
+        {"opaque, larger than the screen", {1600, 2800}, kGreen, false, true},
+        {"opaque, exactly the screen", {720, 1280}, kGreen, false, true},
+        {"one canvas unit short", {720, 1279}, kGreen, false, false},
+        {"almost opaque colour", {1600, 2800}, {0, 1, 0, 0.99f}, false, false},
+        {"texture with a clear pixel", {1600, 2800}, kGreen, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessScene scene(360, 640, kBlue);
+        auto texture = BlockTexture(2, 2, 2, {kWhite, kWhite, kWhite, kWhite});
+        if (c.transparentTexel) {
+            PixelBuffer p = texture->Pixels();
+            p.At(3, 3)[3] = 0;
+            texture->SetPixels(std::move(p));
+        }
+        scene.AddImage("under", nullptr, {-200, 0}, {100, 100}, kRed);
+        scene.AddImage("parked off the screen", nullptr, {1000, 0}, {100, 100}, kRed);
+        scene.AddImage("cover", nullptr, {0, 0}, c.coverSize, c.coverColor,
+                       Sprite::FromTexture(texture));
+        scene.AddImage("over", nullptr, {200, 0}, {100, 100}, kRed);
+        PixelBuffer frame = scene.Frame();
+        const auto& stats = scene.renderer.LastStats();
+        EXPECT_EQ(stats.hiddenQuads, c.hides ? 2 : 1);
+        EXPECT_EQ(stats.drawCalls, c.hides ? 2 : 3);
+        EXPECT_PIXEL(frame, 280, 320, kRed);  // over the cover
+        EXPECT_PIXEL(frame, 80, 320, kGreen);
+    }
+}
+
 TEST(SceneRendererTest, ParticlesDrawAtTheirPlaceAndAPositiveSortingOrderLiftsThemAboveTheCanvas) {
     for (int order : {0, 1}) {
         SCOPED_TRACE(testing::Message() << "sorting order " << order);
