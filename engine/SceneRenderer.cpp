@@ -511,8 +511,8 @@ bool SceneRenderer::CoversOutput(const Vec2 (&corners)[4], const Affine& toPixel
 // Corners go top-left, top-right, bottom-right, bottom-left as an unturned quad shows on the
 // screen, split along the same diagonal: SDL's software renderer recognises that pair as a
 // rectangle and blits it, several times faster than it fills two triangles.
-void SceneRenderer::Quad(const Affine& toPixels, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1,
-                         Color color, Vec2 pixelShift) {
+void SceneRenderer::Quad(const Affine& toPixels, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1, Color color,
+                         Vec2 pixelShift) {
     Vec2 corners[4] = {toPixels.Apply({p0.x, p1.y}), toPixels.Apply({p1.x, p1.y}),
                        toPixels.Apply({p1.x, p0.y}), toPixels.Apply({p0.x, p0.y})};
     if (pixelShift.x != 0 || pixelShift.y != 0)

@@ -44,16 +44,10 @@ public:
     std::uint64_t Version() const { return version_; }
     const std::string& Name() const { return name_; }
     // Every pixel fully opaque (an empty picture is not): what it covers cannot show through.
-    // Looked up once per version.
-    bool IsOpaque() const {
-        if (opaqueVersion_ != version_) {
-            opaqueVersion_ = version_;
-            opaque_ = !pixels_.rgba.empty();
-            for (std::size_t i = 3; opaque_ && i < pixels_.rgba.size(); i += 4)
-                opaque_ = pixels_.rgba[i] == 255;
-        }
-        return opaque_;
-    }
+    bool IsOpaque() const { return Traits().opaque; }
+    // Every pixel of one colour, clear ones too, only its alpha varying (a text, a glow): a
+    // sample between pixels differs from them in alpha alone.
+    bool IsOneColour() const { return Traits().oneColour; }
 
     // Back-end data, owned by the back-end through a deleter.
     std::shared_ptr<void> backendData;
@@ -62,9 +56,28 @@ public:
 private:
     PixelBuffer pixels_;
     std::string name_;
+    struct PixelTraits {
+        bool opaque = false, oneColour = false;
+    };
+    // Looked up once per version.
+    const PixelTraits& Traits() const {
+        if (traitsVersion_ != version_) {
+            traitsVersion_ = version_;
+            const std::vector<std::uint8_t>& p = pixels_.rgba;
+            traits_ = {!p.empty(), !p.empty()};
+            for (std::size_t i = 0; i + 3 < p.size() && (traits_.opaque || traits_.oneColour);
+                 i += 4) {
+                traits_.opaque = traits_.opaque && p[i + 3] == 255;
+                traits_.oneColour =
+                    traits_.oneColour && p[i] == p[0] && p[i + 1] == p[1] && p[i + 2] == p[2];
+            }
+        }
+        return traits_;
+    }
+
     std::uint64_t version_ = 0;
-    mutable std::uint64_t opaqueVersion_ = ~0ull;
-    mutable bool opaque_ = false;
+    mutable std::uint64_t traitsVersion_ = ~0ull;
+    mutable PixelTraits traits_;
 };
 
 struct UvRect {

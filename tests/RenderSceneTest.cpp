@@ -441,6 +441,90 @@ TEST(SceneRendererTest, OnlyWhatCanShowIsSentToTheBackEnd) {
     }
 }
 
+// Pseudo-random texels (a fixed seed), clear, faint and opaque ones among them; `oneColour`
+// keeps every texel white and varies alpha alone, as a text's picture does.
+std::shared_ptr<Texture> MottledTexture(int width, int height, bool oneColour, std::uint32_t seed) {
+    PixelBuffer p(width, height);
+    for (std::uint8_t& byte : p.rgba) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(seed >> 24);
+    }
+    for (std::size_t i = 0; i < p.rgba.size(); i += 4) {
+        if (oneColour) p.rgba[i] = p.rgba[i + 1] = p.rgba[i + 2] = 255;
+        if (p.rgba[i + 3] < 60) p.rgba[i + 3] = 0;
+        if (p.rgba[i + 3] > 200) p.rgba[i + 3] = 255;
+    }
+    return std::make_shared<Texture>(std::move(p), "mottled");
+}
+
+// Rows of one colour each, fading downward: a background's gradient.
+std::shared_ptr<Texture> RowGradient() {
+    PixelBuffer p(4, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 4; ++x) {
+            std::uint8_t* px = p.At(x, y);
+            px[0] = static_cast<std::uint8_t>(255 - y), px[1] = static_cast<std::uint8_t>(4 * y);
+            px[2] = 90, px[3] = 255;
+        }
+    return std::make_shared<Texture>(std::move(p), "rows");
+}
+
+// The headless back-end blends textured rectangles into its surface itself; drawn through
+// SDL instead, every case must give the same bytes. 720 x 1280: a canvas unit is a pixel.
+TEST(SdlRenderBackendTest, ItsOwnRectangleBlendsMatchSdlToTheByte) {
+    struct Picture {
+        Vec2 at, size;
+        Color color;
+        int texture;  // 0 mottled, 1 one colour, 2 row gradient, 3 sliced mottled
+    };
+    struct Case {
+        const char* name;
+        std::vector<Picture> pictures;
+    };
+    const Color tint{0.8f, 0.6f, 0.4f, 1}, faintGold{0.98f, 0.78f, 0.31f, 0.05f};
+    const Case cases[] = {
+        {"one to one", {{{0, 0}, {17, 13}, tint, 0}, {{40, 0}, {17, 13}, {1, 1, 1, 0.5f}, 1}}},
+        {"stretched up, half transparent", {{{0, 0}, {300, 200}, {0.3f, 0.9f, 0.5f, 0.5f}, 0}}},
+        {"shrunk", {{{0, 0}, {9, 7}, tint, 0}, {{30, 0}, {5, 11}, tint, 0}}},
+        {"one axis stretched", {{{0, 0}, {17, 50}, tint, 0}, {{50, 0}, {90, 13}, tint, 0}}},
+        {"past every edge", {{{0, 0}, {1600, 2800}, faintGold, 0}}},
+        {"past the right and bottom", {{{300, -600}, {400, 300}, tint, 0}}},
+        {"past the left and top", {{{-300, 600}, {400, 300}, tint, 1}}},
+        {"one colour, faint and stretched", {{{0, 300}, {1100, 1100}, faintGold, 1}}},
+        {"a gradient of rows over the screen", {{{0, 0}, {1600, 2800}, {0.1f, 0.1f, 0.15f, 1}, 2}}},
+        {"sliced", {{{0, 0}, {250, 90}, tint, 3}, {{0, 200}, {30, 20}, tint, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessScene scene(720, 1280, {0.2f, 0.3f, 0.4f, 1});
+        auto mottled = MottledTexture(17, 13, false, 7);
+        auto sliced = Sprite::FromTexture(mottled);
+        sliced->borderLeft = sliced->borderRight = sliced->borderTop = sliced->borderBottom = 4;
+        const std::shared_ptr<Sprite> sprites[] = {
+            Sprite::FromTexture(mottled), Sprite::FromTexture(MottledTexture(23, 19, true, 9)),
+            Sprite::FromTexture(RowGradient()), sliced};
+        // Something to blend over that is not one colour.
+        scene.AddImage("under", nullptr, {0, 0}, {700, 1200}, {1, 1, 1, 1},
+                       Sprite::FromTexture(MottledTexture(31, 29, false, 3)));
+        for (const Picture& p : c.pictures) {
+            Image& image =
+                scene.AddImage("picture", nullptr, p.at, p.size, p.color, sprites[p.texture]);
+            if (p.texture == 3) image.SetType(Image::Type::Sliced);
+        }
+        const std::uint64_t before = scene.backend->OwnBlitCount();
+        const PixelBuffer own = scene.Frame();
+        EXPECT_GE(scene.backend->OwnBlitCount() - before, c.pictures.size());
+        scene.backend->SetOwnBlits(false);
+        const PixelBuffer sdl = scene.Frame();
+        ASSERT_EQ(own.rgba.size(), sdl.rgba.size());
+        std::size_t differ = 0, first = 0;
+        for (std::size_t i = 0; i < own.rgba.size(); ++i)
+            if (own.rgba[i] != sdl.rgba[i] && differ++ == 0) first = i;
+        EXPECT_EQ(differ, 0u) << "first at pixel (" << first / 4 % 720 << ", " << first / 4 / 720
+                              << ")";
+    }
+}
+
 TEST(SceneRendererTest, ParticlesDrawAtTheirPlaceAndAPositiveSortingOrderLiftsThemAboveTheCanvas) {
     for (int order : {0, 1}) {
         SCOPED_TRACE(testing::Message() << "sorting order " << order);

@@ -2,6 +2,7 @@
 // SDL_RenderGeometry, text through SDL_ttf, targets as SDL_TEXTUREACCESS_TARGET textures.
 #include "SdlRenderBackend.h"
 
+#include "SdlRenderBackendBlit.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 
@@ -330,10 +331,9 @@ void* SdlRenderBackend::Upload(Texture& texture) {
 void SdlRenderBackend::DrawTriangles(Texture* texture, std::span<const RenderVertex> vertices,
                                      std::span<const int> indices) {
     if (vertices.empty() || indices.size() < 3) return;
-    SDL_Texture* sdlTexture = nullptr;
-    if (texture) {
-        sdlTexture = static_cast<SDL_Texture*>(Upload(*texture));
-        if (!sdlTexture) return;
+    if (texture && !Consistent(texture->Pixels())) {
+        ReportError("texture '" + texture->Name() + "' has inconsistent pixels; drawn without it");
+        return;
     }
     sdlVertices_.resize(vertices.size());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
@@ -354,9 +354,134 @@ void SdlRenderBackend::DrawTriangles(Texture* texture, std::span<const RenderVer
             ReportError("triangle index out of range; batch skipped");
             return;
         }
-    if (SDL_RenderGeometry(renderer_, sdlTexture, sdlVertices_.data(), count, indices.data(),
-                           static_cast<int>(indices.size() / 3 * 3)) != 0)
+    const std::span<const int> triangles = indices.first(indices.size() / 3 * 3);
+    if (texture && surface_ && !currentTarget_ && ownBlits_) {
+        DrawOnSurface(*texture, triangles);
+        return;
+    }
+    SdlGeometry(texture, triangles);
+}
+
+void SdlRenderBackend::SdlGeometry(Texture* texture, std::span<const int> indices) {
+    if (indices.empty()) return;
+    SDL_Texture* sdlTexture = nullptr;
+    if (texture) {
+        sdlTexture = static_cast<SDL_Texture*>(Upload(*texture));
+        if (!sdlTexture) return;
+    }
+    if (SDL_RenderGeometry(renderer_, sdlTexture, sdlVertices_.data(),
+                           static_cast<int>(sdlVertices_.size()), indices.data(),
+                           static_cast<int>(indices.size())) != 0)
         ReportError(std::string("SDL_RenderGeometry: ") + SDL_GetError());
+}
+
+// SDL's software renderer turns each pair of triangles that makes an unturned, evenly coloured
+// rectangle into a rectangle copy, and fills the other triangles. This walks the triangles as
+// it does (SDL_SW_RenderGeometryRaw) and blends the copies it can redo exactly straight into
+// the surface; the rest goes to SDL in runs that SDL pairs up just as it would have.
+void SdlRenderBackend::DrawOnSurface(Texture& texture, std::span<const int> indices) {
+    const PixelBuffer& pixels = texture.Pixels();
+    const float texW = static_cast<float>(pixels.width), texH = static_cast<float>(pixels.height);
+    const StretchMath math = SdlStretchMath();
+    std::vector<int>& run = sdlRun_;
+    run.clear();
+    auto flushRun = [&] {
+        SdlGeometry(&texture, run);
+        run.clear();
+    };
+    auto xy = [&](int k) { return sdlVertices_[static_cast<std::size_t>(k)].position; };
+    // The rectangle with top-left corner a and bottom-right b, as SDL_RenderCopyF would get it
+    // and the software renderer would cut it to whole pixels; false when it is not one this
+    // back-end blends itself.
+    auto asBlit = [&](int a, int b, int k0, RectBlit& blit) {
+        const SDL_Vertex& va = sdlVertices_[static_cast<std::size_t>(a)];
+        const SDL_Vertex& vb = sdlVertices_[static_cast<std::size_t>(b)];
+        const SDL_Color col = sdlVertices_[static_cast<std::size_t>(k0)].color;
+        const int sx = static_cast<int>(va.tex_coord.x * texW);
+        const int sy = static_cast<int>(va.tex_coord.y * texH);
+        const int sw = static_cast<int>(vb.tex_coord.x * texW - static_cast<float>(sx));
+        const int sh = static_cast<int>(vb.tex_coord.y * texH - static_cast<float>(sy));
+        const SDL_FRect d{va.position.x, va.position.y, vb.position.x - va.position.x,
+                          vb.position.y - va.position.y};
+        const float outW = static_cast<float>(surface_->w), outH = static_cast<float>(surface_->h);
+        if (!(d.w > 0 && d.h > 0 && d.x < outW && d.y < outH && d.x + d.w > 0 && d.y + d.h > 0))
+            return false;
+        blit = {&pixels,
+                sx,
+                sy,
+                sw,
+                sh,
+                static_cast<int>(d.x),
+                static_cast<int>(d.y),
+                static_cast<int>(d.w),
+                static_cast<int>(d.h),
+                col.r,
+                col.g,
+                col.b,
+                col.a,
+                texture.IsOneColour()};
+        return CanBlendRect(blit, math);
+    };
+    int prev[3] = {-1, -1, -1};
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        const int k[3] = {indices[i], indices[i + 1], indices[i + 2]};
+        if (prev[0] == -1) {
+            std::copy(k, k + 3, prev);
+            continue;
+        }
+        int shared = 0;
+        for (int p : prev) shared += (p == k[0] || p == k[1] || p == k[2]) ? 1 : 0;
+        bool quad = shared == 2;
+        int a = -1, b = -1;
+        if (quad) {
+            const SDL_FPoint p0 = xy(k[0]), p1 = xy(k[1]), p2 = xy(k[2]);
+            if (p0.x <= p1.x && p0.y <= p1.y)
+                a = (p0.x <= p2.x && p0.y <= p2.y) ? k[0] : k[2];
+            else
+                a = (p1.x <= p2.x && p1.y <= p2.y) ? k[1] : k[2];
+            if (p0.x >= p1.x && p0.y >= p1.y)
+                b = (p0.x >= p2.x && p0.y >= p2.y) ? k[0] : k[2];
+            else
+                b = (p1.x >= p2.x && p1.y >= p2.y) ? k[1] : k[2];
+            const int c = (k[0] != a && k[0] != b) ? k[0] : (k[1] != a && k[1] != b) ? k[1] : k[2];
+            const int c2 = (prev[0] != a && prev[0] != b)   ? prev[0]
+                           : (prev[1] != a && prev[1] != b) ? prev[1]
+                                                            : prev[2];
+            const SDL_FPoint pa = xy(a), pb = xy(b);
+            for (int corner : {c, c2}) {
+                const SDL_FPoint pc = xy(corner);
+                if (!((pa.x == pc.x && pb.y == pc.y) || (pa.y == pc.y && pb.x == pc.x)))
+                    quad = false;
+            }
+            auto colour = [&](int v) {
+                std::uint32_t c32;
+                std::memcpy(&c32, &sdlVertices_[static_cast<std::size_t>(v)].color, 4);
+                return c32;
+            };
+            const std::uint32_t c0 = colour(a);
+            if (colour(b) != c0 || colour(c) != c0 || colour(c2) != c0) quad = false;
+        }
+        if (quad) {
+            RectBlit blit{};
+            if (asBlit(a, b, k[0], blit)) {
+                flushRun();
+                SDL_RenderFlush(renderer_);
+                ++ownBlitCount_;
+                BlendRect({static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch,
+                           surface_->w, surface_->h},
+                          blit, math);
+            } else {
+                run.insert(run.end(), prev, prev + 3);
+                run.insert(run.end(), k, k + 3);
+            }
+            prev[0] = -1;
+        } else {
+            run.insert(run.end(), prev, prev + 3);
+            std::copy(k, k + 3, prev);
+        }
+    }
+    if (prev[0] != -1) run.insert(run.end(), prev, prev + 3);
+    flushRun();
 }
 
 void SdlRenderBackend::Present() {

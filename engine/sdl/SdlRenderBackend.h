@@ -68,6 +68,12 @@ public:
     PixelBuffer ReadPixels() override;
     bool SavePng(const PixelBuffer& pixels, const std::string& path) override;
 
+    // Headless, textured rectangles are blended straight into the surface, exactly as SDL
+    // would (see SdlRenderBackendBlit.h); off, everything goes through SDL_RenderGeometry.
+    void SetOwnBlits(bool on) { ownBlits_ = on; }
+    // Rectangles blended that way so far.
+    std::uint64_t OwnBlitCount() const { return ownBlitCount_; }
+
     // The picture in a PNG (or other image) file, or nothing (logged) when it cannot be read.
     static std::optional<PixelBuffer> LoadPng(const std::string& path);
 
@@ -89,6 +95,9 @@ private:
     std::shared_ptr<Slot> NewSlot(int width, int height, bool target);
     // The SDL texture for an engine texture, uploaded when new or changed; null on failure.
     void* Upload(Texture& texture);
+    // The batch's triangles `indices` (into sdlVertices_) through SDL.
+    void SdlGeometry(Texture* texture, std::span<const int> indices);
+    void DrawOnSurface(Texture& texture, std::span<const int> indices);
     _TTF_Font* FontFor(int pixelSize, bool bold);
     void ReportError(const std::string& what);
 
@@ -105,7 +114,10 @@ private:
     std::uint64_t fontClock_ = 0;
     std::vector<std::weak_ptr<Slot>> slots_;
     std::vector<SDL_Vertex> sdlVertices_;
+    std::vector<int> sdlRun_;
     std::vector<std::uint8_t> uploadBuffer_;
+    bool ownBlits_ = true;
+    std::uint64_t ownBlitCount_ = 0;
     int errorsReported_ = 0;
 };
 

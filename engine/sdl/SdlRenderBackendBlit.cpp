@@ -1,0 +1,352 @@
+// SDL's software rectangle copy, redone over the visible part only. SDL stretches the whole
+// destination rectangle into a new surface first (all of it, when it reaches past the target:
+// a full-screen background of 1600 x 2800 canvas units is 4.5 million pixels), then blends that
+// over the target with SDL_Blit_ARGB8888_ARGB8888_Modulate_Blend. Each destination pixel only
+// depends on its own place in the rectangle, so the same integer arithmetic gives the same
+// bytes for the pixels that show. On top: clear texels are skipped (blending them changes
+// nothing) and source rows of one colour make runs of one colour.
+#include "SdlRenderBackendBlit.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace engine::sdl {
+
+namespace {
+
+// SDL's stretch: 16.16 fixed-point positions, interpolation weights of 7 bits.
+constexpr int kWeightBits = 7;
+constexpr std::uint32_t kWeightOne = 1u << kWeightBits;
+constexpr int kMaxStretchSide = 32767;  // keeps SDL's fixed-point sums inside an int
+
+StretchMath DetectStretchMath() {
+#if defined(__x86_64__) || defined(__i386__)
+    return SDL_HasSSE2() ? StretchMath::Sse2 : StretchMath::Plain;
+#else
+    return StretchMath::Unknown;  // SDL's NEON stretch (and others) not redone here
+#endif
+}
+
+// One axis of the stretch (SDL's get_scaler_datas): the first sample position, the step, and
+// how many destination pixels fall before the first texel centre or past the second-to-last.
+struct Axis {
+    int start = 0, step = 0, leftPad = 0, rightPad = 0;
+};
+
+Axis ScalerData(int srcN, int dstN) {
+    Axis a;
+    a.step = static_cast<int>((static_cast<std::uint32_t>(srcN) << 16) /
+                              static_cast<std::uint32_t>(dstN));
+    int x0 = 1 << 15;  // the first pixel's centre
+    const std::int64_t high = static_cast<std::int64_t>(a.step) * (x0 >> 16);
+    const std::int64_t low = static_cast<std::int64_t>(a.step) * (x0 & 0xFFFF);
+    x0 = static_cast<int>(high + ((low + 0x8000) >> 16));
+    a.start = x0 - (1 << 15);
+    int fp = a.start;
+    for (int i = 0; i < dstN; ++i, fp += a.step) {
+        if (fp < 0)
+            ++a.leftPad;
+        else if (static_cast<int>(static_cast<std::uint32_t>(fp) >> 16) > srcN - 2)
+            ++a.rightPad;
+    }
+    return a;
+}
+
+int IndexOf(int fp) { return static_cast<int>(static_cast<std::uint32_t>(fp) >> 16); }
+std::uint32_t WeightOf(int fp) {
+    return static_cast<std::uint32_t>(fp >> (16 - kWeightBits)) & (kWeightOne - 1);
+}
+
+std::uint32_t Load(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+std::uint32_t Channel(std::uint32_t rgba, int shift) { return (rgba >> shift) & 255u; }
+
+// One channel of the bilinear sample: 00 and 01 side by side, 10 and 11 on the next row.
+std::uint32_t Interpolate(std::uint32_t c00, std::uint32_t c01, std::uint32_t c10,
+                          std::uint32_t c11, std::uint32_t fw, std::uint32_t fh, bool sse) {
+    const std::uint32_t left = c00 * (kWeightOne - fh) + c10 * fh;
+    const std::uint32_t right = c01 * (kWeightOne - fh) + c11 * fh;
+    if (sse) return (left * (kWeightOne - fw) + right * fw) >> (2 * kWeightBits);
+    return ((left >> kWeightBits) * (kWeightOne - fw) + (right >> kWeightBits) * fw) >> kWeightBits;
+}
+
+struct Mod {
+    std::uint32_t r, g, b, a;
+    // The texel's alpha once modulated is 0: blending it leaves the pixel as it is.
+    bool Clears(std::uint32_t alpha) const { return alpha * a < 255; }
+};
+
+// SDL_Blit_ARGB8888_ARGB8888_Modulate_Blend on one pixel; `texel` is RGBA, `dst` ARGB.
+std::uint32_t Over(std::uint32_t dst, std::uint32_t texel, const Mod& m) {
+    std::uint32_t sR = Channel(texel, 0) * m.r / 255;
+    std::uint32_t sG = Channel(texel, 8) * m.g / 255;
+    std::uint32_t sB = Channel(texel, 16) * m.b / 255;
+    const std::uint32_t sA = Channel(texel, 24) * m.a / 255;
+    if (sA < 255) {
+        sR = sR * sA / 255;
+        sG = sG * sA / 255;
+        sB = sB * sA / 255;
+    }
+    const std::uint32_t keep = 255 - sA;
+    const std::uint32_t dR = sR + keep * Channel(dst, 16) / 255;
+    const std::uint32_t dG = sG + keep * Channel(dst, 8) / 255;
+    const std::uint32_t dB = sB + keep * Channel(dst, 0) / 255;
+    const std::uint32_t dA = sA + keep * Channel(dst, 24) / 255;
+    return (dA << 24) | (dR << 16) | (dG << 8) | dB;
+}
+
+// Blends texels over a run of pixels, remembering the last pixel's result: neighbours often
+// blend the same texel over the same colour.
+class Blender {
+public:
+    explicit Blender(const Mod& mod) : mod_(mod) {}
+    void Put(std::uint32_t* px, std::uint32_t texel) {
+        if (mod_.Clears(texel >> 24)) return;
+        if (texel != lastTexel_ || *px != lastDst_) {
+            lastTexel_ = texel;
+            lastDst_ = *px;
+            lastOut_ = Over(*px, texel, mod_);
+        }
+        *px = lastOut_;
+    }
+    // The same texel over `count` pixels.
+    void Fill(std::uint32_t* px, int count, std::uint32_t texel) {
+        if (mod_.Clears(texel >> 24)) return;
+        if (Channel(texel, 24) * mod_.a / 255 == 255) {
+            // Opaque: the result does not depend on what was there.
+            const std::uint32_t out = Over(0, texel, mod_);
+            std::fill(px, px + count, out);
+            return;
+        }
+        for (int i = 0; i < count; ++i) Put(px + i, texel);
+    }
+
+private:
+    Mod mod_;
+    std::uint32_t lastTexel_ = 0, lastDst_ = 0, lastOut_ = Over(0, 0, mod_);
+};
+
+// Blends texels of one colour, differing in alpha alone: per alpha, the result over the pixel
+// last seen, looked up again while the pixels under the run stay the same.
+class AlphaBlender {
+public:
+    AlphaBlender(std::uint32_t texel, const Mod& mod) : colour_(texel & 0xFFFFFFu), mod_(mod) {}
+    void Put(std::uint32_t* px, std::uint32_t alpha) {
+        if (mod_.Clears(alpha)) return;
+        if (*px != under_) {
+            under_ = *px;
+            if (++stamp_ == 0) {
+                std::fill(std::begin(made_), std::end(made_), 0);
+                stamp_ = 1;
+            }
+        }
+        if (made_[alpha] != stamp_) {
+            made_[alpha] = stamp_;
+            out_[alpha] = Over(under_, colour_ | (alpha << 24), mod_);
+        }
+        *px = out_[alpha];
+    }
+
+private:
+    std::uint32_t colour_;
+    Mod mod_;
+    std::uint32_t under_ = 0;
+    std::uint32_t stamp_ = 1;
+    std::uint32_t made_[256] = {};
+    std::uint32_t out_[256] = {};
+};
+
+// Whether each source row is one colour across the rectangle, found out when first asked.
+class UniformRows {
+public:
+    UniformRows(const RectBlit& b) : blit_(b), known_(static_cast<std::size_t>(b.srcH), -1) {}
+    const std::uint8_t* Row(int y) const { return blit_.source->At(blit_.srcX, blit_.srcY + y); }
+    bool IsUniform(int y) {
+        signed char& k = known_[static_cast<std::size_t>(y)];
+        if (k < 0) {
+            const std::uint8_t* row = Row(y);
+            const std::uint32_t first = Load(row);
+            k = 1;
+            for (int x = 1; x < blit_.srcW && k; ++x) k = Load(row + 4 * x) == first;
+        }
+        return k != 0;
+    }
+
+private:
+    const RectBlit& blit_;
+    std::vector<signed char> known_;
+};
+
+struct Clip {
+    int x0, y0, x1, y1;
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+Clip ClipTo(const BlitTarget& t, const RectBlit& b) {
+    return {std::max(0, b.dstX), std::max(0, b.dstY), std::min(t.width, b.dstX + b.dstW),
+            std::min(t.height, b.dstY + b.dstH)};
+}
+
+std::uint32_t* TargetRow(const BlitTarget& t, int y) {
+    return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(t.pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * t.pitchBytes);
+}
+
+void BlendUnscaled(const BlitTarget& target, const RectBlit& b, const Clip& c, const Mod& mod) {
+    if (b.oneColour) {
+        AlphaBlender blender(Load(b.source->At(b.srcX, b.srcY)), mod);
+        for (int y = c.y0; y < c.y1; ++y) {
+            const std::uint8_t* src = b.source->At(b.srcX + c.x0 - b.dstX, b.srcY + y - b.dstY);
+            std::uint32_t* px = TargetRow(target, y) + c.x0;
+            for (int x = c.x0; x < c.x1; ++x, src += 4, ++px) blender.Put(px, src[3]);
+        }
+        return;
+    }
+    UniformRows rows(b);
+    Blender blender(mod);
+    for (int y = c.y0; y < c.y1; ++y) {
+        const int sy = y - b.dstY;
+        const std::uint8_t* src = rows.Row(sy) + 4 * (c.x0 - b.dstX);
+        std::uint32_t* px = TargetRow(target, y) + c.x0;
+        if (rows.IsUniform(sy)) {
+            blender.Fill(px, c.x1 - c.x0, Load(src));
+            continue;
+        }
+        for (int x = c.x0; x < c.x1; ++x, src += 4, ++px) blender.Put(px, Load(src));
+    }
+}
+
+void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, const Mod& mod,
+                    bool sse) {
+    const Axis ax = ScalerData(b.srcW, b.dstW), ay = ScalerData(b.srcH, b.dstH);
+    // Where each visible column samples: its left texel and the weight of the right one.
+    const int columns = c.x1 - c.x0;
+    std::vector<int> texelX(static_cast<std::size_t>(columns));
+    std::vector<std::uint32_t> weightX(static_cast<std::size_t>(columns));
+    for (int x = c.x0; x < c.x1; ++x) {
+        const int i = x - b.dstX;
+        const auto k = static_cast<std::size_t>(x - c.x0);
+        if (i < ax.leftPad) {
+            texelX[k] = 0, weightX[k] = 0;
+        } else if (i >= b.dstW - ax.rightPad) {
+            texelX[k] = b.srcW - 2, weightX[k] = kWeightOne;
+        } else {
+            const int fp = ax.start + i * ax.step;
+            texelX[k] = IndexOf(fp), weightX[k] = WeightOf(fp);
+        }
+    }
+    // Texels of one colour: per row, the vertical mix of each texel column's alpha once, then
+    // per pixel the horizontal one.
+    std::vector<std::uint32_t> mixed;
+    std::optional<AlphaBlender> alphaBlender;
+    if (b.oneColour) {
+        mixed.resize(static_cast<std::size_t>(b.srcW));
+        alphaBlender.emplace(Load(b.source->At(b.srcX, b.srcY)), mod);
+    }
+    const int firstTexel = texelX.front(), lastTexel = texelX.back() + 1;
+    UniformRows rows(b);
+    Blender blender(mod);
+    for (int y = c.y0; y < c.y1; ++y) {
+        const int j = y - b.dstY;
+        int top = 0;
+        std::uint32_t fh = 0;
+        bool next = false;
+        if (j < ay.leftPad) {
+            top = 0;
+        } else if (j > b.dstH - 1 - ay.rightPad) {
+            top = b.srcH - 1;
+        } else {
+            const int fp = ay.start + j * ay.step;
+            top = IndexOf(fp), fh = WeightOf(fp), next = true;
+        }
+        const int bottom = next ? top + 1 : top;
+        const std::uint8_t* row0 = rows.Row(top);
+        const std::uint8_t* row1 = rows.Row(bottom);
+        std::uint32_t* px = TargetRow(target, y) + c.x0;
+        if (alphaBlender) {
+            for (int x = firstTexel; x <= lastTexel; ++x) {
+                const std::uint32_t v = row0[4 * x + 3] * (kWeightOne - fh) + row1[4 * x + 3] * fh;
+                mixed[static_cast<std::size_t>(x)] = sse ? v : v >> kWeightBits;
+            }
+            const int shift = sse ? 2 * kWeightBits : kWeightBits;
+            for (int k = 0; k < columns; ++k) {
+                const auto x = static_cast<std::size_t>(texelX[static_cast<std::size_t>(k)]);
+                const std::uint32_t fw = weightX[static_cast<std::size_t>(k)];
+                alphaBlender->Put(px + k,
+                                  (mixed[x] * (kWeightOne - fw) + mixed[x + 1] * fw) >> shift);
+            }
+            continue;
+        }
+        auto sample = [&](std::size_t k) {
+            const std::uint8_t* p0 = row0 + 4 * texelX[k];
+            const std::uint8_t* p1 = row1 + 4 * texelX[k];
+            const std::uint32_t t00 = Load(p0), t01 = Load(p0 + 4), t10 = Load(p1),
+                                t11 = Load(p1 + 4);
+            if (t00 == t01 && t00 == t10 && t00 == t11) return t00;
+            const std::uint32_t fw = weightX[k];
+            std::uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                out |= Interpolate(Channel(t00, shift), Channel(t01, shift), Channel(t10, shift),
+                                   Channel(t11, shift), fw, fh, sse)
+                       << shift;
+            return out;
+        };
+        if (rows.IsUniform(top) && rows.IsUniform(bottom)) {
+            blender.Fill(px, columns, sample(0));
+            continue;
+        }
+        for (int k = 0; k < columns; ++k) {
+            const std::uint8_t* p0 = row0 + 4 * texelX[static_cast<std::size_t>(k)];
+            const std::uint8_t* p1 = row1 + 4 * texelX[static_cast<std::size_t>(k)];
+            // The four texels' alphas bound the sample's: all too faint, nothing shows.
+            const std::uint32_t most = std::max(std::max(p0[3], p0[7]), std::max(p1[3], p1[7]));
+            if (mod.Clears(most)) continue;
+            blender.Put(px + k, sample(static_cast<std::size_t>(k)));
+        }
+    }
+}
+
+}  // namespace
+
+StretchMath SdlStretchMath() {
+    static const StretchMath math = DetectStretchMath();
+    return math;
+}
+
+bool CanBlendRect(const RectBlit& b, StretchMath math) {
+    if (!b.source || b.srcW <= 0 || b.srcH <= 0 || b.dstW <= 0 || b.dstH <= 0) return false;
+    if (b.srcX < 0 || b.srcY < 0 || b.srcX + b.srcW > b.source->width ||
+        b.srcY + b.srcH > b.source->height)
+        return false;
+    if (b.source->rgba.size() != static_cast<std::size_t>(b.source->width) * b.source->height * 4)
+        return false;
+    if ((b.r & b.g & b.b) == 255 && b.a == 255) return false;  // SDL blits plain white otherwise
+    const bool scaled = b.srcW != b.dstW || b.srcH != b.dstH;
+    if (!scaled) return true;
+    return math != StretchMath::Unknown && b.srcW >= 2 && b.srcH >= 2 &&
+           b.srcW <= kMaxStretchSide && b.srcH <= kMaxStretchSide &&
+           b.dstW <= std::numeric_limits<std::uint16_t>::max() &&
+           b.dstH <= std::numeric_limits<std::uint16_t>::max();
+}
+
+void BlendRect(const BlitTarget& target, const RectBlit& b, StretchMath math) {
+    const Clip c = ClipTo(target, b);
+    if (c.Empty()) return;
+    const Mod mod{b.r, b.g, b.b, b.a};
+    if (b.srcW == b.dstW && b.srcH == b.dstH)
+        BlendUnscaled(target, b, c, mod);
+    else
+        BlendStretched(target, b, c, mod, math == StretchMath::Sse2);
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,39 @@
+// Textured rectangles blended straight into an ARGB8888 picture the way SDL's software
+// renderer blends them (its linear stretch, then its modulate-and-blend blit), to the same
+// byte, but only over the part that shows and without the stretched copy SDL makes first.
+#pragma once
+
+#include "engine/Texture.h"
+
+#include <cstdint>
+
+namespace engine::sdl {
+
+// Which of SDL's linear stretches this machine's SDL runs; their roundings differ.
+enum class StretchMath { Sse2, Plain, Unknown };
+StretchMath SdlStretchMath();
+
+struct BlitTarget {
+    std::uint32_t* pixels;  // ARGB8888
+    int pitchBytes;
+    int width, height;
+};
+
+struct RectBlit {
+    const PixelBuffer* source;   // straight-alpha RGBA
+    int srcX, srcY, srcW, srcH;  // inside the source
+    int dstX, dstY, dstW, dstH;  // where it lands, maybe partly beyond the target
+    std::uint8_t r, g, b, a;     // the colour it is multiplied by
+    bool oneColour;              // Texture::IsOneColour of the source
+};
+
+// Whether BlendRect draws this rectangle as SDL does: a modulating colour (SDL picks another
+// blitter for plain white), a source rect inside the picture, and for a stretch a machine
+// whose stretch is known and a source at least two texels each way.
+bool CanBlendRect(const RectBlit& blit, StretchMath math);
+
+// The rectangle blended over `target`, clipped to it; pixels the source leaves clear are not
+// touched. Call only when CanBlendRect.
+void BlendRect(const BlitTarget& target, const RectBlit& blit, StretchMath math);
+
+}  // namespace engine::sdl
