@@ -89,6 +89,23 @@ void PinGlDrivers() {}
 // Copies a surface of any format into straight-alpha RGBA rows.
 PixelBuffer FromSurface(SDL_Surface* surface) {
     PixelBuffer out;
+    // What SDL_ttf makes: reordered by hand, several times cheaper than SDL's converter.
+    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface)) {
+        out = PixelBuffer(surface->w, surface->h);
+        for (int y = 0; y < surface->h; ++y) {
+            const auto* in = reinterpret_cast<const Uint32*>(
+                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+            std::uint8_t* o = out.At(0, y);
+            for (int x = 0; x < surface->w; ++x, o += 4) {
+                // ARGB as a number to R, G, B, A in memory: red and blue swap places.
+                const Uint32 p = in[x];
+                Uint32 q = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+                if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN) q = SDL_Swap32(q);
+                std::memcpy(o, &q, 4);
+            }
+        }
+        return out;
+    }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (!rgba) return out;
     out = PixelBuffer(rgba->w, rgba->h);
