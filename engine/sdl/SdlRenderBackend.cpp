@@ -28,6 +28,7 @@ struct SdlRenderBackend::Slot {
     SDL_Texture* texture = nullptr;  // null once the back-end has gone
     std::uint64_t owner = 0;
     int width = 0, height = 0;
+    bool rgba = false;    // takes PixelBuffer's bytes as they are
     bool failed = false;  // upload failed once; not retried until the pixels change
 
     Slot() = default;
@@ -43,6 +44,8 @@ namespace {
 // SDL's software blitters are fastest (tinted and blended) between ARGB8888 surfaces, and
 // GPU renderers take it natively; pixel buffers are converted on the way in and out.
 constexpr Uint32 kDrawFormat = SDL_PIXELFORMAT_ARGB8888;
+// PixelBuffer's byte order.
+constexpr Uint32 kRgbaFormat = SDL_PIXELFORMAT_RGBA32;
 
 std::atomic<std::uint64_t> nextBackendId{1};
 // SDL_image has no reference count of its own; back-ends may overlap (tests).
@@ -208,8 +211,13 @@ void SdlRenderBackend::ResizeHeadless(int width, int height) {
 void SdlRenderBackend::InitCommon() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info;
-    software_ = surface_ || (SDL_GetRendererInfo(renderer_, &info) == 0 &&
-                             (info.flags & SDL_RENDERER_SOFTWARE));
+    const bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
+    software_ = surface_ || (known && (info.flags & SDL_RENDERER_SOFTWARE));
+    // A GPU renderer that takes RGBA bytes needs no conversion on the way up; the software
+    // one blends fastest from ARGB.
+    if (!software_ && known)
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            rgbaTextures_ = rgbaTextures_ || info.texture_formats[i] == kRgbaFormat;
     const char* paths[2] = {kRegularFontPath, kBoldFontPath};
     for (int i = 0; i < 2; ++i) {
         auto data = ReadFile(paths[i]);
@@ -302,9 +310,11 @@ std::shared_ptr<SdlRenderBackend::Slot> SdlRenderBackend::NewSlot(int width, int
     slot->owner = id_;
     slot->width = width;
     slot->height = height;
-    slot->texture = SDL_CreateTexture(renderer_, kDrawFormat,
+    const Uint32 format = !target && rgbaTextures_ ? kRgbaFormat : kDrawFormat;
+    slot->texture = SDL_CreateTexture(renderer_, format,
                                       target ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC,
                                       width, height);
+    slot->rgba = format == kRgbaFormat;
     if (!slot->texture) return slot;
     SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(slot->texture, SDL_ScaleModeLinear);
@@ -332,12 +342,17 @@ void* SdlRenderBackend::Upload(Texture& texture) {
     if (texture.backendVersion == texture.Version()) return slot->failed ? nullptr : slot->texture;
     texture.backendVersion = texture.Version();
     const int pitch = pixels.width * 4;
-    uploadBuffer_.resize(pixels.rgba.size());
-    slot->failed =
-        !slot->texture ||
-        SDL_ConvertPixels(pixels.width, pixels.height, SDL_PIXELFORMAT_RGBA32, pixels.rgba.data(),
-                          pitch, kDrawFormat, uploadBuffer_.data(), pitch) != 0 ||
-        SDL_UpdateTexture(slot->texture, nullptr, uploadBuffer_.data(), pitch) != 0;
+    if (slot->rgba) {
+        slot->failed = !slot->texture ||
+                       SDL_UpdateTexture(slot->texture, nullptr, pixels.rgba.data(), pitch) != 0;
+    } else {
+        std::vector<std::uint8_t> converted(pixels.rgba.size());
+        slot->failed = !slot->texture ||
+                       SDL_ConvertPixels(pixels.width, pixels.height, SDL_PIXELFORMAT_RGBA32,
+                                         pixels.rgba.data(), pitch, kDrawFormat, converted.data(),
+                                         pitch) != 0 ||
+                       SDL_UpdateTexture(slot->texture, nullptr, converted.data(), pitch) != 0;
+    }
     if (slot->failed) {
         ReportError("texture '" + texture.Name() + "' could not be uploaded: " + SDL_GetError());
         return nullptr;

@@ -109,13 +109,13 @@ private:
     bool ttfInit_ = false;
     bool vsync_ = false;
     bool software_ = false;
+    bool rgbaTextures_ = false;
     std::string fontData_[2];  // regular, bold: the files' bytes, which open fonts read from
     std::vector<Font> fonts_;
     std::uint64_t fontClock_ = 0;
     std::vector<std::weak_ptr<Slot>> slots_;
     std::vector<SDL_Vertex> sdlVertices_;
     std::vector<int> sdlRun_;
-    std::vector<std::uint8_t> uploadBuffer_;
     bool ownBlits_ = true;
     std::uint64_t ownBlitCount_ = 0;
     int errorsReported_ = 0;
