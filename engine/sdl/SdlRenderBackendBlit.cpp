@@ -71,13 +71,32 @@ std::uint32_t Load(const std::uint8_t* p) {
 
 std::uint32_t Channel(std::uint32_t rgba, int shift) { return (rgba >> shift) & 255u; }
 
-// One channel of the bilinear sample: 00 and 01 side by side, 10 and 11 on the next row.
-std::uint32_t Interpolate(std::uint32_t c00, std::uint32_t c01, std::uint32_t c10,
-                          std::uint32_t c11, std::uint32_t fw, std::uint32_t fh, bool sse) {
-    const std::uint32_t left = c00 * (kWeightOne - fh) + c10 * fh;
-    const std::uint32_t right = c01 * (kWeightOne - fh) + c11 * fh;
-    if (sse) return (left * (kWeightOne - fw) + right * fw) >> (2 * kWeightBits);
-    return ((left >> kWeightBits) * (kWeightOne - fw) + (right >> kWeightBits) * fw) >> kWeightBits;
+// The bilinear sample of all four channels at once, each in a lane of its own: 16 bits a lane
+// hold the vertical mix (at most 255 * 128), 32 bits the horizontal one.
+std::uint64_t Spread16(std::uint32_t t) {
+    std::uint64_t x = t;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    return (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+}
+
+std::uint32_t Sample(std::uint32_t t00, std::uint32_t t01, std::uint32_t t10, std::uint32_t t11,
+                     std::uint32_t fw, std::uint32_t fh, bool sse) {
+    const std::uint64_t up = kWeightOne - fh, left = kWeightOne - fw;
+    std::uint64_t l = Spread16(t00) * up + Spread16(t10) * fh;
+    std::uint64_t r = Spread16(t01) * up + Spread16(t11) * fh;
+    int shift = 2 * kWeightBits;
+    if (!sse) {
+        l = (l >> kWeightBits) & 0x00FF00FF00FF00FFull;
+        r = (r >> kWeightBits) & 0x00FF00FF00FF00FFull;
+        shift = kWeightBits;
+    }
+    // Red and blue, then green and alpha, in 32-bit lanes.
+    constexpr std::uint64_t kEven = 0x0000FFFF0000FFFFull;
+    const std::uint64_t even = (l & kEven) * left + (r & kEven) * fw;
+    const std::uint64_t odd = ((l >> 16) & kEven) * left + ((r >> 16) & kEven) * fw;
+    constexpr std::uint64_t kByte = 0x000000FF000000FFull;
+    const std::uint64_t out = ((even >> shift) & kByte) | (((odd >> shift) & kByte) << 8);
+    return static_cast<std::uint32_t>(out | (out >> 16));
 }
 
 struct Mod {
@@ -293,13 +312,7 @@ void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, 
             const std::uint32_t t00 = Load(p0), t01 = Load(p0 + 4), t10 = Load(p1),
                                 t11 = Load(p1 + 4);
             if (t00 == t01 && t00 == t10 && t00 == t11) return t00;
-            const std::uint32_t fw = weightX[k];
-            std::uint32_t out = 0;
-            for (int shift = 0; shift < 32; shift += 8)
-                out |= Interpolate(Channel(t00, shift), Channel(t01, shift), Channel(t10, shift),
-                                   Channel(t11, shift), fw, fh, sse)
-                       << shift;
-            return out;
+            return Sample(t00, t01, t10, t11, weightX[k], fh, sse);
         };
         if (rows.IsUniform(top) && rows.IsUniform(bottom)) {
             blender.Fill(px, columns, sample(0));
