@@ -54,6 +54,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -182,6 +183,11 @@ public:
             cell->gameObject().SetAnchoredPosition(start);
             glides_.push_back({&cell->gameObject(), start, end, Time()});
         }
+    }
+
+    // Asleep with no glide under way.
+    double IdleSeconds() const override {
+        return glides_.empty() ? std::numeric_limits<double>::infinity() : 0;
     }
 
 protected:
@@ -420,16 +426,37 @@ public:
     GameController* board = nullptr;
     GameObject* mark = nullptr;
 
+    // Asleep while the mark shows where it should; a tap or a move wakes the loop first.
+    double IdleSeconds() const override {
+        if (!board || !mark) return std::numeric_limits<double>::infinity();
+        const HexagonController* selected = Standing();
+        const bool placed = mark->ActiveSelf() == (selected != nullptr) &&
+                            (!selected || placedAt_ == selected->gameObject().Position());
+        return placed ? std::numeric_limits<double>::infinity() : 0;
+    }
+
 protected:
     void Update() override {
         if (!board || !mark) return;
+        const HexagonController* selected = Standing();
+        if (selected) {
+            placedAt_ = selected->gameObject().Position();
+            mark->SetPosition(placedAt_);
+        }
+        if (mark->ActiveSelf() != (selected != nullptr)) mark->SetActive(selected != nullptr);
+    }
+
+private:
+    Vec3 placedAt_{};  // where the mark was put, as the cell stood then
+
+    // The selected cell while it stands on its slot, or null.
+    const HexagonController* Standing() const {
         const HexagonController* selected = board->selection.cell.Get();
         const int i = board->selection.i, j = board->selection.j;
         const bool stands = selected && board->cells.InBounds(i, j) &&
                             board->cells.At(i, j) == selected &&
                             selected->gameObject().ActiveInHierarchy();
-        if (stands) mark->SetPosition(selected->gameObject().Position());
-        if (mark->ActiveSelf() != stands) mark->SetActive(stands);
+        return stands ? selected : nullptr;
     }
 };
 
@@ -583,12 +610,22 @@ public:
     std::function<bool()> isIdle;
     engine::CanvasGroup* group = nullptr;
 
+    // Asleep while the button looks as it should.
+    double IdleSeconds() const override {
+        if (!group || !isIdle || group->alpha() == Alpha())
+            return std::numeric_limits<double>::infinity();
+        return 0;
+    }
+
 protected:
     void Update() override {
         if (!group || !isIdle) return;
-        const float alpha = isIdle() ? 0.4f : 1.0f;
+        const float alpha = Alpha();
         if (group->alpha() != alpha) group->SetAlpha(alpha);
     }
+
+private:
+    float Alpha() const { return isIdle() ? 0.4f : 1.0f; }
 };
 
 void IdleWhen(engine::Button& button, std::function<bool()> isIdle) {
@@ -1255,27 +1292,43 @@ class Letterbox : public engine::Component {
 public:
     std::array<GameObject*, 4> bars{};  // left, right, top, bottom
 
+    // Asleep while the bars fit the screen; a new screen size comes with an event.
+    double IdleSeconds() const override {
+        return Fitted() ? std::numeric_limits<double>::infinity() : 0;
+    }
+
 protected:
     void Update() override {
+        const Places p = Wanted();
+        for (std::size_t k = 0; k < bars.size(); ++k) {
+            if (!bars[k]) continue;
+            if (bars[k]->AnchoredPosition() != p.at[k]) bars[k]->SetAnchoredPosition(p.at[k]);
+            if (bars[k]->Size() != p.size[k]) bars[k]->SetSize(p.size[k]);
+        }
+    }
+
+private:
+    struct Places {
+        std::array<Vec2, 4> at, size;
+    };
+    Places Wanted() const {
         const engine::Platform& platform = world().GetPlatform();
         const float scale = world().CanvasScale();
         const Vec2 half = world().ReferenceSize() * 0.5f;
         // The margins in canvas units, a unit more so no seam shows.
         const float side = std::max(0.0f, platform.ScreenWidth() / scale / 2 - half.x) + 1;
         const float end = std::max(0.0f, platform.ScreenHeight() / scale / 2 - half.y) + 1;
-        const Vec2 at[] = {{-half.x - side / 2, 0},
-                           {half.x + side / 2, 0},
-                           {0, half.y + end / 2},
-                           {0, -half.y - end / 2}};
-        const Vec2 size[] = {{side, 2 * (half.y + end)},
-                             {side, 2 * (half.y + end)},
-                             {2 * half.x, end},
-                             {2 * half.x, end}};
-        for (std::size_t k = 0; k < bars.size(); ++k) {
-            if (!bars[k]) continue;
-            if (bars[k]->AnchoredPosition() != at[k]) bars[k]->SetAnchoredPosition(at[k]);
-            if (bars[k]->Size() != size[k]) bars[k]->SetSize(size[k]);
-        }
+        return {{Vec2{-half.x - side / 2, 0}, Vec2{half.x + side / 2, 0}, Vec2{0, half.y + end / 2},
+                 Vec2{0, -half.y - end / 2}},
+                {Vec2{side, 2 * (half.y + end)}, Vec2{side, 2 * (half.y + end)},
+                 Vec2{2 * half.x, end}, Vec2{2 * half.x, end}}};
+    }
+    bool Fitted() const {
+        const Places p = Wanted();
+        for (std::size_t k = 0; k < bars.size(); ++k)
+            if (bars[k] && (bars[k]->AnchoredPosition() != p.at[k] || bars[k]->Size() != p.size[k]))
+                return false;
+        return true;
     }
 };
 
@@ -1302,14 +1355,25 @@ public:
     GameObject* wellDone = nullptr;    // at the tutorial's end
     float seconds = 2;
 
+    // Asleep until a shown notice is due to hide or the tutorial starts or ends: the loop may
+    // sleep meanwhile.
+    double IdleSeconds() const override {
+        const bool tutorial = InTutorial();
+        if (tutorial != wasTutorial_ || (rule && rule->ActiveSelf() != tutorial)) return 0;
+        double wait = std::numeric_limits<double>::infinity();
+        for (auto [notice, until] :
+             {std::pair{coinsShort, coinsUntil_}, {wellDone, wellDoneUntil_}})
+            if (notice && notice->ActiveSelf()) wait = std::min(wait, double{until} - Time());
+        return std::max(wait, 0.0);
+    }
+
 protected:
     void Start() override {
         coinsKey_ = GameData::OnCoinsNotEnough.Add([this] { Show(coinsShort, coinsUntil_); });
     }
     void OnDestroy() override { GameData::OnCoinsNotEnough.Remove(coinsKey_); }
     void Update() override {
-        const bool tutorial = GameManager::instance &&
-                              GameManager::instance->stateMachine.CurrentState() == State::TUTORIAL;
+        const bool tutorial = InTutorial();
         if (rule && rule->ActiveSelf() != tutorial) rule->SetActive(tutorial);
         if (wasTutorial_ && !tutorial && GameManager::instance &&
             GameManager::instance->stateMachine.CurrentState() == State::IN_GAME)
@@ -1320,6 +1384,10 @@ protected:
     }
 
 private:
+    static bool InTutorial() {
+        return GameManager::instance &&
+               GameManager::instance->stateMachine.CurrentState() == State::TUTORIAL;
+    }
     void Show(GameObject* notice, float& until) {
         if (!notice) return;
         notice->SetActive(true);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -286,6 +287,13 @@ void FitText::Update() {
     int size = fontSize;
     if (width > room && room > 0) size = std::max(1, static_cast<int>(fontSize * room / width));
     label->SetFontSize(size);
+}
+
+double FitText::IdleSeconds() const {
+    const auto* label = gameObject().GetComponent<engine::Text>();
+    const bool pending =
+        label && backend && fontSize > 0 && !(hasMeasured_ && label->text() == measured_);
+    return pending ? 0 : std::numeric_limits<double>::infinity();
 }
 
 engine::Text& Kit::Fitted(engine::Text& label) {

@@ -79,6 +79,9 @@ public:
     engine::RenderBackend* backend = nullptr;  // measures the text; must outlive the label
     int fontSize = 0;                          // the size when the text fits
 
+    // Asleep while the text is the one measured, so a still screen lets the loop sleep.
+    double IdleSeconds() const override;
+
 protected:
     void Update() override;
 

@@ -220,6 +220,45 @@ protected:
     static inline std::unique_ptr<SoundDesign::Sounds> sounds_;
 };
 
+// Components that watch something each frame (the labels that shrink a long number, the
+// letterbox, the bonus buttons' idle look, the selection ring, the undo glide) kept the frame
+// loop awake on screens where nothing moves; once what they watch is in place they let it
+// sleep, and wake for a change.
+TEST_F(GameSceneTest, WatchingComponentsKeptTheLoopAwakeOnAStillScreen) {
+    struct Case {
+        const char* screen;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        {"main screen", [] {}},
+        {"board", [this] { Press("Mode_Hexagon"); }},
+        {"pause menu",
+         [this] {
+             Press("Mode_Hexagon");
+             Press("PauseButton");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        Start(true);
+        Frames(60);
+        c.reach();
+        Frames(240);
+        EXPECT_GT(World().IdleSeconds(), 0);
+    }
+    // A fitted label given a new number is measured in the next frame.
+    Start(true);
+    Frames(240);
+    auto* fit = World().FindObjectOfType<scene::FitText>();
+    ASSERT_NE(fit, nullptr);
+    auto* label = fit->gameObject().GetComponent<engine::Text>();
+    ASSERT_NE(label, nullptr);
+    label->SetText("1234567");
+    EXPECT_EQ(World().IdleSeconds(), 0);
+    Frames(1);
+    EXPECT_GT(World().IdleSeconds(), 0);
+}
+
 TEST_F(GameSceneTest, EveryInputOfTheScreensTheBoardAndTheWidgetsIsSet) {
     Start(true);
     UIController& ui = Ui();
