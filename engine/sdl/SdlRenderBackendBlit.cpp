@@ -188,7 +188,8 @@ private:
 // Whether each source row is one colour across the rectangle, found out when first asked.
 class UniformRows {
 public:
-    UniformRows(const RectBlit& b) : blit_(b), known_(static_cast<std::size_t>(b.srcH), -1) {}
+    explicit UniformRows(const RectBlit& b)
+        : blit_(b), known_(static_cast<std::size_t>(b.srcH), -1) {}
     const std::uint8_t* Row(int y) const { return blit_.source->At(blit_.srcX, blit_.srcY + y); }
     bool IsUniform(int y) {
         signed char& k = known_[static_cast<std::size_t>(y)];
