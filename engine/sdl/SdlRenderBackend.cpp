@@ -95,16 +95,19 @@ PixelBuffer FromSurface(SDL_Surface* surface) {
     // What SDL_ttf makes: reordered by hand, several times cheaper than SDL's converter.
     if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface)) {
         out = PixelBuffer(surface->w, surface->h);
+        const std::size_t row = static_cast<std::size_t>(surface->w) * 4;
         for (int y = 0; y < surface->h; ++y) {
-            const auto* in = reinterpret_cast<const Uint32*>(
-                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
             std::uint8_t* o = out.At(0, y);
-            for (int x = 0; x < surface->w; ++x, o += 4) {
-                // ARGB as a number to R, G, B, A in memory: red and blue swap places.
-                const Uint32 p = in[x];
-                Uint32 q = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-                if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN) q = SDL_Swap32(q);
-                std::memcpy(o, &q, 4);
+            std::memcpy(o, static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch,
+                        row);
+            // ARGB as a number is B, G, R, A in a little-endian memory: red and blue swap.
+            for (std::size_t i = 0; i < row; i += 4) {
+                if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN) {
+                    std::swap(o[i], o[i + 1]), std::swap(o[i + 1], o[i + 2]);
+                    std::swap(o[i + 2], o[i + 3]);
+                } else {
+                    std::swap(o[i], o[i + 2]);
+                }
             }
         }
         return out;
