@@ -126,6 +126,10 @@ void GameObject::CollectComponents(std::vector<Component*>& out, bool includeIna
 }
 
 Affine GameObject::LocalMatrix() const {
+    // Most objects are not turned: the same matrix without a sine and a cosine, which hit tests
+    // and drawing pay for every object they walk.
+    if (localEuler_.z == 0)
+        return {localScale_.x, 0, 0, localScale_.y, localPosition_.x, localPosition_.y};
     return Affine::Translate(localPosition_.xy()) * Affine::Rotate(localEuler_.z) *
            Affine::Scale({localScale_.x, localScale_.y});
 }
