@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <optional>
 
 #include "Audio.h"
 #include "Files.h"
@@ -522,9 +523,22 @@ bool IsFirstGroup(const GameObject& o, const CanvasGroup* group) {
     return false;
 }
 
-// Depth first, later siblings on top; the world matrix is carried down the walk rather than
-// recomputed from the root at every object, and only objects with a tap target invert it.
-void HitVisit(const GameObject& o, const Affine& parentWorld, Vec2 point, bool blocks,
+// An object's world matrix, worked out only when the walk meets a tap target at or under it:
+// most objects hold none, and their matrices are most of a hit test's cost. The product is the
+// same parent * local as drawing uses.
+struct WalkMatrix {
+    const WalkMatrix* parent;
+    const GameObject& object;
+    mutable std::optional<Affine> world;
+
+    const Affine& Get() const {
+        if (!world) world = parent ? parent->Get() * object.LocalMatrix() : object.LocalMatrix();
+        return *world;
+    }
+};
+
+// Depth first, later siblings on top; only objects with a tap target invert their matrix.
+void HitVisit(const GameObject& o, const WalkMatrix* parent, Vec2 point, bool blocks,
               Graphic*& hit) {
     if (!o.ActiveInHierarchy()) return;
     const std::size_t count = o.ComponentCount();
@@ -544,9 +558,9 @@ void HitVisit(const GameObject& o, const Affine& parentWorld, Vec2 point, bool b
                 overflow = true;
         }
     }
-    const Affine world = parentWorld * o.LocalMatrix();
+    const WalkMatrix world{parent, o, std::nullopt};
     if (blocks && (targetCount > 0 || overflow)) {
-        Vec2 local = world.Inverse().Apply(point);
+        Vec2 local = world.Get().Inverse().Apply(point);
         if (overflow) {
             for (std::size_t i = 0; i < count; ++i) {
                 Graphic* graphic = o.ComponentAt(i).AsGraphic();
@@ -559,14 +573,14 @@ void HitVisit(const GameObject& o, const Affine& parentWorld, Vec2 point, bool b
                 if (targets[i]->Raycast(local)) hit = targets[i];
         }
     }
-    for (std::size_t i = 0; i < o.ChildCount(); ++i) HitVisit(o.Child(i), world, point, blocks, hit);
+    for (std::size_t i = 0; i < o.ChildCount(); ++i) HitVisit(o.Child(i), &world, point, blocks, hit);
 }
 }  // namespace
 
 Graphic* World::HitTest(Vec2 screenPixel) const {
     Vec2 point = ScreenToCanvas(screenPixel);
     Graphic* hit = nullptr;
-    for (auto& root : roots_) HitVisit(*root, Affine{}, point, true, hit);
+    for (auto& root : roots_) HitVisit(*root, nullptr, point, true, hit);
     return hit;
 }
 
