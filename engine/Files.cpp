@@ -230,9 +230,10 @@ void FileWriter::Write(const std::string& path, std::string data) {
         auto it =
             std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.path == path; });
         if (it == jobs_.end()) {
-            jobs_.push_back(Job{path, std::move(data), ++generations_, false});
+            jobs_.push_back(
+                Job{path, std::make_shared<const std::string>(std::move(data)), ++generations_, false});
         } else {
-            it->data = std::move(data);
+            it->data = std::make_shared<const std::string>(std::move(data));
             it->generation = ++generations_;
             it->failed = false;
         }
@@ -279,7 +280,7 @@ void FileWriter::WriteJob(std::unique_lock<std::mutex>& lock, const std::string&
     };
     auto it = find();
     if (it == jobs_.end()) return;
-    const std::string data = it->data;
+    const std::shared_ptr<const std::string> data = it->data;
     const std::uint64_t generation = it->generation;
     std::string folder = std::filesystem::path(path).parent_path().string();
     const bool sweep = swept_.insert(folder).second;
@@ -288,7 +289,7 @@ void FileWriter::WriteJob(std::unique_lock<std::mutex>& lock, const std::string&
     if (sweep && !folder.empty()) RemoveStaleTemporaries(folder);
     if (hook) hook(path);
     std::string error;
-    const bool ok = WriteFileAtomic(path, data, &error);
+    const bool ok = WriteFileAtomic(path, *data, &error);
     lock.lock();
     it = find();
     if (ok) {

@@ -73,7 +73,8 @@ public:
 private:
     struct Job {
         std::string path;
-        std::string data;
+        // Shared with a write in progress, which must not copy a large text to drop the lock.
+        std::shared_ptr<const std::string> data;
         std::uint64_t generation = 0;  // raised when a newer text replaces the data
         bool failed = false;
     };

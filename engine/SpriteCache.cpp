@@ -207,7 +207,11 @@ PixelBuffer SpriteCache::Get(const std::string& recipe, const std::function<Pixe
 
 void SpriteCache::Save(FileWriter& files) {
     if (!Enabled() || !unsaved_) return;
-    std::string out(kMagic);
+    std::size_t size = kMagic.size() + sizeof(std::uint32_t) + codeHash_.size() + fresh_.size();
+    for (const auto& [recipe, s] : stored_) size += s.recordSize;
+    std::string out;
+    out.reserve(size);  // one block: the file is megabytes, and growing it would hold two
+    out += kMagic;
     Put<std::uint32_t>(out, static_cast<std::uint32_t>(codeHash_.size()));
     out += codeHash_;
     // Pictures read and not drawn again stay: a later start may need them before this one did.
