@@ -220,6 +220,14 @@ std::vector<Command> ParseScript(std::string_view text) {
         std::string_view content = text.substr(start, end - start);
         if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
         ++line;
+        // A control character would end up in a name (a NUL cuts a file name short where it
+        // is opened) or read back differently from the line kept for messages.
+        for (std::size_t k = 0; k < content.size(); ++k) {
+            const auto byte = static_cast<unsigned char>(content[k]);
+            if ((byte < 0x20 && byte != '\t') || byte == 0x7f)
+                throw ScriptError(line, "a control character (code " + std::to_string(byte) +
+                                            ") at column " + std::to_string(k + 1));
+        }
         std::vector<std::string_view> words = Words(content);
         if (!words.empty()) script.push_back(ParseLine(line, words));
         if (end == text.size()) break;

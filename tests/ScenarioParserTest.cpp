@@ -128,6 +128,9 @@ TEST(ScenarioParser, RefusesBadCommandsAndArgumentsNamingTheLine) {
         {"autoplay 0", "not '0'"},
         {"autoplay many", "not 'many'"},
         {"settle 3", "'settle' takes no argument"},
+        {"screenshot shot.png\r\r", "a control character (code 13) at column 20"},
+        {"press Pause\x01" "Button", "a control character (code 1) at column 12"},
+        {"wait 1 # a comment\x7f", "a control character (code 127)"},
     };
     for (const BadLine& b : cases) {
         SCOPED_TRACE(b.text);
@@ -140,6 +143,18 @@ TEST(ScenarioParser, RefusesBadCommandsAndArgumentsNamingTheLine) {
             EXPECT_EQ(what.rfind("script line 1: ", 0), 0u) << what;
             EXPECT_NE(what.find(b.message), std::string::npos) << what;
         }
+    }
+}
+
+// A NUL in a file name would write another file than the one named.
+TEST(ScenarioParser, RefusesANulInAFileName) {
+    const std::string text("state\nscreenshot doc\0s/in-game.png\n", 35);
+    try {
+        ParseScript(text);
+        FAIL() << "accepted";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(e.Line(), 2);
+        EXPECT_STREQ(e.what(), "script line 2: a control character (code 0) at column 15");
     }
 }
 
