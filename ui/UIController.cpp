@@ -172,14 +172,18 @@ void UIController::HideShop() {
     PlayPanelTween(&UIController::StopShopAnim, false);
 }
 
-void UIController::Show(engine::GameObject* bonus) {
-    if (!bonus) throw std::invalid_argument("UIController::Show: no popup given");
+void UIController::HidePopups() {
     hammerBonus->SetActive(false);
     undoBonus->SetActive(false);
     continueForAds->SetActive(false);
     quitRequest->SetActive(false);
     tutorial_menu->SetActive(false);
     help->SetActive(false);
+}
+
+void UIController::Show(engine::GameObject* bonus) {
+    if (!bonus) throw std::invalid_argument("UIController::Show: no popup given");
+    HidePopups();
     open_popUp = true;
     SetBoardTakesTaps(false);
     lockImage->SetActive(true);
@@ -409,12 +413,7 @@ void UIController::StopAnim() {
     if (open_popUp) return;
     undo_open = false;
     hammer_open = false;
-    hammerBonus->SetActive(false);
-    undoBonus->SetActive(false);
-    continueForAds->SetActive(false);
-    quitRequest->SetActive(false);
-    tutorial_menu->SetActive(false);
-    help->SetActive(false);
+    HidePopups();
     SetActive(openNewField, false);
     // A popup opened over settings returns to them.
     if (open)

@@ -151,6 +151,8 @@ private:
     void StopSettingsPosAnim();
     void StopShopAnim();
     void StopAnim();
+    // Every popup over the board off: the bonus cards, continue, quit, tutorial menu, help.
+    void HidePopups();
 
     // Every scene input but openNewField must be set; throws naming the first one missing.
     void CheckInputs() const;
