@@ -278,12 +278,7 @@ void FitText::Update() {
     measured_ = label->text();
     hasMeasured_ = true;
     const float room = gameObject().Size().x;
-    const float width =
-        measured_.empty()
-            ? 0
-            : static_cast<float>(
-                  backend->RenderText(measured_, fontSize, label->bold(), engine::TextAlign::Center)
-                      .width);
+    const float width = static_cast<float>(backend->TextWidth(measured_, fontSize, label->bold()));
     int size = fontSize;
     if (width > room && room > 0) size = std::max(1, static_cast<int>(fontSize * room / width));
     label->SetFontSize(size);
@@ -306,8 +301,7 @@ engine::Text& Kit::Fitted(engine::Text& label) {
 float Kit::TextWidth(const std::string& text, int fontSize) const {
     if (text.empty() || fontSize <= 0) return 0;
     // Drawn at one pixel per unit; the renderer scales the same picture.
-    return static_cast<float>(
-        backend_.RenderText(text, fontSize, true, engine::TextAlign::Center).width);
+    return static_cast<float>(backend_.TextWidth(text, fontSize, true));
 }
 
 std::shared_ptr<engine::Sprite> Kit::TextSprite(const std::string& text, int pixelSize) const {

@@ -162,10 +162,11 @@ int RunGame(const Options& options, const std::vector<scenario::Command>* script
     app.GetWorld().Rng().Seed(seed);
     // Before the scene exists, so that every component's start-up reads them.
     for (const auto& [key, value] : options.prefs) app.Prefs().SetInt(key, value);
-    BuildGameScene(
-        app.GetWorld(), app.Renderer(),
-        {.backend = &app.Backend(),
-         .spriteCache = app.GetWorld().GetPlatform().PersistentDataPath() + "/sprites.cache"});
+    const std::string data = app.GetWorld().GetPlatform().PersistentDataPath();
+    // Before the scene, whose build already measures and draws words.
+    app.Backend().KeepTexts(data + "/texts.cache", app.GetWorld().Files());
+    BuildGameScene(app.GetWorld(), app.Renderer(),
+                   {.backend = &app.Backend(), .spriteCache = data + "/sprites.cache"});
 
     if (script) {
         // Ended like a closed window, so the game's quit handling saves, also after a failure.

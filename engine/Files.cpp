@@ -35,23 +35,27 @@ std::optional<std::string> ReadFile(const std::string& path, std::size_t maxByte
         ::close(fd);
         return std::nullopt;
     }
-    std::string data;
-    char buffer[65536];
+    // Read straight into a text of the file's size (fonts and caches are megabytes), one
+    // byte more to see a file that grew meanwhile; the rest in pieces as before.
+    std::string data(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    std::size_t size = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (size == data.size()) data.resize(data.size() + 65536);
+        ssize_t n = ::read(fd, data.data() + size, data.size() - size);
         if (n < 0) {
             if (errno == EINTR) continue;
             ::close(fd);
             return std::nullopt;
         }
         if (n == 0) break;
-        data.append(buffer, static_cast<std::size_t>(n));
-        if (data.size() > maxBytes) {
+        size += static_cast<std::size_t>(n);
+        if (size > maxBytes) {
             ::close(fd);
             return std::nullopt;
         }
     }
     ::close(fd);
+    data.resize(size);
     return data;
 }
 

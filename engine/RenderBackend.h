@@ -51,10 +51,15 @@ public:
     virtual void Present() = 0;
 
     // The text in white on transparent pixels, `pixelSize` pixels to the em; lines split at
-    // '\n' and aligned among themselves. Empty when there is nothing to draw. Uncached: the
-    // scene renderer keeps what it made.
+    // '\n' and aligned among themselves. Empty when there is nothing to draw. The scene
+    // renderer keeps what it made; a back-end may keep pictures between starts.
     virtual PixelBuffer RenderText(const std::string& text, int pixelSize, bool bold,
                                    TextAlign align) = 0;
+    // The width in pixels of RenderText's picture of the text (any alignment), without
+    // necessarily drawing it.
+    virtual int TextWidth(const std::string& text, int pixelSize, bool bold) {
+        return RenderText(text, pixelSize, bold, TextAlign::Center).width;
+    }
 
     virtual std::unique_ptr<RenderTarget> CreateTarget(int width, int height) = 0;
     // Null draws on the screen again. The target must outlive its use as current target.

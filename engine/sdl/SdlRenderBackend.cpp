@@ -50,7 +50,6 @@ constexpr Uint32 kRgbaFormat = SDL_PIXELFORMAT_RGBA32;
 std::atomic<std::uint64_t> nextBackendId{1};
 // SDL_image has no reference count of its own; back-ends may overlap (tests).
 int imageUsers = 0;
-constexpr int kMaxOpenFonts = 12;
 constexpr int kMaxErrorsReported = 20;
 
 class SdlTarget : public RenderTarget {
@@ -522,51 +521,7 @@ void SdlRenderBackend::DrawOnSurface(Texture& texture, std::span<const int> indi
 void SdlRenderBackend::Present() {
     if (currentTarget_) SetTarget(nullptr);
     SDL_RenderPresent(renderer_);
-}
-
-// --- Text ---
-
-_TTF_Font* SdlRenderBackend::FontFor(int pixelSize, bool bold) {
-    ++fontClock_;
-    for (Font& f : fonts_)
-        if (f.pixelSize == pixelSize && f.bold == bold) {
-            f.lastUse = fontClock_;
-            return f.font;
-        }
-    if (static_cast<int>(fonts_.size()) >= kMaxOpenFonts) {
-        auto oldest =
-            std::min_element(fonts_.begin(), fonts_.end(),
-                             [](const Font& a, const Font& b) { return a.lastUse < b.lastUse; });
-        TTF_CloseFont(oldest->font);
-        fonts_.erase(oldest);
-    }
-    const std::string& data = fontData_[bold ? 1 : 0];
-    SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-    TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
-    if (!font) {
-        ReportError(std::string("font could not be opened: ") + TTF_GetError());
-        return nullptr;
-    }
-    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    fonts_.push_back({pixelSize, bold, font, fontClock_});
-    return font;
-}
-
-PixelBuffer SdlRenderBackend::RenderText(const std::string& text, int pixelSize, bool bold,
-                                         TextAlign align) {
-    if (text.empty() || pixelSize <= 0) return {};
-    TTF_Font* font = FontFor(pixelSize, bold);
-    if (!font) return {};
-    TTF_SetFontWrappedAlign(font, align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                  : align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                              : TTF_WRAPPED_ALIGN_CENTER);
-    // A wrap length of 0 breaks lines at '\n' only.
-    SDL_Surface* surface =
-        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
-    if (!surface) return {};  // nothing drawable, e.g. only line breaks
-    PixelBuffer out = FromSurface(surface);
-    SDL_FreeSurface(surface);
-    return out;
+    SaveTexts();
 }
 
 // --- Targets and read-back ---

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "engine/RenderBackend.h"
+#include "engine/TextCache.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct SDL_Window;
@@ -17,6 +19,10 @@ struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Vertex;
 struct _TTF_Font;
+
+namespace engine {
+class FileWriter;
+}
 
 namespace engine::sdl {
 
@@ -63,10 +69,20 @@ public:
     void Present() override;
     PixelBuffer RenderText(const std::string& text, int pixelSize, bool bold,
                            TextAlign align) override;
+    int TextWidth(const std::string& text, int pixelSize, bool bold) override;
     std::unique_ptr<RenderTarget> CreateTarget(int width, int height) override;
     void SetTarget(RenderTarget* target) override;
     PixelBuffer ReadPixels() override;
     bool SavePng(const PixelBuffer& pixels, const std::string& path) override;
+
+    // Keeps the texts' pictures and widths in the file at `path` between starts (see
+    // engine::TextCache): read now; the first Present hands what the start needed to `files`,
+    // which must outlive that Present. Without it nothing is kept (the browser, tests).
+    void KeepTexts(const std::string& path, FileWriter& files);
+    // The kept texts, or null.
+    const TextCache* Texts() const { return texts_.get(); }
+    // Fonts opened so far: none while every text comes from the kept ones.
+    int FontsOpened() const { return fontsOpened_; }
 
     // Headless, textured rectangles are blended straight into the surface, exactly as SDL
     // would (see SdlRenderBackendBlit.h); off, everything goes through SDL_RenderGeometry.
@@ -99,6 +115,11 @@ private:
     void SdlGeometry(Texture* texture, std::span<const int> indices);
     void DrawOnSurface(Texture& texture, std::span<const int> indices);
     _TTF_Font* FontFor(int pixelSize, bool bold);
+    // Straight from SDL_ttf; nothing when the font cannot be opened.
+    std::optional<PixelBuffer> MakeText(const std::string& text, int pixelSize, bool bold,
+                                        TextAlign align);
+    std::optional<int> MeasureText(const std::string& text, int pixelSize, bool bold);
+    void SaveTexts();
     void ReportError(const std::string& what);
 
     std::uint64_t id_;
@@ -113,6 +134,10 @@ private:
     std::string fontData_[2];  // regular, bold: the files' bytes, which open fonts read from
     std::vector<Font> fonts_;
     std::uint64_t fontClock_ = 0;
+    int fontsOpened_ = 0;
+    std::unique_ptr<TextCache> texts_;
+    FileWriter* textFiles_ = nullptr;  // until the first Present has saved the texts
+    std::unordered_map<std::string, int> widths_;  // by recipe, measured once
     std::vector<std::weak_ptr<Slot>> slots_;
     std::vector<SDL_Vertex> sdlVertices_;
     std::vector<int> sdlRun_;

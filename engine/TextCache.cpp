@@ -1,0 +1,260 @@
+// The text cache file: a magic line, the key, the entries, and a checksum over all bytes
+// before it. An entry is its kind, its recipe, its size and its data: nothing for a width,
+// one colour and an alpha plane for a picture of one colour (every text SDL_ttf draws), RGBA
+// rows for any other. Numbers are little-endian, whatever the machine.
+#include "TextCache.h"
+
+#include "Files.h"
+#include "Log.h"
+
+#include <bit>
+#include <cstring>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kMagic = "vexalon texts 1\n";
+constexpr std::uint32_t kMaxRecipe = 4096;
+constexpr std::uint32_t kMaxSide = 8192;
+constexpr std::size_t kChecksumBytes = 8;
+
+void PutNumber(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+
+std::uint32_t NumberAt(std::string_view data, std::size_t pos) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(data[pos + i])) << (8 * i);
+    return v;
+}
+
+std::uint64_t Rotate(std::uint64_t v, int by) { return (v << by) | (v >> (64 - by)); }
+
+// Every text start-up draws passes through here: words of four bytes, no branch per pixel.
+constexpr bool kLittle = std::endian::native == std::endian::little;
+
+std::uint32_t WordAt(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Whether every pixel has the colour of the first, only alpha varying.
+bool OneColour(const PixelBuffer& p) {
+    const std::uint8_t maskBytes[4] = {255, 255, 255, 0};
+    const std::uint32_t mask = WordAt(maskBytes), first = WordAt(p.rgba.data());
+    std::uint32_t differ = 0;
+    for (std::size_t i = 0; i + 3 < p.rgba.size(); i += 4) differ |= WordAt(&p.rgba[i]) ^ first;
+    return (differ & mask) == 0;
+}
+
+}  // namespace
+
+// Four independent lanes of multiply-and-rotate over 8-byte words, folded at the end: fast
+// enough to run over every start's file, and a changed, lost or moved byte changes it.
+std::uint64_t HashBytes(std::string_view bytes, std::uint64_t seed) {
+    constexpr std::uint64_t kPrime = 0x9e3779b97f4a7c15ull;
+    std::uint64_t lane[4] = {seed ^ bytes.size(), seed + kPrime, ~seed, seed * kPrime + 1};
+    const char* p = bytes.data();
+    std::size_t n = bytes.size(), i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t w;
+            std::memcpy(&w, p + i + 8 * k, 8);
+            lane[k] = Rotate(lane[k] ^ w, 29) * kPrime;
+        }
+    std::uint64_t h = lane[0] ^ Rotate(lane[1], 17) ^ Rotate(lane[2], 31) ^ Rotate(lane[3], 47);
+    for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 0x100000001b3ull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 29);
+}
+
+TextCache::TextCache(std::string path, std::string key) : path_(std::move(path)), key_(std::move(key)) {
+    if (Enabled()) Load();
+}
+
+void TextCache::Load() {
+    // Missing is the first start (or a deleted cache): nothing to say.
+    if (!FileExists(path_)) return;
+    std::optional<std::string> file = ReadFile(path_, kMaxBytes);
+    const auto dropped = [this](const std::string& why) {
+        LogWarning("text cache: " + path_ + " " + why + "; making the texts afresh");
+        entries_.clear();
+        data_.clear();
+        unsaved_ = true;
+    };
+    if (!file) return dropped("is unreadable or too large");
+    data_ = std::move(*file);
+    const std::string_view d = data_;
+    if (d.size() < kMagic.size() + 4 + kChecksumBytes || d.compare(0, kMagic.size(), kMagic) != 0)
+        return dropped("is not a text cache");
+    const std::size_t body = d.size() - kChecksumBytes;
+    std::uint64_t stored = 0;
+    for (std::size_t i = 0; i < kChecksumBytes; ++i)
+        stored |= static_cast<std::uint64_t>(static_cast<unsigned char>(d[body + i])) << (8 * i);
+    if (HashBytes(d.substr(0, body)) != stored) return dropped("is cut short or damaged");
+    std::size_t pos = kMagic.size();
+    const std::uint32_t keyLength = NumberAt(d, pos);
+    pos += 4;
+    if (keyLength > body - pos || d.substr(pos, keyLength) != key_) {
+        // Other fonts or another SDL_ttf: their pictures may differ in any pixel.
+        Log("text cache: " + path_ + " was made with other fonts; making the texts afresh");
+        entries_.clear();
+        data_.clear();
+        unsaved_ = true;
+        return;
+    }
+    pos += keyLength;
+    while (pos < body) {
+        // kind, recipe length, recipe, width, height, data
+        if (body - pos < 1 + 4) return dropped("is damaged");
+        Entry e;
+        const auto kind = static_cast<std::uint8_t>(d[pos]);
+        if (kind > static_cast<std::uint8_t>(Kind::Rgba)) return dropped("is damaged");
+        e.kind = static_cast<Kind>(kind);
+        const std::uint32_t length = NumberAt(d, pos + 1);
+        pos += 5;
+        if (length > kMaxRecipe || body - pos < std::size_t{length} + 8)
+            return dropped("is damaged");
+        std::string recipe(d.substr(pos, length));
+        pos += length;
+        const std::uint32_t width = NumberAt(d, pos), height = NumberAt(d, pos + 4);
+        pos += 8;
+        if (width > kMaxSide || height > kMaxSide) return dropped("is damaged");
+        const std::size_t pixels = std::size_t{width} * height;
+        const std::size_t size = e.kind == Kind::Width       ? 0
+                                 : e.kind == Kind::OneColour ? 3 + pixels
+                                                             : 4 * pixels;
+        if (body - pos < size || (e.kind != Kind::Width && pixels == 0))
+            return dropped("is damaged");
+        e.width = static_cast<int>(width);
+        e.height = static_cast<int>(height);
+        e.offset = pos;
+        pos += size;
+        entries_.insert_or_assign(std::move(recipe), e);
+    }
+}
+
+std::string_view TextCache::Bytes(const Entry& e) const {
+    return std::string_view(e.fresh ? fresh_ : data_).substr(e.offset);
+}
+
+const TextCache::Entry* TextCache::Find(const std::string& recipe, bool picture) {
+    auto it = entries_.find(recipe);
+    if (it == entries_.end() || (it->second.kind != Kind::Width) != picture) return nullptr;
+    it->second.used = true;
+    ++hits_;
+    return &it->second;
+}
+
+std::optional<PixelBuffer> TextCache::Picture(const std::string& recipe) {
+    const Entry* e = Find(recipe, true);
+    if (!e) return std::nullopt;
+    const auto* in = reinterpret_cast<const std::uint8_t*>(Bytes(*e).data());
+    PixelBuffer out;
+    out.width = e->width;
+    out.height = e->height;
+    const std::size_t pixels = static_cast<std::size_t>(e->width) * e->height;
+    if (e->kind == Kind::Rgba) {
+        out.rgba.assign(in, in + 4 * pixels);
+        return out;
+    }
+    out.rgba.resize(4 * pixels);
+    std::uint8_t* o = out.rgba.data();
+    const std::uint8_t* alpha = in + 3;
+    if constexpr (kLittle) {
+        const std::uint32_t rgb = in[0] | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16;
+        for (std::size_t i = 0; i < pixels; ++i) {
+            const std::uint32_t v = rgb | std::uint32_t{alpha[i]} << 24;
+            std::memcpy(o + 4 * i, &v, 4);
+        }
+    } else {
+        for (std::size_t i = 0; i < pixels; ++i, o += 4) {
+            o[0] = in[0];
+            o[1] = in[1];
+            o[2] = in[2];
+            o[3] = alpha[i];
+        }
+    }
+    return out;
+}
+
+std::optional<int> TextCache::Width(const std::string& recipe) {
+    const Entry* e = Find(recipe, false);
+    if (!e) return std::nullopt;
+    return e->width;
+}
+
+void TextCache::KeepPicture(const std::string& recipe, const PixelBuffer& pixels) {
+    if (!Enabled() || !taking_ || pixels.width <= 0 || pixels.height <= 0 ||
+        pixels.width > static_cast<int>(kMaxSide) || pixels.height > static_cast<int>(kMaxSide) ||
+        recipe.size() > kMaxRecipe ||
+        pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * pixels.height * 4)
+        return;
+    Entry e;
+    e.kind = OneColour(pixels) ? Kind::OneColour : Kind::Rgba;
+    e.width = pixels.width;
+    e.height = pixels.height;
+    e.fresh = e.used = true;
+    e.offset = fresh_.size();
+    if (e.kind == Kind::Rgba) {
+        fresh_.append(reinterpret_cast<const char*>(pixels.rgba.data()), pixels.rgba.size());
+    } else {
+        fresh_.append(reinterpret_cast<const char*>(pixels.rgba.data()), 3);
+        const std::size_t start = fresh_.size(), count = pixels.rgba.size() / 4;
+        fresh_.resize(start + count);
+        char* alpha = fresh_.data() + start;
+        const std::uint8_t* in = pixels.rgba.data();
+        for (std::size_t i = 0; i < count; ++i) alpha[i] = static_cast<char>(in[4 * i + 3]);
+    }
+    entries_.insert_or_assign(recipe, e);
+    ++made_;
+    unsaved_ = true;
+}
+
+void TextCache::KeepWidth(const std::string& recipe, int width) {
+    if (!Enabled() || !taking_ || width < 0 || width > static_cast<int>(kMaxSide) ||
+        recipe.size() > kMaxRecipe)
+        return;
+    Entry e;
+    e.width = width;
+    e.fresh = e.used = true;
+    entries_.insert_or_assign(recipe, e);
+    ++made_;
+    unsaved_ = true;
+}
+
+void TextCache::Save(FileWriter& files) {
+    const bool write = Enabled() && taking_ && unsaved_;
+    taking_ = false;
+    if (!write) return;
+    std::string out;
+    out.reserve(kMagic.size() + 4 + key_.size() + fresh_.size() + data_.size() + kChecksumBytes);
+    out += kMagic;
+    PutNumber(out, static_cast<std::uint32_t>(key_.size()));
+    out += key_;
+    for (const auto& [recipe, e] : entries_) {
+        if (!e.used) continue;
+        const std::size_t pixels = static_cast<std::size_t>(e.width) * e.height;
+        const std::size_t size = e.kind == Kind::Width       ? 0
+                                 : e.kind == Kind::OneColour ? 3 + pixels
+                                                             : 4 * pixels;
+        out.push_back(static_cast<char>(e.kind));
+        PutNumber(out, static_cast<std::uint32_t>(recipe.size()));
+        out += recipe;
+        PutNumber(out, static_cast<std::uint32_t>(e.width));
+        PutNumber(out, static_cast<std::uint32_t>(e.kind == Kind::Width ? 0 : e.height));
+        out.append(Bytes(e).substr(0, size));
+    }
+    const std::uint64_t sum = HashBytes(out);
+    for (std::size_t i = 0; i < kChecksumBytes; ++i)
+        out.push_back(static_cast<char>((sum >> (8 * i)) & 0xff));
+    files.Write(path_, std::move(out));
+    unsaved_ = false;
+}
+
+}  // namespace engine
