@@ -562,12 +562,15 @@ TEST_F(ScenarioTest, TheMainScreenAGameAndTheGameOverLookAsBefore) {
         SCOPED_TRACE(data);
         const fs::path folder = dir / data;
         fs::create_directories(folder);
-        ino_t cacheFile = 0;
+        ino_t cacheFile = 0, textsFile = 0;
         if (data == "warm") {
             fs::copy_file(dir / "cold" / "sprites.cache", folder / "sprites.cache");
+            fs::copy_file(dir / "cold" / "texts.cache", folder / "texts.cache");
             struct stat st {};
             ASSERT_EQ(::stat((folder / "sprites.cache").c_str(), &st), 0);
             cacheFile = st.st_ino;
+            ASSERT_EQ(::stat((folder / "texts.cache").c_str(), &st), 0);
+            textsFile = st.st_ino;
         }
         const fs::path script = dir / (data + ".vxs");
         {
@@ -593,6 +596,9 @@ TEST_F(ScenarioTest, TheMainScreenAGameAndTheGameOverLookAsBefore) {
         // Every picture came from the cache: nothing was drawn, so it was not written again.
         if (data == "warm") {
             EXPECT_EQ(st.st_ino, cacheFile);
+            // Nor was a text of the first frame shown made again.
+            ASSERT_EQ(::stat((folder / "texts.cache").c_str(), &st), 0);
+            EXPECT_EQ(st.st_ino, textsFile);
         }
     }
 }
