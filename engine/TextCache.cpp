@@ -42,32 +42,30 @@ std::uint32_t WordAt(const std::uint8_t* p) {
     return v;
 }
 
-// Whether every pixel has the colour of the first, only alpha varying.
-bool OneColour(const PixelBuffer& p) {
-    const std::uint8_t maskBytes[4] = {255, 255, 255, 0};
-    const std::uint32_t mask = WordAt(maskBytes), first = WordAt(p.rgba.data());
-    std::uint32_t differ = 0;
-    for (std::size_t i = 0; i + 3 < p.rgba.size(); i += 4) differ |= WordAt(&p.rgba[i]) ^ first;
-    return (differ & mask) == 0;
-}
-
 }  // namespace
 
-// Four independent lanes of multiply-and-rotate over 8-byte words, folded at the end: fast
-// enough to run over every start's file, and a changed, lost or moved byte changes it.
+// Running sums and sums of sums over 8-byte words in four lanes, two at a time in vectors
+// where the compiler has them, folded with multiplies at the end: a changed, lost or moved
+// word changes it. It runs over the font files and the cache at every start.
 std::uint64_t HashBytes(std::string_view bytes, std::uint64_t seed) {
+    using Pair = std::uint64_t __attribute__((vector_size(16)));
     constexpr std::uint64_t kPrime = 0x9e3779b97f4a7c15ull;
-    std::uint64_t lane[4] = {seed ^ bytes.size(), seed + kPrime, ~seed, seed * kPrime + 1};
+    Pair sum0 = {seed ^ bytes.size(), kPrime}, sum1 = {~seed, 1}, run0 = {0, 0}, run1 = {0, 0};
     const char* p = bytes.data();
     std::size_t n = bytes.size(), i = 0;
-    for (; i + 32 <= n; i += 32)
-        for (int k = 0; k < 4; ++k) {
-            std::uint64_t w;
-            std::memcpy(&w, p + i + 8 * k, 8);
-            lane[k] = Rotate(lane[k] ^ w, 29) * kPrime;
-        }
-    std::uint64_t h = lane[0] ^ Rotate(lane[1], 17) ^ Rotate(lane[2], 31) ^ Rotate(lane[3], 47);
+    for (; i + 32 <= n; i += 32) {
+        Pair w0, w1;
+        std::memcpy(&w0, p + i, 16);
+        std::memcpy(&w1, p + i + 16, 16);
+        sum0 += w0;
+        sum1 += w1;
+        run0 += sum0;
+        run1 += sum1;
+    }
+    std::uint64_t h = seed;
     for (; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 0x100000001b3ull;
+    for (std::uint64_t v : {sum0[0], sum0[1], sum1[0], sum1[1], run0[0], run0[1], run1[0], run1[1]})
+        h = Rotate(h ^ v, 27) * kPrime;
     h ^= h >> 33;
     h *= 0xc4ceb9fe1a85ec53ull;
     return h ^ (h >> 29);
@@ -168,7 +166,17 @@ std::optional<PixelBuffer> TextCache::Picture(const std::string& recipe) {
     const std::uint8_t* alpha = in + 3;
     if constexpr (kLittle) {
         const std::uint32_t rgb = in[0] | std::uint32_t{in[1]} << 8 | std::uint32_t{in[2]} << 16;
-        for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint64_t rgb2 = rgb | std::uint64_t{rgb} << 32;
+        std::size_t i = 0;
+        // Four pixels from one word of alpha.
+        for (; i + 4 <= pixels; i += 4) {
+            const std::uint64_t a = WordAt(alpha + i);
+            const std::uint64_t lo = rgb2 | (a & 0xff) << 24 | (a & 0xff00) << 48;
+            const std::uint64_t hi = rgb2 | (a & 0xff0000) << 8 | (a & 0xff000000) << 32;
+            std::memcpy(o + 4 * i, &lo, 8);
+            std::memcpy(o + 4 * i + 8, &hi, 8);
+        }
+        for (; i < pixels; ++i) {
             const std::uint32_t v = rgb | std::uint32_t{alpha[i]} << 24;
             std::memcpy(o + 4 * i, &v, 4);
         }
@@ -196,20 +204,29 @@ void TextCache::KeepPicture(const std::string& recipe, const PixelBuffer& pixels
         pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * pixels.height * 4)
         return;
     Entry e;
-    e.kind = OneColour(pixels) ? Kind::OneColour : Kind::Rgba;
     e.width = pixels.width;
     e.height = pixels.height;
     e.fresh = e.used = true;
     e.offset = fresh_.size();
-    if (e.kind == Kind::Rgba) {
-        fresh_.append(reinterpret_cast<const char*>(pixels.rgba.data()), pixels.rgba.size());
-    } else {
-        fresh_.append(reinterpret_cast<const char*>(pixels.rgba.data()), 3);
-        const std::size_t start = fresh_.size(), count = pixels.rgba.size() / 4;
-        fresh_.resize(start + count);
-        char* alpha = fresh_.data() + start;
-        const std::uint8_t* in = pixels.rgba.data();
-        for (std::size_t i = 0; i < count; ++i) alpha[i] = static_cast<char>(in[4 * i + 3]);
+    // The alpha plane, checking on the way that the colour never changes (it never does for
+    // SDL_ttf's words); a picture whose colour does is kept whole instead.
+    const std::uint8_t* in = pixels.rgba.data();
+    const std::size_t count = pixels.rgba.size() / 4;
+    fresh_.append(reinterpret_cast<const char*>(in), 3);
+    fresh_.resize(e.offset + 3 + count);
+    auto* alpha = reinterpret_cast<std::uint8_t*>(fresh_.data() + e.offset + 3);
+    const std::uint8_t maskBytes[4] = {255, 255, 255, 0};
+    const std::uint32_t mask = WordAt(maskBytes), first = WordAt(in);
+    std::uint32_t differ = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        differ |= WordAt(in + 4 * i) ^ first;
+        alpha[i] = in[4 * i + 3];
+    }
+    e.kind = Kind::OneColour;
+    if ((differ & mask) != 0) {
+        e.kind = Kind::Rgba;
+        fresh_.resize(e.offset);
+        fresh_.append(reinterpret_cast<const char*>(in), pixels.rgba.size());
     }
     entries_.insert_or_assign(recipe, e);
     ++made_;
