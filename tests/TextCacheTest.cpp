@@ -2,18 +2,16 @@
 // entries are never used, a file cut short, damaged or foreign costs one line in the log and
 // a new file, and what is kept is what one start used.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/TextCache.h"
+#include "TempFolder.h"
 
 using namespace engine;
 
@@ -46,19 +44,10 @@ bool Same(const PixelBuffer& a, const PixelBuffer& b) {
 class TextCacheTest : public ::testing::Test {
 protected:
     TextCacheTest() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vexalon-text-cache-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-        dir = pattern;
-        path = (dir / "texts.cache").string();
         previousSink =
             SetLogSink([this](LogLevel, const std::string& line) { log.push_back(line); });
     }
-    ~TextCacheTest() override {
-        SetLogSink(std::move(previousSink));
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    ~TextCacheTest() override { SetLogSink(std::move(previousSink)); }
 
     // One start that asks for the pictures "p<seed>" and the widths "w<seed>" it is given, makes
     // what is missing, and saves.
@@ -96,16 +85,9 @@ protected:
         return s;
     }
 
-    std::string FileBytes() const {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    void WriteBytes(const std::string& bytes) const {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    }
-
-    std::filesystem::path dir;
-    std::string path;
+    TempFolder folder{"vexalon-text-cache"};
+    const std::filesystem::path& dir = folder.Path();
+    std::string path = (dir / "texts.cache").string();
     std::vector<std::string> log;
     LogSink previousSink;
 };
@@ -114,7 +96,7 @@ TEST_F(TextCacheTest, TheNextStartReadsEveryPictureAndWidthAsMadeAndMakesNone) {
     const Start first = Run({1, 2, 3}, {4, 5});
     EXPECT_EQ(first.made, 5);
     EXPECT_EQ(first.hits, 0);
-    const std::string written = FileBytes();
+    const std::string written = FileBytes(path);
     const Start second = Run({1, 2, 3}, {4, 5});
     EXPECT_EQ(second.made, 0);
     EXPECT_EQ(second.hits, 5);
@@ -123,7 +105,7 @@ TEST_F(TextCacheTest, TheNextStartReadsEveryPictureAndWidthAsMadeAndMakesNone) {
         EXPECT_TRUE(Same(first.pictures[i], second.pictures[i])) << "picture " << i;
     EXPECT_EQ(second.widths, first.widths);
     // Nothing new: the file is not written again.
-    EXPECT_EQ(FileBytes(), written);
+    EXPECT_EQ(FileBytes(path), written);
     EXPECT_TRUE(log.empty());
 }
 
@@ -178,9 +160,9 @@ class TextCacheDamage : public TextCacheTest, public ::testing::WithParamInterfa
 
 TEST_P(TextCacheDamage, CostsOneLineAndANewFileNeverAWrongPicture) {
     const Start good = Run({1, 2, 3}, {4, 5});
-    std::string bytes = FileBytes();
+    std::string bytes = FileBytes(path);
     GetParam().apply(bytes);
-    WriteBytes(bytes);
+    WriteBytes(path, bytes);
     const Start after = Run({1, 2, 3}, {4, 5});
     EXPECT_EQ(after.hits, 0);
     EXPECT_EQ(after.made, 5);

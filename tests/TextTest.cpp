@@ -2,7 +2,6 @@
 // drawn, and the texts kept by one start come back to the next byte for byte without a font
 // being opened.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "engine/Files.h"
 #include "engine/sdl/SdlRenderBackend.h"
+#include "TempFolder.h"
 
 using namespace engine;
 
@@ -47,19 +47,9 @@ TEST(SdlTextTest, AMeasuredWidthIsTheWidthOfTheDrawnPicture) {
 
 class KeptTextsTest : public ::testing::Test {
 protected:
-    KeptTextsTest() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vexalon-texts-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-        dir = pattern;
-        path = (dir / "texts.cache").string();
-    }
-    ~KeptTextsTest() override {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path dir;
-    std::string path;
+    TempFolder folder{"vexalon-texts"};
+    const std::filesystem::path& dir = folder.Path();
+    std::string path = (dir / "texts.cache").string();
 };
 
 TEST_F(KeptTextsTest, TheNextStartShowsTheSamePixelsWithoutOpeningAFont) {
