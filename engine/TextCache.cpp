@@ -218,7 +218,24 @@ void TextCache::KeepPicture(const std::string& recipe, const PixelBuffer& pixels
     const std::uint8_t maskBytes[4] = {255, 255, 255, 0};
     const std::uint32_t mask = WordAt(maskBytes), first = WordAt(in);
     std::uint32_t differ = 0;
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+    if constexpr (kLittle) {
+        // Four pixels a turn: two words compared, their alphas gathered into one.
+        const std::uint64_t first2 = first | std::uint64_t{first} << 32;
+        std::uint64_t differ2 = 0;
+        for (; i + 4 <= count; i += 4) {
+            std::uint64_t lo, hi;
+            std::memcpy(&lo, in + 4 * i, 8);
+            std::memcpy(&hi, in + 4 * i + 8, 8);
+            differ2 |= (lo ^ first2) | (hi ^ first2);
+            const auto four = static_cast<std::uint32_t>(
+                (lo >> 24 & 0xff) | (lo >> 48 & 0xff00) | (hi >> 8 & 0xff0000) |
+                (hi >> 32 & 0xff000000));
+            std::memcpy(alpha + i, &four, 4);
+        }
+        differ = static_cast<std::uint32_t>(differ2 | differ2 >> 32);
+    }
+    for (; i < count; ++i) {
         differ |= WordAt(in + 4 * i) ^ first;
         alpha[i] = in[4 * i + 3];
     }
