@@ -21,6 +21,8 @@ set(VEXALON_LAYERS
 # Libraries whose headers only some layers include: "header prefix : layers".
 set(VEXALON_LIBRARY_HEADERS
     "SDL : engine/sdl app sim tests bench"
+    # PNG files are the back-end's (engine/sdl/Png.h); tests make damaged ones by hand.
+    "zlib : engine/sdl tests"
     # The rules core runs without the engine's JSON too (the simulator, the fuzz targets).
     "nlohmann : engine engine/sdl progress fx services board flow ui app sim tests bench"
     "gtest : tests"

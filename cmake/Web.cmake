@@ -30,11 +30,9 @@ add_library(nlohmann_json INTERFACE)
 target_include_directories(nlohmann_json SYSTEM INTERFACE ${json_include})
 add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
 
-# The static libraries install no pkg-config files for ttf and image: their CMake
-# package files are found instead, with their own dependencies pointed at the same prefix.
+# The static libraries install no pkg-config file for ttf: its CMake package file is found
+# instead, with its own dependencies pointed at the same prefix; zlib also serves our PNG files.
 set(FREETYPE_LIBRARY "${VEXALON_WEB_PREFIX}/lib/libfreetype.a")
 set(FREETYPE_INCLUDE_DIRS "${VEXALON_WEB_PREFIX}/include/freetype2")
 set(ZLIB_LIBRARY "${VEXALON_WEB_PREFIX}/lib/libz.a")
 set(ZLIB_INCLUDE_DIR "${VEXALON_WEB_PREFIX}/include")
-set(PNG_LIBRARY "${VEXALON_WEB_PREFIX}/lib/libpng16.a")
-set(PNG_PNG_INCLUDE_DIR "${VEXALON_WEB_PREFIX}/include")

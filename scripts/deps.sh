@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
     cmake g++ make pkg-config
-    libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+    libsdl2-dev libsdl2-ttf-dev zlib1g-dev
     nlohmann-json3-dev libgtest-dev libbenchmark-dev
     fonts-dejavu-core
     xvfb xauth xdotool

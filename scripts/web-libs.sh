@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the C libraries of the web build (SDL2, zlib, libpng, freetype, SDL2_ttf, SDL2_image)
-# from Debian's own source packages with emscripten, into a prefix inside the
-# build folder. The result is kept: a second run only checks that the stamp still matches the
-# source versions, this script and the compiler, and builds nothing.
+# Builds the C libraries of the web build (zlib, freetype, SDL2, SDL2_ttf) from Debian's own
+# source packages with emscripten, into a prefix inside the build folder. The result is kept:
+# a second run only checks that the stamp still matches the source versions, this script and
+# the compiler, and builds nothing.
 #
 # usage: scripts/web-libs.sh [BUILD_DIR]   (default build/web)
 set -euo pipefail
@@ -16,7 +16,7 @@ stamp=$prefix/vexalon-libs.stamp
 jobs=${VEXALON_JOBS:-5}
 
 # In dependency order: each builds against the ones before it.
-packages=(zlib libpng1.6 freetype libsdl2 libsdl2-ttf libsdl2-image)
+packages=(zlib freetype libsdl2 libsdl2-ttf)
 
 log() { echo "web-libs: $*" >&2; }
 
@@ -145,10 +145,6 @@ log "building zlib"
     emmake make install
 ) >"$libs_dir/zlib.log" 2>&1 || { tail -n 30 "$libs_dir/zlib.log" >&2; exit 1; }
 
-cmake_build libpng1.6 "${zlib_paths[@]}" \
-    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF \
-    -DPNG_HARDWARE_OPTIMIZATIONS=OFF -Dld-version-script=OFF
-
 # With the zlib above: without it freetype compiles its own copy, whose names clash with it.
 cmake_build freetype "${zlib_paths[@]}" \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
@@ -164,15 +160,6 @@ cmake_build libsdl2-ttf "${sdl_dir[@]}" \
     -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
     -DFREETYPE_LIBRARY="$prefix/lib/libfreetype.a" \
     -DFREETYPE_INCLUDE_DIRS="$prefix/include/freetype2"
-
-cmake_build libsdl2-image "${sdl_dir[@]}" "${zlib_paths[@]}" \
-    -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_DEPS_SHARED=OFF \
-    -DSDL2IMAGE_BACKEND_STB=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_PNG_SAVE=ON \
-    -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_JXL=OFF \
-    -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF \
-    -DSDL2IMAGE_SVG=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF \
-    -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF \
-    -DPNG_LIBRARY="$prefix/lib/libpng16.a" -DPNG_PNG_INCLUDE_DIR="$prefix/include"
 
 # The stamp names what apt offered; the versions built (older ones where the newest could not
 # be fetched) are kept beside it.

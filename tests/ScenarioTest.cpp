@@ -3,11 +3,10 @@
 // player's roads through the game: the first run's tutorial, a game lost and continued, the
 // bonuses bought from their popups, the shop opening when coins run short, the back key, and a
 // game left and continued in a second run.
+#include "engine/sdl/SdlRenderBackend.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -510,33 +509,15 @@ TEST_F(ScenarioTest, AutoplayPlaysOnToAFullBoard) {
 
 // --- The look of the game ---
 
-// A PNG's pixels as 8-bit RGBA rows, or nothing when it cannot be read.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-};
-
-Picture ReadPng(const fs::path& path) {
-    Picture picture;
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> loaded(IMG_Load(path.c_str()),
-                                                                SDL_FreeSurface);
-    if (!loaded) return picture;
-    std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> rgba(
-        SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
-    if (!rgba) return picture;
-    picture.width = rgba->w;
-    picture.height = rgba->h;
-    for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch;
-        picture.rgba.insert(picture.rgba.end(), row, row + rgba->w * 4);
-    }
-    return picture;
+// A PNG's pixels as 8-bit RGBA rows; empty (the reason logged) when it cannot be read.
+engine::PixelBuffer ReadPng(const fs::path& path) {
+    return engine::sdl::SdlRenderBackend::LoadPng(path).value_or(engine::PixelBuffer{});
 }
 
 // Same size and every channel of every pixel equal; otherwise how many pixels differ and where
 // the first one is.
 ::testing::AssertionResult SamePixels(const fs::path& expected, const fs::path& actual) {
-    Picture a = ReadPng(expected), b = ReadPng(actual);
+    engine::PixelBuffer a = ReadPng(expected), b = ReadPng(actual);
     if (a.rgba.empty()) return ::testing::AssertionFailure() << "cannot read " << expected;
     if (b.rgba.empty()) return ::testing::AssertionFailure() << "cannot read " << actual;
     if (a.width != b.width || a.height != b.height)

@@ -4,7 +4,7 @@ vexalon_test(runner_tests
     ScenarioParserTest.cpp
     LIBS vexalon_app
 )
-# SDL_image reads the screenshots back for the pixel comparison.
+# The back-end's PNG reader reads the screenshots back for the pixel comparison.
 vexalon_test(scenario_tests ScenarioTest.cpp LIBS vexalon_sdl)
 add_dependencies(scenario_tests vexalon)
 target_compile_definitions(scenario_tests PRIVATE

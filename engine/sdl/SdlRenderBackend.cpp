@@ -2,12 +2,12 @@
 // SDL_RenderGeometry, text through SDL_ttf, targets as SDL_TEXTUREACCESS_TARGET textures.
 #include "SdlRenderBackend.h"
 
+#include "Png.h"
 #include "SdlRenderBackendBlit.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -48,8 +50,6 @@ constexpr Uint32 kDrawFormat = SDL_PIXELFORMAT_ARGB8888;
 constexpr Uint32 kRgbaFormat = SDL_PIXELFORMAT_RGBA32;
 
 std::atomic<std::uint64_t> nextBackendId{1};
-// SDL_image has no reference count of its own; back-ends may overlap (tests).
-int imageUsers = 0;
 constexpr int kMaxErrorsReported = 20;
 
 class SdlTarget : public RenderTarget {
@@ -87,41 +87,6 @@ void PinGlDrivers() {
 #else
 void PinGlDrivers() {}
 #endif
-
-// Copies a surface of any format into straight-alpha RGBA rows.
-PixelBuffer FromSurface(SDL_Surface* surface) {
-    PixelBuffer out;
-    // What SDL_ttf makes: reordered by hand, several times cheaper than SDL's converter.
-    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface)) {
-        out = PixelBuffer(surface->w, surface->h);
-        const std::size_t row = static_cast<std::size_t>(surface->w) * 4;
-        for (int y = 0; y < surface->h; ++y) {
-            std::uint8_t* o = out.At(0, y);
-            std::memcpy(o, static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch,
-                        row);
-            // ARGB as a number is B, G, R, A in a little-endian memory: red and blue swap.
-            for (std::size_t i = 0; i < row; i += 4) {
-                if constexpr (SDL_BYTEORDER == SDL_BIG_ENDIAN) {
-                    std::swap(o[i], o[i + 1]), std::swap(o[i + 1], o[i + 2]);
-                    std::swap(o[i + 2], o[i + 3]);
-                } else {
-                    std::swap(o[i], o[i + 2]);
-                }
-            }
-        }
-        return out;
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-    if (!rgba) return out;
-    out = PixelBuffer(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(out.At(0, y), static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    static_cast<std::size_t>(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return out;
-}
 
 }  // namespace
 
@@ -230,7 +195,6 @@ void SdlRenderBackend::InitCommon() {
     }
     if (TTF_Init() != 0) throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
     ttfInit_ = true;
-    if (imageUsers++ == 0) IMG_Init(IMG_INIT_PNG);
 }
 
 SdlRenderBackend::~SdlRenderBackend() {
@@ -242,10 +206,7 @@ SdlRenderBackend::~SdlRenderBackend() {
         }
     for (Font& f : fonts_) TTF_CloseFont(f.font);
     fonts_.clear();
-    if (ttfInit_) {
-        TTF_Quit();
-        if (--imageUsers == 0) IMG_Quit();
-    }
+    if (ttfInit_) TTF_Quit();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -561,36 +522,43 @@ bool SdlRenderBackend::SavePng(const PixelBuffer& pixels, const std::string& pat
         LogError("PNG not written, the picture is empty or inconsistent: " + path);
         return false;
     }
-    // SDL wants a mutable pointer but only reads the pixels here.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width, pixels.height, 32,
-        pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        LogError(std::string("PNG not written: ") + SDL_GetError());
+    std::string file;
+    try {
+        file = EncodePng(pixels);
+    } catch (const PngError& e) {
+        LogError("PNG not written to " + path + ": " + e.what());
         return false;
     }
+    // A picture, not progress: written beside and renamed over, without a flush to disk.
     const std::string temp = path + ".tmp";
-    bool ok = IMG_SavePNG(surface, temp.c_str()) == 0;
-    if (!ok) LogError("PNG not written to " + path + ": " + IMG_GetError());
-    SDL_FreeSurface(surface);
-    if (ok && !RenameFile(temp, path)) {
+    std::FILE* out = std::fopen(temp.c_str(), "wb");
+    bool ok = out && std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) {
+        LogError("PNG not written to " + path + ": " + std::strerror(errno));
+        if (out) RemoveFile(temp);
+        return false;
+    }
+    if (!RenameFile(temp, path)) {
         LogError("PNG not moved into place: " + path);
         RemoveFile(temp);
         return false;
     }
-    return ok;
+    return true;
 }
 
 std::optional<PixelBuffer> SdlRenderBackend::LoadPng(const std::string& path) {
-    SDL_Surface* surface = IMG_Load(path.c_str());
-    if (!surface) {
-        LogError("picture not read from " + path + ": " + IMG_GetError());
+    const auto file = ReadFile(path, 256u << 20);
+    if (!file) {
+        LogError("picture not read from " + path + ": the file is missing or unreadable");
         return std::nullopt;
     }
-    PixelBuffer out = FromSurface(surface);
-    SDL_FreeSurface(surface);
-    if (!Consistent(out)) return std::nullopt;
-    return out;
+    try {
+        return DecodePng(*file);
+    } catch (const PngError& e) {
+        LogError("picture not read from " + path + ": " + e.what());
+        return std::nullopt;
+    }
 }
 
 }  // namespace engine::sdl

@@ -1,6 +1,6 @@
 // The render back-end on SDL_Renderer: a real window (accelerated with vsync when the system
 // has it, software otherwise) or a surface in memory that needs no display. Text through
-// SDL_ttf with the DejaVu fonts, PNG files through SDL_image.
+// SDL_ttf with the DejaVu fonts, PNG files through Png.h.
 #pragma once
 
 #include "engine/RenderBackend.h"
@@ -90,7 +90,7 @@ public:
     // Rectangles blended that way so far.
     std::uint64_t OwnBlitCount() const { return ownBlitCount_; }
 
-    // The picture in a PNG (or other image) file, or nothing (logged) when it cannot be read.
+    // The picture in a PNG file, or nothing (logged with the reason) when it cannot be read.
     static std::optional<PixelBuffer> LoadPng(const std::string& path);
 
     // What Texture::backendData and render targets hold: a texture of this back-end's
