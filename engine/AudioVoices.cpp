@@ -84,6 +84,14 @@ bool AudioVoices::MixVoice(Voice& v, std::size_t frames) {
     return v.loop || v.position < length;
 }
 
+bool AudioVoices::Audible() const noexcept {
+    if (paused_.load(std::memory_order_acquire)) return false;
+    return std::any_of(voices_.begin(), voices_.end(), [](const Voice& v) {
+        return !v.control->ended.load(std::memory_order_acquire) &&
+               (!v.loop || v.control->gain.load(std::memory_order_relaxed) != 0);
+    });
+}
+
 void AudioVoices::Mix(std::int16_t* out, std::size_t frames) noexcept {
     {
         std::lock_guard lock(handOver_);

@@ -36,6 +36,10 @@ public:
 
     // Writes the next `frames` stereo frames of every voice, summed and clamped to full scale.
     void Mix(std::int16_t* out, std::size_t frames) noexcept;
+    // For the mixing thread: whether the next Mix can be heard without the controller doing
+    // anything first. Not while paused, nor when the voices taken in so far have ended or
+    // loop at zero gain (muted music); a voice that ends by itself is heard to its end.
+    bool Audible() const noexcept;
 
 private:
     // What both threads see of a voice.

@@ -1,5 +1,5 @@
 // The software mixer under the SDL device: gains, mono to both channels, clamping, loops, ends,
-// pause, and clips that fail to be made.
+// pause, clips that fail to be made, and when nothing more can be heard.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -46,6 +46,40 @@ TEST(AudioVoicesTest, GainsScaleAndMonoPlaysOnBothChannels) {
     voices.Start(2, Pcm(1, {10, 20}), false, 1);
     voices.SetVolume(2, 0.5f);
     EXPECT_EQ(Mix(voices, 2), (Samples{105, -95, 210, -190}));
+}
+
+// Whether the device may sleep after a mix: only when nothing more can be heard without a
+// change from the controller.
+TEST(AudioVoicesTest, AudibleUntilOnlySilentLoopsOrAPauseAreLeft) {
+    const struct {
+        const char* name;
+        bool loop;
+        float volume;
+        bool stop, pause;
+        bool audible;
+    } cases[] = {
+        {"a sound", false, 1, false, false, true},
+        {"a muted sound still has to end", false, 0, false, false, true},
+        {"music", true, 0.5f, false, false, true},
+        {"muted music", true, 0, false, false, false},
+        {"stopped", true, 1, true, false, false},
+        {"paused", false, 1, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioVoices voices;
+        EXPECT_FALSE(voices.Audible());
+        voices.Start(1, Pcm(1, Samples(100, 1000)), c.loop, c.volume);
+        Mix(voices, 2);
+        if (c.stop) voices.Stop(1);
+        voices.Pause(c.pause);
+        EXPECT_EQ(voices.Audible(), c.audible);
+    }
+    // A sound that has played to its end is over.
+    AudioVoices voices;
+    voices.Start(1, Pcm(1, {1, 2}), false, 1);
+    Mix(voices, 4);
+    EXPECT_FALSE(voices.Audible());
 }
 
 TEST(AudioVoicesTest, LoudVoicesClampAtFullScale) {

@@ -1,6 +1,6 @@
 // The SDL device on SDL's dummy driver: it opens without a sound card, plays without blocking,
-// mixes as many sounds as overlap, makes streamed clips on its own callback as they play;
-// opening gives the standard error back.
+// mixes as many sounds as overlap, makes streamed clips on its own callback as they play,
+// sleeps while nothing can be heard; opening gives the standard error back.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -89,6 +90,73 @@ TEST_F(SdlAudioTest, PausedVoicesHoldAndNewOnesStartHeld) {
     EXPECT_TRUE(audio.IsVoicePlaying(during));
     audio.PauseAll(false);
     EXPECT_TRUE(audio.IsVoicePlaying(during));
+}
+
+// The dummy driver calls back about every 23 ms while the device is awake.
+constexpr int kQuietMs = 400;
+
+// Callbacks made over kQuietMs after the device has had time to settle.
+std::uint64_t CallbacksWhileWaiting(const SdlAudio& audio) {
+    SDL_Delay(100);
+    const std::uint64_t before = audio.CallbackCount();
+    SDL_Delay(kQuietMs);
+    return audio.CallbackCount() - before;
+}
+
+// Waits (up to a wide margin) for the callback to come back `count` more times.
+bool CallsBack(const SdlAudio& audio, std::uint64_t count) {
+    const std::uint64_t before = audio.CallbackCount();
+    for (int i = 0; i < 500; ++i) {
+        if (audio.CallbackCount() - before >= count) return true;
+        SDL_Delay(10);
+    }
+    return false;
+}
+
+// Nothing to hear, and the audio thread stops waking every 23 ms for a buffer of silence;
+// whatever can be heard wakes it again.
+// (A device of its own for each case: the dummy driver opens one at a time.)
+TEST(SdlAudioSleep, TheCallbackSleepsWhileNothingCanBeHeard) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    struct Case {
+        const char* name;
+        std::function<void(SdlAudio&)> silence;  // from a device that has nothing to play
+        std::function<void(SdlAudio&)> sound;
+    };
+    VoiceId music = 0;
+    const Case cases[] = {
+        {"no voice", [](SdlAudio&) {},
+         [](SdlAudio& a) { a.StartVoice(Clip(0.2f), false, 1); }},
+        {"muted music",
+         [&](SdlAudio& a) { music = a.StartVoice(Clip(1.0f), true, 0); },
+         [&](SdlAudio& a) { a.SetVoiceVolume(music, 0.5f); }},
+        {"paused music",
+         [&](SdlAudio& a) {
+             music = a.StartVoice(Clip(1.0f), true, 1);
+             a.PauseAll(true);
+         },
+         [](SdlAudio& a) { a.PauseAll(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SdlAudio device;
+        c.silence(device);
+        EXPECT_LE(CallbacksWhileWaiting(device), 1u);
+        c.sound(device);
+        EXPECT_TRUE(CallsBack(device, 5));
+    }
+}
+
+// A sound that ends by itself plays to its end even unheard, so its source is free again;
+// then the device sleeps.
+TEST_F(SdlAudioTest, AMutedSoundStillEndsAndThenTheDeviceSleeps) {
+    VoiceId voice = audio.StartVoice(Clip(0.1f), false, 0);
+    for (int i = 0; i < 500 && audio.IsVoicePlaying(voice); ++i) SDL_Delay(10);
+    EXPECT_FALSE(audio.IsVoicePlaying(voice));
+    EXPECT_LE(CallbacksWhileWaiting(audio), 1u);
+    // Looping at a sound level, it keeps the device awake.
+    audio.StartVoice(Clip(0.1f), true, 0.1f);
+    EXPECT_GT(CallbacksWhileWaiting(audio), 3u);
 }
 
 TEST_F(SdlAudioTest, SourcesOfTheWorldPlayThroughIt) {

@@ -95,12 +95,26 @@ SdlAudio::SdlAudio() {
 }
 
 SdlAudio::~SdlAudio() {
+    {
+        std::lock_guard lock(sleep_);
+        closing_ = woken_ = true;
+    }
+    wake_.notify_one();
     SDL_CloseAudioDevice(device_);  // waits for a running callback
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudio::Fill(void* self, std::uint8_t* stream, int bytes) {
     auto& audio = *static_cast<SdlAudio*>(self);
+    audio.callbacks_.fetch_add(1, std::memory_order_relaxed);
+    // Nothing to hear since the last buffer: wait here for a change rather than come back
+    // for every buffer of silence. Waiting before the mix puts a sound that wakes it into this
+    // very buffer. The output runs dry meanwhile, which sounds the same.
+    if (!audio.voices_.Audible()) {
+        std::unique_lock lock(audio.sleep_);
+        audio.wake_.wait(lock, [&audio] { return audio.woken_; });
+        audio.woken_ = audio.closing_;
+    }
     audio.voices_.Mix(reinterpret_cast<std::int16_t*>(stream),
                       static_cast<std::size_t>(bytes) / (2 * sizeof(std::int16_t)));
 }
@@ -111,23 +125,35 @@ VoiceId SdlAudio::StartVoice(std::shared_ptr<const AudioClip> clip, bool loop, f
     voices_.TakeEnded();
     const VoiceId id = NextVoiceId();
     voices_.Start(id, std::move(clip), loop, volume);
+    Wake();
     return id;
+}
+
+void SdlAudio::Wake() {
+    {
+        std::lock_guard lock(sleep_);
+        woken_ = true;
+    }
+    wake_.notify_one();
 }
 
 void SdlAudio::StopVoice(VoiceId voice) { voices_.Stop(voice); }
 
 bool SdlAudio::IsVoicePlaying(VoiceId voice) const { return voices_.IsPlaying(voice); }
 
-void SdlAudio::SetVoiceVolume(VoiceId voice, float volume) { voices_.SetVolume(voice, volume); }
+void SdlAudio::SetVoiceVolume(VoiceId voice, float volume) {
+    voices_.SetVolume(voice, volume);
+    if (volume > 0) Wake();  // music unmuted
+}
 
 std::size_t SdlAudio::PlayingCount() const { return voices_.PlayingCount(); }
 
 void SdlAudio::PauseAll(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
+    // A paused app asks nothing of the output: the callback sleeps until it resumes.
     voices_.Pause(paused);
-    // A paused app asks nothing of the output, so its callback stops waking the processor.
-    SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    if (!paused) Wake();
 }
 
 }  // namespace engine::sdl

@@ -1,10 +1,15 @@
 // The SDL audio device: one output at 44100 Hz stereo, 16-bit, fed by our own mixer from SDL's
 // audio callback. Clips are played from their own samples (no copy per device), and a streamed
-// clip is made piece by piece on that callback as it plays.
+// clip is made piece by piece on that callback as it plays. While nothing can be heard
+// (no voice, only muted music, or paused) the callback sleeps instead of mixing silence about
+// 43 times a second; whatever makes a sound wakes it at once.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "engine/Audio.h"
 #include "engine/AudioVoices.h"
@@ -28,14 +33,25 @@ public:
     void PauseAll(bool paused) override;
 
     std::size_t PlayingCount() const;
+    // The callbacks so far: a silent device makes no more of them.
+    std::uint64_t CallbackCount() const { return callbacks_.load(std::memory_order_relaxed); }
     static constexpr int kBufferFrames = 1024;  // about 23 ms a callback
 
 private:
     static void Fill(void* self, std::uint8_t* stream, int bytes);
+    // Ends the callback's sleep, if it sleeps; called after every change that may be heard.
+    void Wake();
 
     std::uint32_t device_ = 0;
     bool paused_ = false;
     AudioVoices voices_;  // mixed by the callback, on SDL's audio thread
+    std::atomic<std::uint64_t> callbacks_{0};
+    // The callback's sleep. It holds SDL's lock of the device meanwhile, so whatever takes
+    // that lock (closing) wakes it first.
+    std::mutex sleep_;
+    std::condition_variable wake_;
+    bool woken_ = false;    // under sleep_: a change since the callback last looked
+    bool closing_ = false;  // under sleep_: never sleep again
 };
 
 }  // namespace engine::sdl
