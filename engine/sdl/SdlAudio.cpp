@@ -109,12 +109,15 @@ void SdlAudio::Fill(void* self, std::uint8_t* stream, int bytes) {
     audio.callbacks_.fetch_add(1, std::memory_order_relaxed);
     // Nothing to hear since the last buffer: wait here for a change rather than come back
     // for every buffer of silence. Waiting before the mix puts a sound that wakes it into this
-    // very buffer. The output runs dry meanwhile, which sounds the same.
+    // very buffer. The output runs dry meanwhile, which sounds the same. (The browser calls
+    // back on the page's one thread, which must never wait.)
+#if !defined(__EMSCRIPTEN__)
     if (!audio.voices_.Audible()) {
         std::unique_lock lock(audio.sleep_);
         audio.wake_.wait(lock, [&audio] { return audio.woken_; });
         audio.woken_ = audio.closing_;
     }
+#endif
     audio.voices_.Mix(reinterpret_cast<std::int16_t*>(stream),
                       static_cast<std::size_t>(bytes) / (2 * sizeof(std::int16_t)));
 }

@@ -1,8 +1,8 @@
 // The SDL audio device: one output at 44100 Hz stereo, 16-bit, fed by our own mixer from SDL's
 // audio callback. Clips are played from their own samples (no copy per device), and a streamed
 // clip is made piece by piece on that callback as it plays. While nothing can be heard
-// (no voice, only muted music, or paused) the callback sleeps instead of mixing silence about
-// 43 times a second; whatever makes a sound wakes it at once.
+// (no voice, only muted music, or paused) the callback sleeps on SDL's audio thread instead
+// of mixing silence about 43 times a second; whatever makes a sound wakes it at once.
 #pragma once
 
 #include <atomic>
