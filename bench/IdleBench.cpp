@@ -1,9 +1,10 @@
 // Windowed CPU while the game stands still: builds the real scene in a window, brings it to a
 // screen with a scenario script (fixed frames, as a player's taps would), then runs the
 // desktop frame loop for a number of seconds and prints the process's CPU time over that span
-// as a share of one core, with the frames presented meanwhile.
+// as a share of one core, with the frames presented meanwhile. "quiet" is the main screen with
+// the music off, where nothing is heard either.
 //
-//   vexalon_idle main|board|pause SECONDS DATA_DIR
+//   vexalon_idle main|board|pause|quiet SECONDS DATA_DIR
 #include "app/GameScene.h"
 #include "app/ScenarioRunner.h"
 #include "engine/Prefs.h"
@@ -30,7 +31,7 @@ double CpuSeconds() {
 }
 
 std::string ScriptFor(const std::string& screen) {
-    if (screen == "main") return "wait 1\n";
+    if (screen == "main" || screen == "quiet") return "wait 1\n";
     if (screen == "board") return "wait 1\nchoose Hexagon\nwait 3\n";
     if (screen == "pause") return "wait 1\nchoose Hexagon\nwait 3\npress PauseButton\nwait 2\n";
     return {};
@@ -40,7 +41,7 @@ std::string ScriptFor(const std::string& screen) {
 
 int main(int argc, char** argv) {
     if (argc != 4 || ScriptFor(argv[1]).empty()) {
-        std::cerr << "usage: vexalon_idle main|board|pause SECONDS DATA_DIR\n";
+        std::cerr << "usage: vexalon_idle main|board|pause|quiet SECONDS DATA_DIR\n";
         return 2;
     }
     const double seconds = std::atof(argv[2]);
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
         engine::sdl::SdlApp app({.dataDir = argv[3]});
         app.GetWorld().Rng().Seed(1);
         app.Prefs().SetInt("tutorialProgress", 1);
+        if (std::string(argv[1]) == "quiet") app.Prefs().SetInt("MusicOn", 0);
         BuildGameScene(app.GetWorld(), app.Renderer(), {.backend = &app.Backend()});
         std::ostringstream ignored;
         scenario::ScenarioRunner(app, ignored).Run(scenario::ParseScript(ScriptFor(argv[1])));

@@ -104,9 +104,11 @@ run() {
     read -r fw fc _ < <(measure "$floor" 300 16)
     local fcpu
     fcpu=$(awk -v c="$fc" -v w="$fw" 'BEGIN { printf "%.1f", 100 * c / w }')
-    for screen in main board pause; do
+    for screen in main board pause quiet; do
         read -r gc frames < <("$idle" "$screen" 5 "$work/i$screen" 2>/dev/null)
-        echo "| windowed CPU, still $screen screen (%, $frames frames presented in 5 s) | $gc | $fcpu | $(ratio "$gc" "$fcpu") |"
+        local what="still $screen screen"
+        [[ $screen == quiet ]] && what="still main screen, music off"
+        echo "| windowed CPU, $what (%, $frames frames presented in 5 s) | $gc | $fcpu | $(ratio "$gc" "$fcpu") |"
     done
 
     # Peak memory.
