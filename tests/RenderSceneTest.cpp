@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -442,8 +443,10 @@ TEST(SceneRendererTest, OnlyWhatCanShowIsSentToTheBackEnd) {
 }
 
 // Pseudo-random texels (a fixed seed), clear, faint and opaque ones among them; `oneColour`
-// keeps every texel white and varies alpha alone, as a text's picture does.
-std::shared_ptr<Texture> MottledTexture(int width, int height, bool oneColour, std::uint32_t seed) {
+// keeps every texel white and varies alpha alone, as a text's picture does. A `block` above 1
+// makes squares of that many texels alike: flat patches and long clear runs, as in a glow.
+std::shared_ptr<Texture> MottledTexture(int width, int height, bool oneColour, std::uint32_t seed,
+                                        int block = 1) {
     PixelBuffer p(width, height);
     for (std::uint8_t& byte : p.rgba) {
         seed = seed * 1664525u + 1013904223u;
@@ -454,6 +457,9 @@ std::shared_ptr<Texture> MottledTexture(int width, int height, bool oneColour, s
         if (p.rgba[i + 3] < 60) p.rgba[i + 3] = 0;
         if (p.rgba[i + 3] > 200) p.rgba[i + 3] = 255;
     }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            std::memcpy(p.At(x, y), p.At(x / block * block, y / block * block), 4);
     return std::make_shared<Texture>(std::move(p), "mottled");
 }
 
@@ -475,7 +481,8 @@ TEST(SdlRenderBackendTest, ItsOwnRectangleBlendsMatchSdlToTheByte) {
     struct Picture {
         Vec2 at, size;
         Color color;
-        int texture;  // 0 mottled, 1 one colour, 2 row gradient, 3 sliced mottled
+        int texture;  // 0 mottled, 1 one colour, 2 row gradient, 3 sliced mottled, 4 and 5
+                      // mottled and one colour in blocks
     };
     struct Case {
         const char* name;
@@ -493,6 +500,11 @@ TEST(SdlRenderBackendTest, ItsOwnRectangleBlendsMatchSdlToTheByte) {
         {"one colour, faint and stretched", {{{0, 300}, {1100, 1100}, faintGold, 1}}},
         {"a gradient of rows over the screen", {{{0, 0}, {1600, 2800}, {0.1f, 0.1f, 0.15f, 1}, 2}}},
         {"sliced", {{{0, 0}, {250, 90}, tint, 3}, {{0, 200}, {30, 20}, tint, 3}}},
+        {"patches, one to one", {{{3, 5}, {40, 36}, tint, 4}, {{60, 5}, {40, 36}, faintGold, 5}}},
+        {"patches stretched up",
+         {{{0, 0}, {170, 150}, tint, 4}, {{200, 0}, {130, 110}, {0.2f, 0.9f, 1, 0.3f}, 4},
+          {{0, 300}, {230, 190}, {1, 1, 1, 0.6f}, 5}, {{300, 300}, {700, 600}, faintGold, 5}}},
+        {"patches shrunk", {{{0, 0}, {23, 17}, tint, 4}, {{40, 0}, {19, 29}, tint, 5}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -502,7 +514,9 @@ TEST(SdlRenderBackendTest, ItsOwnRectangleBlendsMatchSdlToTheByte) {
         sliced->borderLeft = sliced->borderRight = sliced->borderTop = sliced->borderBottom = 4;
         const std::shared_ptr<Sprite> sprites[] = {
             Sprite::FromTexture(mottled), Sprite::FromTexture(MottledTexture(23, 19, true, 9)),
-            Sprite::FromTexture(RowGradient()), sliced};
+            Sprite::FromTexture(RowGradient()), sliced,
+            Sprite::FromTexture(MottledTexture(40, 36, false, 11, 5)),
+            Sprite::FromTexture(MottledTexture(40, 36, true, 13, 6))};
         // Something to blend over that is not one colour.
         scene.AddImage("under", nullptr, {0, 0}, {700, 1200}, {1, 1, 1, 1},
                        Sprite::FromTexture(MottledTexture(31, 29, false, 3)));

@@ -71,6 +71,23 @@ std::uint32_t Load(const std::uint8_t* p) {
 
 std::uint32_t Channel(std::uint32_t rgba, int shift) { return (rgba >> shift) & 255u; }
 
+// Four texels or pixels at a time where that is plain (SSE2 on x86-64, scalar elsewhere).
+using Quad32 = std::uint32_t __attribute__((vector_size(16)));
+
+Quad32 LoadQuad(const void* p) {
+    Quad32 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// std::fill of 32-bit values is a loop of single stores; this stores four at once.
+void FillPixels(std::uint32_t* px, int count, std::uint32_t value) {
+    const Quad32 four = {value, value, value, value};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) std::memcpy(px + i, &four, sizeof four);
+    for (; i < count; ++i) px[i] = value;
+}
+
 // The bilinear sample of all four channels at once, each in a lane of its own: 16 bits a lane
 // hold the vertical mix (at most 255 * 128), 32 bits the horizontal one.
 std::uint64_t Spread16(std::uint32_t t) {
@@ -103,7 +120,25 @@ struct Mod {
     std::uint32_t r, g, b, a;
     // The texel's alpha once modulated is 0: blending it leaves the pixel as it is.
     bool Clears(std::uint32_t alpha) const { return alpha * a < 255; }
+    // The least alpha that shows (256 when none does).
+    std::uint32_t FirstShown() const { return a == 0 ? 256 : (255 + a - 1) / a; }
 };
+
+// How many of the `count` RGBA texels from `src` on are too faint to show, counted four at a
+// time: text and glow pictures are mostly clear.
+int ClearRun(const std::uint8_t* src, int count, std::uint32_t firstShown) {
+    int i = 0;
+    const Quad32 limit = {firstShown, firstShown, firstShown, firstShown};
+    for (; i + 4 <= count; i += 4) {
+        const auto shows = (LoadQuad(src + 4 * i) >> 24) >= limit;
+        std::uint64_t half[2];
+        std::memcpy(half, &shows, sizeof half);
+        if (half[0] | half[1]) break;
+    }
+    for (; i < count && src[4 * i + 3] < firstShown; ++i) {
+    }
+    return i;
+}
 
 // SDL_Blit_ARGB8888_ARGB8888_Modulate_Blend on one pixel; `texel` is RGBA, `dst` ARGB.
 std::uint32_t Over(std::uint32_t dst, std::uint32_t texel, const Mod& m) {
@@ -111,11 +146,10 @@ std::uint32_t Over(std::uint32_t dst, std::uint32_t texel, const Mod& m) {
     std::uint32_t sG = Channel(texel, 8) * m.g / 255;
     std::uint32_t sB = Channel(texel, 16) * m.b / 255;
     const std::uint32_t sA = Channel(texel, 24) * m.a / 255;
-    if (sA < 255) {
-        sR = sR * sA / 255;
-        sG = sG * sA / 255;
-        sB = sB * sA / 255;
-    }
+    if (sA == 255) return 0xFF000000u | (sR << 16) | (sG << 8) | sB;  // covers what was there
+    sR = sR * sA / 255;
+    sG = sG * sA / 255;
+    sB = sB * sA / 255;
     const std::uint32_t keep = 255 - sA;
     const std::uint32_t dR = sR + keep * Channel(dst, 16) / 255;
     const std::uint32_t dG = sG + keep * Channel(dst, 8) / 255;
@@ -143,8 +177,8 @@ public:
         if (mod_.Clears(texel >> 24)) return;
         if (Channel(texel, 24) * mod_.a / 255 == 255) {
             // Opaque: the result does not depend on what was there.
-            const std::uint32_t out = Over(0, texel, mod_);
-            std::fill(px, px + count, out);
+            if (texel != opaqueTexel_) opaqueTexel_ = texel, opaqueOut_ = Over(0, texel, mod_);
+            FillPixels(px, count, opaqueOut_);
             return;
         }
         for (int i = 0; i < count; ++i) Put(px + i, texel);
@@ -153,6 +187,7 @@ public:
 private:
     Mod mod_;
     std::uint32_t lastTexel_ = 0, lastDst_ = 0, lastOut_ = Over(0, 0, mod_);
+    std::uint32_t opaqueTexel_ = 0, opaqueOut_ = Over(0, 0, mod_);
 };
 
 // Blends texels of one colour, differing in alpha alone: per alpha, the result over the pixel
@@ -174,6 +209,9 @@ public:
             out_[alpha] = Over(under_, colour_ | (alpha << 24), mod_);
         }
         *px = out_[alpha];
+    }
+    void Fill(std::uint32_t* px, int count, std::uint32_t alpha) {
+        for (int i = 0; i < count; ++i) Put(px + i, alpha);
     }
 
 private:
@@ -225,10 +263,15 @@ std::uint32_t* TargetRow(const BlitTarget& t, int y) {
 void BlendUnscaled(const BlitTarget& target, const RectBlit& b, const Clip& c, const Mod& mod) {
     if (b.oneColour) {
         AlphaBlender blender(Load(b.source->At(b.srcX, b.srcY)), mod);
+        const std::uint32_t shown = mod.FirstShown();
+        const int width = c.x1 - c.x0;
         for (int y = c.y0; y < c.y1; ++y) {
             const std::uint8_t* src = b.source->At(b.srcX + c.x0 - b.dstX, b.srcY + y - b.dstY);
             std::uint32_t* px = TargetRow(target, y) + c.x0;
-            for (int x = c.x0; x < c.x1; ++x, src += 4, ++px) blender.Put(px, src[3]);
+            for (int x = 0; x < width;) {
+                x += ClearRun(src + 4 * x, width - x, shown);
+                for (; x < width && src[4 * x + 3] >= shown; ++x) blender.Put(px + x, src[4 * x + 3]);
+            }
         }
         return;
     }
@@ -242,8 +285,33 @@ void BlendUnscaled(const BlitTarget& target, const RectBlit& b, const Clip& c, c
             blender.Fill(px, c.x1 - c.x0, Load(src));
             continue;
         }
-        for (int x = c.x0; x < c.x1; ++x, src += 4, ++px) blender.Put(px, Load(src));
+        const std::uint32_t shown = mod.FirstShown();
+        const int width = c.x1 - c.x0;
+        for (int x = 0; x < width;) {
+            x += ClearRun(src + 4 * x, width - x, shown);
+            for (; x < width && src[4 * x + 3] >= shown; ++x) blender.Put(px + x, Load(src + 4 * x));
+        }
     }
+}
+
+// The columns that sample the same pair of texel columns, left to right.
+struct Span {
+    int texel, k0, k1;
+};
+
+// Each texel column's alpha mixed with the one below by the row's weight, as SDL's stretch
+// mixes them before it mixes across (the plain stretch rounds each mix down to 8 bits).
+void MixAlphas(const std::uint8_t* row0, const std::uint8_t* row1, int first, int last,
+               std::uint32_t fh, bool sse, std::uint32_t* mixed) {
+    const std::uint32_t up = kWeightOne - fh;
+    const int drop = sse ? 0 : kWeightBits;
+    int x = first;
+    for (; x + 4 <= last + 1; x += 4) {
+        const Quad32 v = (LoadQuad(row0 + 4 * x) >> 24) * up + (LoadQuad(row1 + 4 * x) >> 24) * fh;
+        const Quad32 out = v >> drop;
+        std::memcpy(mixed + x, &out, sizeof out);
+    }
+    for (; x <= last; ++x) mixed[x] = (row0[4 * x + 3] * up + row1[4 * x + 3] * fh) >> drop;
 }
 
 void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, const Mod& mod,
@@ -253,6 +321,7 @@ void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, 
     const int columns = c.x1 - c.x0;
     std::vector<int> texelX(static_cast<std::size_t>(columns));
     std::vector<std::uint32_t> weightX(static_cast<std::size_t>(columns));
+    std::vector<Span> spans;
     for (int x = c.x0; x < c.x1; ++x) {
         const int i = x - b.dstX;
         const auto k = static_cast<std::size_t>(x - c.x0);
@@ -264,7 +333,11 @@ void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, 
             const int fp = ax.start + i * ax.step;
             texelX[k] = IndexOf(fp), weightX[k] = WeightOf(fp);
         }
+        if (spans.empty() || spans.back().texel != texelX[k])
+            spans.push_back({texelX[k], static_cast<int>(k), static_cast<int>(k)});
+        ++spans.back().k1;
     }
+    const int shift = sse ? 2 * kWeightBits : kWeightBits;
     // Texels of one colour: per row, the vertical mix of each texel column's alpha once, then
     // per pixel the horizontal one.
     std::vector<std::uint32_t> mixed;
@@ -294,38 +367,46 @@ void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, 
         const std::uint8_t* row1 = rows.Row(bottom);
         std::uint32_t* px = TargetRow(target, y) + c.x0;
         if (alphaBlender) {
-            for (int x = firstTexel; x <= lastTexel; ++x) {
-                const std::uint32_t v = row0[4 * x + 3] * (kWeightOne - fh) + row1[4 * x + 3] * fh;
-                mixed[static_cast<std::size_t>(x)] = sse ? v : v >> kWeightBits;
-            }
-            const int shift = sse ? 2 * kWeightBits : kWeightBits;
-            for (int k = 0; k < columns; ++k) {
-                const auto x = static_cast<std::size_t>(texelX[static_cast<std::size_t>(k)]);
-                const std::uint32_t fw = weightX[static_cast<std::size_t>(k)];
-                alphaBlender->Put(px + k,
-                                  (mixed[x] * (kWeightOne - fw) + mixed[x + 1] * fw) >> shift);
+            MixAlphas(row0, row1, firstTexel, lastTexel, fh, sse, mixed.data());
+            for (const Span& s : spans) {
+                const std::uint32_t m0 = mixed[static_cast<std::size_t>(s.texel)];
+                const std::uint32_t m1 = mixed[static_cast<std::size_t>(s.texel) + 1];
+                // The horizontal mix lies between the two: the fainter bounds it from above.
+                if (mod.Clears((std::max(m0, m1) * kWeightOne) >> shift)) continue;
+                if (m0 == m1) {
+                    alphaBlender->Fill(px + s.k0, s.k1 - s.k0, (m0 * kWeightOne) >> shift);
+                    continue;
+                }
+                for (int k = s.k0; k < s.k1; ++k) {
+                    const std::uint32_t fw = weightX[static_cast<std::size_t>(k)];
+                    alphaBlender->Put(px + k, (m0 * (kWeightOne - fw) + m1 * fw) >> shift);
+                }
             }
             continue;
         }
-        auto sample = [&](std::size_t k) {
-            const std::uint8_t* p0 = row0 + 4 * texelX[k];
-            const std::uint8_t* p1 = row1 + 4 * texelX[k];
-            const std::uint32_t t00 = Load(p0), t01 = Load(p0 + 4), t10 = Load(p1),
-                                t11 = Load(p1 + 4);
-            if (t00 == t01 && t00 == t10 && t00 == t11) return t00;
-            return Sample(t00, t01, t10, t11, weightX[k], fh, sse);
-        };
         if (rows.IsUniform(top) && rows.IsUniform(bottom)) {
-            blender.Fill(px, columns, sample(0));
+            const std::uint32_t t0 = Load(row0 + 4 * texelX.front());
+            const std::uint32_t t1 = Load(row1 + 4 * texelX.front());
+            blender.Fill(px, columns, t0 == t1 ? t0 : Sample(t0, t0, t1, t1, 0, fh, sse));
             continue;
         }
-        for (int k = 0; k < columns; ++k) {
-            const std::uint8_t* p0 = row0 + 4 * texelX[static_cast<std::size_t>(k)];
-            const std::uint8_t* p1 = row1 + 4 * texelX[static_cast<std::size_t>(k)];
+        for (const Span& s : spans) {
+            const std::uint8_t* p0 = row0 + 4 * s.texel;
+            const std::uint8_t* p1 = row1 + 4 * s.texel;
             // The four texels' alphas bound the sample's: all too faint, nothing shows.
             const std::uint32_t most = std::max(std::max(p0[3], p0[7]), std::max(p1[3], p1[7]));
             if (mod.Clears(most)) continue;
-            blender.Put(px + k, sample(static_cast<std::size_t>(k)));
+            const std::uint32_t t00 = Load(p0), t01 = Load(p0 + 4), t10 = Load(p1),
+                                t11 = Load(p1 + 4);
+            // Columns alike: the sample does not depend on the weight across.
+            if (t00 == t01 && t10 == t11) {
+                blender.Fill(px + s.k0, s.k1 - s.k0,
+                             t00 == t10 ? t00 : Sample(t00, t01, t10, t11, 0, fh, sse));
+                continue;
+            }
+            for (int k = s.k0; k < s.k1; ++k)
+                blender.Put(px + k, Sample(t00, t01, t10, t11, weightX[static_cast<std::size_t>(k)],
+                                           fh, sse));
         }
     }
 }
