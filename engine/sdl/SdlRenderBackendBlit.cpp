@@ -158,6 +158,51 @@ std::uint32_t Over(std::uint32_t dst, std::uint32_t texel, const Mod& m) {
     return (dA << 24) | (dR << 16) | (dG << 8) | dB;
 }
 
+// Over on two pixels at once, every channel in a 16-bit lane (products of two bytes fit).
+// The same arithmetic without its one branch: multiplying by an alpha of 255 and dividing by
+// 255 changes nothing, and a texel that ends up clear leaves the pixel as it was.
+using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
+using Lanes8 = std::uint16_t __attribute__((vector_size(16)));
+
+Lanes8 Div255(Lanes8 x) { return (x + 1 + (x >> 8)) >> 8; }
+
+class PairOver {
+public:
+    explicit PairOver(const Mod& m) {
+        // Kept in the target's byte order (blue, green, red, alpha).
+        for (int i = 0; i < 8; i += 4) {
+            mod_[i] = static_cast<std::uint16_t>(m.b), mod_[i + 1] = static_cast<std::uint16_t>(m.g);
+            mod_[i + 2] = static_cast<std::uint16_t>(m.r);
+            mod_[i + 3] = static_cast<std::uint16_t>(m.a);
+        }
+    }
+    // Two RGBA texels from `texels` over the two pixels at `px`.
+    void Put(std::uint32_t* px, const void* texels) const {
+        Bytes8 raw, under;
+        std::memcpy(&raw, texels, sizeof raw);
+        std::memcpy(&under, px, sizeof under);
+        const Lanes8 full = {255, 255, 255, 255, 255, 255, 255, 255};
+        const Lanes8 rgba = __builtin_convertvector(raw, Lanes8);
+        Lanes8 s = Div255(__builtin_shufflevector(rgba, rgba, 2, 1, 0, 3, 6, 5, 4, 7) * mod_);
+        const Lanes8 alpha = __builtin_shufflevector(s, full, 3, 3, 3, 8, 7, 7, 7, 8);
+        const Lanes8 keep = full - __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7);
+        s = Div255(s * alpha) + Div255(__builtin_convertvector(under, Lanes8) * keep);
+        const Bytes8 out = __builtin_convertvector(s, Bytes8);
+        std::memcpy(px, &out, sizeof out);
+    }
+
+private:
+    Lanes8 mod_;
+};
+
+// `count` RGBA texels over as many pixels.
+void OverRun(std::uint32_t* px, const std::uint8_t* texels, int count, const Mod& m,
+             const PairOver& pair) {
+    int i = 0;
+    for (; i + 2 <= count; i += 2) pair.Put(px + i, texels + 4 * i);
+    for (; i < count; ++i) px[i] = Over(px[i], Load(texels + 4 * i), m);
+}
+
 // Blends texels over a run of pixels, remembering the last pixel's result: neighbours often
 // blend the same texel over the same colour.
 class Blender {
@@ -277,6 +322,7 @@ void BlendUnscaled(const BlitTarget& target, const RectBlit& b, const Clip& c, c
     }
     UniformRows rows(b);
     Blender blender(mod);
+    const PairOver pair(mod);
     for (int y = c.y0; y < c.y1; ++y) {
         const int sy = y - b.dstY;
         const std::uint8_t* src = rows.Row(sy) + 4 * (c.x0 - b.dstX);
@@ -289,7 +335,10 @@ void BlendUnscaled(const BlitTarget& target, const RectBlit& b, const Clip& c, c
         const int width = c.x1 - c.x0;
         for (int x = 0; x < width;) {
             x += ClearRun(src + 4 * x, width - x, shown);
-            for (; x < width && src[4 * x + 3] >= shown; ++x) blender.Put(px + x, Load(src + 4 * x));
+            int end = x;
+            while (end < width && src[4 * end + 3] >= shown) ++end;
+            OverRun(px + x, src + 4 * x, end - x, mod, pair);
+            x = end;
         }
     }
 }
@@ -299,20 +348,67 @@ struct Span {
     int texel, k0, k1;
 };
 
-// Each texel column's alpha mixed with the one below by the row's weight, as SDL's stretch
-// mixes them before it mixes across (the plain stretch rounds each mix down to 8 bits).
-void MixAlphas(const std::uint8_t* row0, const std::uint8_t* row1, int first, int last,
-               std::uint32_t fh, bool sse, std::uint32_t* mixed) {
-    const std::uint32_t up = kWeightOne - fh;
-    const int drop = sse ? 0 : kWeightBits;
-    int x = first;
-    for (; x + 4 <= last + 1; x += 4) {
-        const Quad32 v = (LoadQuad(row0 + 4 * x) >> 24) * up + (LoadQuad(row1 + 4 * x) >> 24) * fh;
-        const Quad32 out = v >> drop;
-        std::memcpy(mixed + x, &out, sizeof out);
+// The first texel column in [from, end) where either row's alpha reaches `firstShown`
+// (`end` when none does), four columns at a time.
+int NextShownColumn(const std::uint8_t* row0, const std::uint8_t* row1, int from, int end,
+                    std::uint32_t firstShown) {
+    const Quad32 limit = {firstShown, firstShown, firstShown, firstShown};
+    int x = from;
+    for (; x + 4 <= end; x += 4) {
+        const auto shows = ((LoadQuad(row0 + 4 * x) >> 24) >= limit) |
+                           ((LoadQuad(row1 + 4 * x) >> 24) >= limit);
+        std::uint64_t half[2];
+        std::memcpy(half, &shows, sizeof half);
+        if (half[0] | half[1]) break;
     }
-    for (; x <= last; ++x) mixed[x] = (row0[4 * x + 3] * up + row1[4 * x + 3] * fh) >> drop;
+    for (; x < end; ++x)
+        if (row0[4 * x + 3] >= firstShown || row1[4 * x + 3] >= firstShown) return x;
+    return end;
 }
+
+// Walks a row's spans whose four texels may show, jumping over the runs that cannot: the
+// sample's alpha is at most the largest of its texels'.
+class ShownSpans {
+public:
+    ShownSpans(const std::vector<Span>& spans, std::uint32_t firstShown)
+        : spans_(spans), firstShown_(firstShown) {
+        first_ = spans.front().texel;
+        end_ = spans.back().texel + 2;
+        // The first span at or after each texel column.
+        at_.resize(static_cast<std::size_t>(end_ - first_ + 1));
+        std::size_t i = 0;
+        for (int x = first_; x <= end_; ++x) {
+            while (i < spans.size() && spans[i].texel < x) ++i;
+            at_[static_cast<std::size_t>(x - first_)] = i;
+        }
+    }
+    // fn(span) for each span that may show, left to right.
+    template <class Fn>
+    void Walk(const std::uint8_t* row0, const std::uint8_t* row1, Fn&& fn) const {
+        auto shown = [&](int x) {
+            return row0[4 * x + 3] >= firstShown_ || row1[4 * x + 3] >= firstShown_;
+        };
+        std::size_t i = 0;
+        while (i < spans_.size()) {
+            const Span& s = spans_[i];
+            if (shown(s.texel) || shown(s.texel + 1)) {
+                fn(s);
+                ++i;
+                continue;
+            }
+            const int column = NextShownColumn(row0, row1, s.texel + 2, end_, firstShown_);
+            if (column == end_) return;
+            // The pair that ends at that column is the first that may show.
+            i = at_[static_cast<std::size_t>(column - 1 - first_)];
+        }
+    }
+
+private:
+    const std::vector<Span>& spans_;
+    std::uint32_t firstShown_;
+    int first_ = 0, end_ = 0;
+    std::vector<std::size_t> at_;
+};
 
 void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, const Mod& mod,
                     bool sse) {
@@ -338,17 +434,13 @@ void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, 
         ++spans.back().k1;
     }
     const int shift = sse ? 2 * kWeightBits : kWeightBits;
-    // Texels of one colour: per row, the vertical mix of each texel column's alpha once, then
-    // per pixel the horizontal one.
-    std::vector<std::uint32_t> mixed;
     std::optional<AlphaBlender> alphaBlender;
-    if (b.oneColour) {
-        mixed.resize(static_cast<std::size_t>(b.srcW));
-        alphaBlender.emplace(Load(b.source->At(b.srcX, b.srcY)), mod);
-    }
-    const int firstTexel = texelX.front(), lastTexel = texelX.back() + 1;
+    if (b.oneColour) alphaBlender.emplace(Load(b.source->At(b.srcX, b.srcY)), mod);
+    const ShownSpans walker(spans, mod.FirstShown());
     UniformRows rows(b);
     Blender blender(mod);
+    const PairOver pair(mod);
+    std::vector<std::uint32_t> samples(b.oneColour ? 0 : static_cast<std::size_t>(columns));
     for (int y = c.y0; y < c.y1; ++y) {
         const int j = y - b.dstY;
         int top = 0;
@@ -367,21 +459,22 @@ void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, 
         const std::uint8_t* row1 = rows.Row(bottom);
         std::uint32_t* px = TargetRow(target, y) + c.x0;
         if (alphaBlender) {
-            MixAlphas(row0, row1, firstTexel, lastTexel, fh, sse, mixed.data());
-            for (const Span& s : spans) {
-                const std::uint32_t m0 = mixed[static_cast<std::size_t>(s.texel)];
-                const std::uint32_t m1 = mixed[static_cast<std::size_t>(s.texel) + 1];
-                // The horizontal mix lies between the two: the fainter bounds it from above.
-                if (mod.Clears((std::max(m0, m1) * kWeightOne) >> shift)) continue;
-                if (m0 == m1) {
-                    alphaBlender->Fill(px + s.k0, s.k1 - s.k0, (m0 * kWeightOne) >> shift);
-                    continue;
-                }
-                for (int k = s.k0; k < s.k1; ++k) {
-                    const std::uint32_t fw = weightX[static_cast<std::size_t>(k)];
-                    alphaBlender->Put(px + k, (m0 * (kWeightOne - fw) + m1 * fw) >> shift);
-                }
-            }
+            const std::uint32_t up = kWeightOne - fh;
+            const int drop = sse ? 0 : kWeightBits;
+            auto mix = [&](int x) { return (row0[4 * x + 3] * up + row1[4 * x + 3] * fh) >> drop; };
+            walker.Walk(
+                row0, row1,
+                [&](const Span& s) {
+                    const std::uint32_t m0 = mix(s.texel), m1 = mix(s.texel + 1);
+                    if (m0 == m1) {
+                        alphaBlender->Fill(px + s.k0, s.k1 - s.k0, (m0 * kWeightOne) >> shift);
+                        return;
+                    }
+                    for (int k = s.k0; k < s.k1; ++k) {
+                        const std::uint32_t fw = weightX[static_cast<std::size_t>(k)];
+                        alphaBlender->Put(px + k, (m0 * (kWeightOne - fw) + m1 * fw) >> shift);
+                    }
+                });
             continue;
         }
         if (rows.IsUniform(top) && rows.IsUniform(bottom)) {
@@ -390,24 +483,36 @@ void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, 
             blender.Fill(px, columns, t0 == t1 ? t0 : Sample(t0, t0, t1, t1, 0, fh, sse));
             continue;
         }
-        for (const Span& s : spans) {
-            const std::uint8_t* p0 = row0 + 4 * s.texel;
-            const std::uint8_t* p1 = row1 + 4 * s.texel;
-            // The four texels' alphas bound the sample's: all too faint, nothing shows.
-            const std::uint32_t most = std::max(std::max(p0[3], p0[7]), std::max(p1[3], p1[7]));
-            if (mod.Clears(most)) continue;
-            const std::uint32_t t00 = Load(p0), t01 = Load(p0 + 4), t10 = Load(p1),
-                                t11 = Load(p1 + 4);
-            // Columns alike: the sample does not depend on the weight across.
-            if (t00 == t01 && t10 == t11) {
-                blender.Fill(px + s.k0, s.k1 - s.k0,
-                             t00 == t10 ? t00 : Sample(t00, t01, t10, t11, 0, fh, sse));
-                continue;
-            }
-            for (int k = s.k0; k < s.k1; ++k)
-                blender.Put(px + k, Sample(t00, t01, t10, t11, weightX[static_cast<std::size_t>(k)],
-                                           fh, sse));
-        }
+        // The row's samples, blended a run of neighbouring spans that may show at a time.
+        int run = 0, end = 0;
+        auto flush = [&] {
+            OverRun(px + run, reinterpret_cast<const std::uint8_t*>(samples.data() + run),
+                    end - run, mod, pair);
+        };
+        walker.Walk(
+            row0, row1,
+            [&](const Span& s) {
+                if (s.k0 != end) {
+                    flush();
+                    run = s.k0;
+                }
+                end = s.k1;
+                const std::uint8_t* p0 = row0 + 4 * s.texel;
+                const std::uint8_t* p1 = row1 + 4 * s.texel;
+                const std::uint32_t t00 = Load(p0), t01 = Load(p0 + 4), t10 = Load(p1),
+                                    t11 = Load(p1 + 4);
+                std::uint32_t* out = samples.data();
+                // Columns alike: the sample does not depend on the weight across.
+                if (t00 == t01 && t10 == t11) {
+                    std::fill(out + s.k0, out + s.k1,
+                              t00 == t10 ? t00 : Sample(t00, t01, t10, t11, 0, fh, sse));
+                    return;
+                }
+                for (int k = s.k0; k < s.k1; ++k)
+                    out[k] =
+                        Sample(t00, t01, t10, t11, weightX[static_cast<std::size_t>(k)], fh, sse);
+            });
+        flush();
     }
 }
 
