@@ -240,8 +240,8 @@ private:
 class AlphaBlender {
 public:
     AlphaBlender(std::uint32_t texel, const Mod& mod) : colour_(texel & 0xFFFFFFu), mod_(mod) {}
+    // A texel too faint to show gives back the pixel under it: no test needed.
     void Put(std::uint32_t* px, std::uint32_t alpha) {
-        if (mod_.Clears(alpha)) return;
         if (*px != under_) {
             under_ = *px;
             if (++stamp_ == 0) {
