@@ -24,6 +24,11 @@ struct RenderVertex {
 
 enum class TextAlign { Left, Center, Right };
 
+// Whole output pixels: x0 <= x < x1, y0 <= y < y1.
+struct PixelRect {
+    int x0, y0, x1, y1;
+};
+
 // An offscreen picture to draw into; made by the back-end that draws into it and only valid
 // with that back-end.
 class RenderTarget {
@@ -49,6 +54,12 @@ public:
                                std::span<const int> indices) = 0;
     // Shows the frame drawn on the screen.
     virtual void Present() = 0;
+    // Whether the back-end gains from knowing, before each draw of a pass, which pixels the
+    // rest of the pass covers opaquely (it blends on the processor).
+    virtual bool WantsCovers() const { return false; }
+    // Pixels that what the pass draws after the next DrawTriangles covers with opaque
+    // pictures: that draw may leave them alone. Kept until the next call; empty ends it.
+    virtual void SetCovers(std::span<const PixelRect> covers) { (void)covers; }
 
     // The text in white on transparent pixels, `pixelSize` pixels to the em; lines split at
     // '\n' and aligned among themselves. Empty when there is nothing to draw. The scene

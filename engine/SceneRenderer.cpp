@@ -206,6 +206,9 @@ void SceneRenderer::BeginPass(Color clear) {
     batchVertex_ = batchIndex_ = 0;
     clearColor_ = clear;
     clearPending_ = true;
+    wantCovers_ = backend_.WantsCovers();
+    covers_.clear();
+    coverBatches_.clear();
     outputWidth_ = static_cast<float>(backend_.OutputWidth());
     outputHeight_ = static_cast<float>(backend_.OutputHeight());
     deferred_.clear();
@@ -337,6 +340,11 @@ void SceneRenderer::DrawImage(const Image& image, const Affine& toPixels, Color 
         for (int j = 0; j < 4; ++j)
             for (int i = 0; i < 4; ++i)
                 vertices_.push_back({toPixels.Apply({xs[i], ys[j]}), color, {us[i], vs[j]}});
+        if (wantCovers_)
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i)
+                    NoteCover(toPixels.Apply({xs[i], ys[j]}), toPixels.Apply({xs[i + 1], ys[j + 1]}),
+                              {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, color, toPixels);
         // Each cell from its top-left corner, as Quad orders them.
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i) {
@@ -528,13 +536,56 @@ void SceneRenderer::Quad(const Affine& toPixels, Vec2 p0, Vec2 p1, Vec2 uv0, Vec
         vertices_.clear();
         indices_.clear();
         batchVertex_ = batchIndex_ = 0;
+        covers_.clear();
+        coverBatches_.clear();
     }
+    if (wantCovers_) NoteCover(corners[0], corners[2], uv0, uv1, color, toPixels);
     const int first = static_cast<int>(vertices_.size() - batchVertex_);
     vertices_.push_back({corners[0], color, {uv0.x, uv1.y}});
     vertices_.push_back({corners[1], color, {uv1.x, uv1.y}});
     vertices_.push_back({corners[2], color, {uv1.x, uv0.y}});
     vertices_.push_back({corners[3], color, {uv0.x, uv0.y}});
     indices_.insert(indices_.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+}
+
+void SceneRenderer::NoteCover(Vec2 a, Vec2 b, Vec2 uv0, Vec2 uv1, Color color,
+                              const Affine& toPixels) {
+    if (color.a < 1 || toPixels.b != 0 || toPixels.c != 0) return;
+    // A pixel short on every side: however the back-end rounds the corners, it fills these.
+    const int x0 = static_cast<int>(std::ceil(std::min(a.x, b.x))) + 1;
+    const int y0 = static_cast<int>(std::ceil(std::min(a.y, b.y))) + 1;
+    const int x1 = static_cast<int>(std::floor(std::max(a.x, b.x))) - 1;
+    const int y1 = static_cast<int>(std::floor(std::max(a.y, b.y))) - 1;
+    const PixelRect r{std::max(x0, 0), std::max(y0, 0),
+                      std::min(x1, static_cast<int>(outputWidth_)),
+                      std::min(y1, static_cast<int>(outputHeight_))};
+    if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
+    if (batchTexture_) {
+        // A picture the back-end refuses to draw covers nothing.
+        const PixelBuffer& p = batchTexture_->Pixels();
+        if (p.width <= 0 || p.height <= 0 ||
+            p.rgba.size() != static_cast<std::size_t>(p.width) * p.height * 4)
+            return;
+    }
+    if (batchTexture_ && !batchTexture_->IsOpaque()) {
+        // The texels it samples, and one more on each side for the rounding of either way of
+        // sampling them, must all be opaque.
+        const PixelBuffer& p = batchTexture_->Pixels();
+        const float w = static_cast<float>(p.width), h = static_cast<float>(p.height);
+        const int tx0 = std::max(0, static_cast<int>(std::floor(std::min(uv0.x, uv1.x) * w)) - 1);
+        const int ty0 = std::max(0, static_cast<int>(std::floor(std::min(uv0.y, uv1.y) * h)) - 1);
+        const int tx1 =
+            std::min(p.width, static_cast<int>(std::ceil(std::max(uv0.x, uv1.x) * w)) + 1);
+        const int ty1 =
+            std::min(p.height, static_cast<int>(std::ceil(std::max(uv0.y, uv1.y) * h)) + 1);
+        constexpr int kMostTexelsLooked = 1 << 14;
+        if (tx0 >= tx1 || ty0 >= ty1 || (tx1 - tx0) * (ty1 - ty0) > kMostTexelsLooked) return;
+        for (int y = ty0; y < ty1; ++y)
+            for (int x = tx0; x < tx1; ++x)
+                if (p.At(x, y)[3] != 255) return;
+    }
+    covers_.push_back(r);
+    coverBatches_.push_back(batches_.size());  // the batch being filled
 }
 
 void SceneRenderer::CloseBatch() {
@@ -553,13 +604,22 @@ void SceneRenderer::EndPass() {
     clearPending_ = false;
     const std::span<const RenderVertex> vertices(vertices_);
     const std::span<const int> indices(indices_);
-    for (const Batch& b : batches_) {
+    std::size_t later = 0;  // the first cover of a later batch
+    for (std::size_t i = 0; i < batches_.size(); ++i) {
+        const Batch& b = batches_[i];
+        if (wantCovers_) {
+            while (later < covers_.size() && coverBatches_[later] <= i) ++later;
+            backend_.SetCovers(std::span<const PixelRect>(covers_).subspan(later));
+        }
         backend_.DrawTriangles(b.texture,
                                vertices.subspan(b.firstVertex, b.vertexEnd - b.firstVertex),
                                indices.subspan(b.firstIndex, b.indexEnd - b.firstIndex));
         ++stats_.drawCalls;
         stats_.triangles += static_cast<int>((b.indexEnd - b.firstIndex) / 3);
     }
+    if (wantCovers_) backend_.SetCovers({});
+    covers_.clear();
+    coverBatches_.clear();
     batches_.clear();
     vertices_.clear();
     indices_.clear();

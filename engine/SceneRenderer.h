@@ -157,6 +157,9 @@ private:
     // Whether the quad's corners (output pixels) all lie beyond one edge of the output.
     bool OutsideOutput(const Vec2 (&corners)[4]) const;
     bool CoversOutput(const Vec2 (&corners)[4], const Affine& toPixels, Color color) const;
+    // For a back-end that wants them: the whole pixels an unturned rectangle with corners a and
+    // b covers opaquely, hidden from whatever earlier batches draw there.
+    void NoteCover(Vec2 a, Vec2 b, Vec2 uv0, Vec2 uv1, Color color, const Affine& toPixels);
 
     World& world_;
     RenderBackend& backend_;
@@ -179,6 +182,9 @@ private:
     std::size_t batchVertex_ = 0, batchIndex_ = 0;
     Color clearColor_{};
     bool clearPending_ = false;
+    bool wantCovers_ = false;
+    std::vector<PixelRect> covers_;
+    std::vector<std::size_t> coverBatches_;  // the batch each cover belongs to
     float outputWidth_ = 0, outputHeight_ = 0;
     std::vector<Deferred> deferred_;
     FrameStats stats_;

@@ -482,7 +482,8 @@ TEST(SdlRenderBackendTest, ItsOwnRectangleBlendsMatchSdlToTheByte) {
         Vec2 at, size;
         Color color;
         int texture;  // 0 mottled, 1 one colour, 2 row gradient, 3 sliced mottled, 4 and 5
-                      // mottled and one colour in blocks
+                      // mottled and one colour in blocks, 6 opaque mottled, 7 sliced with clear
+                      // corners, 8 none
     };
     struct Case {
         const char* name;
@@ -505,6 +506,17 @@ TEST(SdlRenderBackendTest, ItsOwnRectangleBlendsMatchSdlToTheByte) {
          {{{0, 0}, {170, 150}, tint, 4}, {{200, 0}, {130, 110}, {0.2f, 0.9f, 1, 0.3f}, 4},
           {{0, 300}, {230, 190}, {1, 1, 1, 0.6f}, 5}, {{300, 300}, {700, 600}, faintGold, 5}}},
         {"patches shrunk", {{{0, 0}, {23, 17}, tint, 4}, {{40, 0}, {19, 29}, tint, 5}}},
+        // What opaque pictures drawn later cover is left out; what shows past their edges, or
+        // through a faint or clear part, is not.
+        {"under opaque pictures",
+         {{{0, 0}, {500, 400}, faintGold, 1},
+          {{0, 0}, {400, 300}, tint, 0},
+          {{-200, 250}, {300, 200}, tint, 2},
+          {{37.3f, 20.6f}, {150.4f, 100.2f}, tint, 6},
+          {{-150.5f, -40.5f}, {90.5f, 60.5f}, {0.3f, 0.2f, 0.9f, 1}, 8},
+          {{150, 140}, {180, 120}, tint, 7},
+          {{-60, 90}, {80, 80}, {1, 1, 1, 0.9f}, 6},
+          {{120, -90}, {70, 60}, tint, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -512,18 +524,25 @@ TEST(SdlRenderBackendTest, ItsOwnRectangleBlendsMatchSdlToTheByte) {
         auto mottled = MottledTexture(17, 13, false, 7);
         auto sliced = Sprite::FromTexture(mottled);
         sliced->borderLeft = sliced->borderRight = sliced->borderTop = sliced->borderBottom = 4;
+        PixelBuffer solid = MottledTexture(17, 13, false, 5)->Pixels();
+        for (std::size_t i = 3; i < solid.rgba.size(); i += 4) solid.rgba[i] = 255;
+        auto opaque = std::make_shared<Texture>(solid, "opaque");
+        for (auto [x, y] : {std::pair{0, 0}, {16, 0}, {0, 12}, {16, 12}}) solid.At(x, y)[3] = 0;
+        auto framed = Sprite::FromTexture(std::make_shared<Texture>(std::move(solid), "framed"));
+        framed->borderLeft = framed->borderRight = framed->borderTop = framed->borderBottom = 4;
         const std::shared_ptr<Sprite> sprites[] = {
             Sprite::FromTexture(mottled), Sprite::FromTexture(MottledTexture(23, 19, true, 9)),
             Sprite::FromTexture(RowGradient()), sliced,
             Sprite::FromTexture(MottledTexture(40, 36, false, 11, 5)),
-            Sprite::FromTexture(MottledTexture(40, 36, true, 13, 6))};
+            Sprite::FromTexture(MottledTexture(40, 36, true, 13, 6)),
+            Sprite::FromTexture(opaque), framed, nullptr};
         // Something to blend over that is not one colour.
         scene.AddImage("under", nullptr, {0, 0}, {700, 1200}, {1, 1, 1, 1},
                        Sprite::FromTexture(MottledTexture(31, 29, false, 3)));
         for (const Picture& p : c.pictures) {
             Image& image =
                 scene.AddImage("picture", nullptr, p.at, p.size, p.color, sprites[p.texture]);
-            if (p.texture == 3) image.SetType(Image::Type::Sliced);
+            if (p.texture == 3 || p.texture == 7) image.SetType(Image::Type::Sliced);
         }
         const std::uint64_t before = scene.backend->OwnBlitCount();
         const PixelBuffer own = scene.Frame();

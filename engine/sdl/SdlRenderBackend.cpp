@@ -464,7 +464,7 @@ void SdlRenderBackend::DrawOnSurface(Texture& texture, std::span<const int> indi
                 ++ownBlitCount_;
                 BlendRect({static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch,
                            surface_->w, surface_->h},
-                          blit, math);
+                          blit, math, covers_);
             } else {
                 run.insert(run.end(), prev, prev + 3);
                 run.insert(run.end(), k, k + 3);

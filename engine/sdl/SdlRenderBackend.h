@@ -67,6 +67,8 @@ public:
     void DrawTriangles(Texture* texture, std::span<const RenderVertex> vertices,
                        std::span<const int> indices) override;
     void Present() override;
+    bool WantsCovers() const override { return surface_ && ownBlits_ && !currentTarget_; }
+    void SetCovers(std::span<const PixelRect> covers) override { covers_ = covers; }
     PixelBuffer RenderText(const std::string& text, int pixelSize, bool bold,
                            TextAlign align) override;
     int TextWidth(const std::string& text, int pixelSize, bool bold) override;
@@ -141,6 +143,7 @@ private:
     std::vector<std::weak_ptr<Slot>> slots_;
     std::vector<SDL_Vertex> sdlVertices_;
     std::vector<int> sdlRun_;
+    std::span<const PixelRect> covers_;  // the scene renderer's, for the draw under way
     bool ownBlits_ = true;
     std::uint64_t ownBlitCount_ = 0;
     int errorsReported_ = 0;

@@ -305,18 +305,52 @@ std::uint32_t* TargetRow(const BlitTarget& t, int y) {
                                             static_cast<std::ptrdiff_t>(y) * t.pitchBytes);
 }
 
-void BlendUnscaled(const BlitTarget& target, const RectBlit& b, const Clip& c, const Mod& mod) {
+// The parts of a rectangle's rows that nothing drawn later covers opaquely: only they are drawn.
+class Uncovered {
+public:
+    Uncovered(std::span<const PixelRect> covers, const Clip& c) : c_(c) {
+        for (const PixelRect& r : covers) {
+            const Clip cut{std::max(r.x0, c.x0), std::max(r.y0, c.y0), std::min(r.x1, c.x1),
+                           std::min(r.y1, c.y1)};
+            if (cut.Empty()) continue;
+            if (cut.x0 == c.x0 && cut.y0 == c.y0 && cut.x1 == c.x1 && cut.y1 == c.y1) all_ = true;
+            cuts_.push_back(cut);
+        }
+        std::sort(cuts_.begin(), cuts_.end(), [](const Clip& a, const Clip& b) { return a.x0 < b.x0; });
+    }
+    bool All() const { return all_; }
+    // fn(from, to) for each uncovered run of row y, in columns counted from the clip's left.
+    template <class Fn>
+    void Row(int y, Fn&& fn) const {
+        int x = c_.x0;
+        for (const Clip& cut : cuts_) {
+            if (y < cut.y0 || y >= cut.y1) continue;
+            if (cut.x0 > x) fn(x - c_.x0, cut.x0 - c_.x0);
+            x = std::max(x, cut.x1);
+        }
+        if (x < c_.x1) fn(x - c_.x0, c_.x1 - c_.x0);
+    }
+
+private:
+    Clip c_;
+    std::vector<Clip> cuts_;
+    bool all_ = false;
+};
+
+[[gnu::flatten]] void BlendUnscaled(const BlitTarget& target, const RectBlit& b, const Clip& c, const Mod& mod,
+                   const Uncovered& open) {
+    const std::uint32_t shown = mod.FirstShown();
     if (b.oneColour) {
         AlphaBlender blender(Load(b.source->At(b.srcX, b.srcY)), mod);
-        const std::uint32_t shown = mod.FirstShown();
-        const int width = c.x1 - c.x0;
         for (int y = c.y0; y < c.y1; ++y) {
             const std::uint8_t* src = b.source->At(b.srcX + c.x0 - b.dstX, b.srcY + y - b.dstY);
             std::uint32_t* px = TargetRow(target, y) + c.x0;
-            for (int x = 0; x < width;) {
-                x += ClearRun(src + 4 * x, width - x, shown);
-                for (; x < width && src[4 * x + 3] >= shown; ++x) blender.Put(px + x, src[4 * x + 3]);
-            }
+            open.Row(y, [&](int from, int to) {
+                for (int x = from; x < to;) {
+                    x += ClearRun(src + 4 * x, to - x, shown);
+                    for (; x < to && src[4 * x + 3] >= shown; ++x) blender.Put(px + x, src[4 * x + 3]);
+                }
+            });
         }
         return;
     }
@@ -327,19 +361,20 @@ void BlendUnscaled(const BlitTarget& target, const RectBlit& b, const Clip& c, c
         const int sy = y - b.dstY;
         const std::uint8_t* src = rows.Row(sy) + 4 * (c.x0 - b.dstX);
         std::uint32_t* px = TargetRow(target, y) + c.x0;
-        if (rows.IsUniform(sy)) {
-            blender.Fill(px, c.x1 - c.x0, Load(src));
-            continue;
-        }
-        const std::uint32_t shown = mod.FirstShown();
-        const int width = c.x1 - c.x0;
-        for (int x = 0; x < width;) {
-            x += ClearRun(src + 4 * x, width - x, shown);
-            int end = x;
-            while (end < width && src[4 * end + 3] >= shown) ++end;
-            OverRun(px + x, src + 4 * x, end - x, mod, pair);
-            x = end;
-        }
+        const bool uniform = rows.IsUniform(sy);
+        open.Row(y, [&](int from, int to) {
+            if (uniform) {
+                blender.Fill(px + from, to - from, Load(src));
+                return;
+            }
+            for (int x = from; x < to;) {
+                x += ClearRun(src + 4 * x, to - x, shown);
+                int end = x;
+                while (end < to && src[4 * end + 3] >= shown) ++end;
+                OverRun(px + x, src + 4 * x, end - x, mod, pair);
+                x = end;
+            }
+        });
     }
 }
 
@@ -374,25 +409,27 @@ public:
         : spans_(spans), firstShown_(firstShown) {
         first_ = spans.front().texel;
         end_ = spans.back().texel + 2;
-        // The first span at or after each texel column.
         at_.resize(static_cast<std::size_t>(end_ - first_ + 1));
         std::size_t i = 0;
         for (int x = first_; x <= end_; ++x) {
             while (i < spans.size() && spans[i].texel < x) ++i;
             at_[static_cast<std::size_t>(x - first_)] = i;
         }
+        for (std::size_t k = 0; k < spans.size(); ++k)
+            spanOf_.insert(spanOf_.end(), static_cast<std::size_t>(spans[k].k1 - spans[k].k0), k);
     }
-    // fn(span) for each span that may show, left to right.
+    // fn(span) for each span that may show, left to right, cut to the columns [from, to).
     template <class Fn>
-    void Walk(const std::uint8_t* row0, const std::uint8_t* row1, Fn&& fn) const {
+    void Walk(const std::uint8_t* row0, const std::uint8_t* row1, int from, int to, Fn&& fn) const {
         auto shown = [&](int x) {
             return row0[4 * x + 3] >= firstShown_ || row1[4 * x + 3] >= firstShown_;
         };
-        std::size_t i = 0;
+        std::size_t i = spanOf_[static_cast<std::size_t>(from)];
         while (i < spans_.size()) {
             const Span& s = spans_[i];
+            if (s.k0 >= to) return;
             if (shown(s.texel) || shown(s.texel + 1)) {
-                fn(s);
+                fn(Span{s.texel, std::max(s.k0, from), std::min(s.k1, to)});
                 ++i;
                 continue;
             }
@@ -407,11 +444,12 @@ private:
     const std::vector<Span>& spans_;
     std::uint32_t firstShown_;
     int first_ = 0, end_ = 0;
-    std::vector<std::size_t> at_;
+    std::vector<std::size_t> at_;      // the first span at or after each texel column
+    std::vector<std::size_t> spanOf_;  // the span of each column
 };
 
-void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, const Mod& mod,
-                    bool sse) {
+[[gnu::flatten]] void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, const Mod& mod,
+                    bool sse, const Uncovered& open) {
     const Axis ax = ScalerData(b.srcW, b.dstW), ay = ScalerData(b.srcH, b.dstH);
     // Where each visible column samples: its left texel and the weight of the right one.
     const int columns = c.x1 - c.x0;
@@ -462,9 +500,8 @@ void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, 
             const std::uint32_t up = kWeightOne - fh;
             const int drop = sse ? 0 : kWeightBits;
             auto mix = [&](int x) { return (row0[4 * x + 3] * up + row1[4 * x + 3] * fh) >> drop; };
-            walker.Walk(
-                row0, row1,
-                [&](const Span& s) {
+            open.Row(y, [&](int from, int to) {
+                walker.Walk(row0, row1, from, to, [&](const Span& s) {
                     const std::uint32_t m0 = mix(s.texel), m1 = mix(s.texel + 1);
                     if (m0 == m1) {
                         alphaBlender->Fill(px + s.k0, s.k1 - s.k0, (m0 * kWeightOne) >> shift);
@@ -475,12 +512,14 @@ void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, 
                         alphaBlender->Put(px + k, (m0 * (kWeightOne - fw) + m1 * fw) >> shift);
                     }
                 });
+            });
             continue;
         }
         if (rows.IsUniform(top) && rows.IsUniform(bottom)) {
             const std::uint32_t t0 = Load(row0 + 4 * texelX.front());
             const std::uint32_t t1 = Load(row1 + 4 * texelX.front());
-            blender.Fill(px, columns, t0 == t1 ? t0 : Sample(t0, t0, t1, t1, 0, fh, sse));
+            const std::uint32_t texel = t0 == t1 ? t0 : Sample(t0, t0, t1, t1, 0, fh, sse);
+            open.Row(y, [&](int from, int to) { blender.Fill(px + from, to - from, texel); });
             continue;
         }
         // The row's samples, blended a run of neighbouring spans that may show at a time.
@@ -489,9 +528,8 @@ void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, 
             OverRun(px + run, reinterpret_cast<const std::uint8_t*>(samples.data() + run),
                     end - run, mod, pair);
         };
-        walker.Walk(
-            row0, row1,
-            [&](const Span& s) {
+        open.Row(y, [&](int from, int to) {
+            walker.Walk(row0, row1, from, to, [&](const Span& s) {
                 if (s.k0 != end) {
                     flush();
                     run = s.k0;
@@ -512,6 +550,7 @@ void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, 
                     out[k] =
                         Sample(t00, t01, t10, t11, weightX[static_cast<std::size_t>(k)], fh, sse);
             });
+        });
         flush();
     }
 }
@@ -539,14 +578,17 @@ bool CanBlendRect(const RectBlit& b, StretchMath math) {
            b.dstH <= std::numeric_limits<std::uint16_t>::max();
 }
 
-void BlendRect(const BlitTarget& target, const RectBlit& b, StretchMath math) {
+void BlendRect(const BlitTarget& target, const RectBlit& b, StretchMath math,
+               std::span<const PixelRect> covers) {
     const Clip c = ClipTo(target, b);
     if (c.Empty()) return;
+    const Uncovered open(covers, c);
+    if (open.All()) return;
     const Mod mod{b.r, b.g, b.b, b.a};
     if (b.srcW == b.dstW && b.srcH == b.dstH)
-        BlendUnscaled(target, b, c, mod);
+        BlendUnscaled(target, b, c, mod, open);
     else
-        BlendStretched(target, b, c, mod, math == StretchMath::Sse2);
+        BlendStretched(target, b, c, mod, math == StretchMath::Sse2, open);
 }
 
 }  // namespace engine::sdl

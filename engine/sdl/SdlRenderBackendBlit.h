@@ -3,9 +3,11 @@
 // byte, but only over the part that shows and without the stretched copy SDL makes first.
 #pragma once
 
+#include "engine/RenderBackend.h"
 #include "engine/Texture.h"
 
 #include <cstdint>
+#include <span>
 
 namespace engine::sdl {
 
@@ -33,7 +35,9 @@ struct RectBlit {
 bool CanBlendRect(const RectBlit& blit, StretchMath math);
 
 // The rectangle blended over `target`, clipped to it; pixels the source leaves clear are not
-// touched. Call only when CanBlendRect.
-void BlendRect(const BlitTarget& target, const RectBlit& blit, StretchMath math);
+// touched, nor those inside `covers` (what is drawn over them later hides them). Call only
+// when CanBlendRect.
+void BlendRect(const BlitTarget& target, const RectBlit& blit, StretchMath math,
+               std::span<const PixelRect> covers = {});
 
 }  // namespace engine::sdl
