@@ -506,6 +506,15 @@ TEST(SdlRenderBackendTest, ItsOwnRectangleBlendsMatchSdlToTheByte) {
          {{{0, 0}, {170, 150}, tint, 4}, {{200, 0}, {130, 110}, {0.2f, 0.9f, 1, 0.3f}, 4},
           {{0, 300}, {230, 190}, {1, 1, 1, 0.6f}, 5}, {{300, 300}, {700, 600}, faintGold, 5}}},
         {"patches shrunk", {{{0, 0}, {23, 17}, tint, 4}, {{40, 0}, {19, 29}, tint, 5}}},
+        // One picture stretched alike again and again (one batch): later ones reuse the first
+        // stretch, also partly off the screen; another size of it is stretched anew.
+        {"one picture stretched alike again",
+         {{{-100, 0}, {90, 70}, tint, 0},
+          {{-40, 30}, {90, 70}, {0.2f, 0.9f, 1, 0.7f}, 0},
+          {{0, 50}, {90, 70}, {1, 0.5f, 0.2f, 1}, 0},
+          {{-330, 500}, {90, 70}, {0.5f, 0.5f, 1, 1}, 0},
+          {{100, 0}, {90, 71}, tint, 0},
+          {{150, 0}, {91, 70}, tint, 0}}},
         // What opaque pictures drawn later cover is left out; what shows past their edges, or
         // through a faint or clear part, is not.
         {"under opaque pictures",

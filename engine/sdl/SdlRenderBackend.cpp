@@ -378,6 +378,7 @@ void SdlRenderBackend::DrawOnSurface(Texture& texture, std::span<const int> indi
     const PixelBuffer& pixels = texture.Pixels();
     const float texW = static_cast<float>(pixels.width), texH = static_cast<float>(pixels.height);
     const StretchMath math = SdlStretchMath();
+    StretchCache stretched{&pixels, {}};  // the texture stays as it is for this call
     std::vector<int>& run = sdlRun_;
     run.clear();
     auto flushRun = [&] {
@@ -464,7 +465,7 @@ void SdlRenderBackend::DrawOnSurface(Texture& texture, std::span<const int> indi
                 ++ownBlitCount_;
                 BlendRect({static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch,
                            surface_->w, surface_->h},
-                          blit, math, covers_);
+                          blit, math, covers_, &stretched);
             } else {
                 run.insert(run.end(), prev, prev + 3);
                 run.insert(run.end(), k, k + 3);

@@ -378,6 +378,30 @@ private:
     }
 }
 
+// Where destination column i of the stretch samples: its left texel and the right one's weight.
+struct Column {
+    int texel;
+    std::uint32_t weight;
+};
+Column ColumnAt(const Axis& ax, const RectBlit& b, int i) {
+    if (i < ax.leftPad) return {0, 0};
+    if (i >= b.dstW - ax.rightPad) return {b.srcW - 2, kWeightOne};
+    const int fp = ax.start + i * ax.step;
+    return {IndexOf(fp), WeightOf(fp)};
+}
+
+// Which texel rows destination row j mixes, and the lower one's weight.
+struct RowPair {
+    int top, bottom;
+    std::uint32_t weight;
+};
+RowPair RowAt(const Axis& ay, const RectBlit& b, int j) {
+    if (j < ay.leftPad) return {0, 0, 0};
+    if (j > b.dstH - 1 - ay.rightPad) return {b.srcH - 1, b.srcH - 1, 0};
+    const int fp = ay.start + j * ay.step;
+    return {IndexOf(fp), IndexOf(fp) + 1, WeightOf(fp)};
+}
+
 // The columns that sample the same pair of texel columns, left to right.
 struct Span {
     int texel, k0, k1;
@@ -457,16 +481,9 @@ private:
     std::vector<std::uint32_t> weightX(static_cast<std::size_t>(columns));
     std::vector<Span> spans;
     for (int x = c.x0; x < c.x1; ++x) {
-        const int i = x - b.dstX;
         const auto k = static_cast<std::size_t>(x - c.x0);
-        if (i < ax.leftPad) {
-            texelX[k] = 0, weightX[k] = 0;
-        } else if (i >= b.dstW - ax.rightPad) {
-            texelX[k] = b.srcW - 2, weightX[k] = kWeightOne;
-        } else {
-            const int fp = ax.start + i * ax.step;
-            texelX[k] = IndexOf(fp), weightX[k] = WeightOf(fp);
-        }
+        const Column at = ColumnAt(ax, b, x - b.dstX);
+        texelX[k] = at.texel, weightX[k] = at.weight;
         if (spans.empty() || spans.back().texel != texelX[k])
             spans.push_back({texelX[k], static_cast<int>(k), static_cast<int>(k)});
         ++spans.back().k1;
@@ -480,19 +497,9 @@ private:
     const PairOver pair(mod);
     std::vector<std::uint32_t> samples(b.oneColour ? 0 : static_cast<std::size_t>(columns));
     for (int y = c.y0; y < c.y1; ++y) {
-        const int j = y - b.dstY;
-        int top = 0;
-        std::uint32_t fh = 0;
-        bool next = false;
-        if (j < ay.leftPad) {
-            top = 0;
-        } else if (j > b.dstH - 1 - ay.rightPad) {
-            top = b.srcH - 1;
-        } else {
-            const int fp = ay.start + j * ay.step;
-            top = IndexOf(fp), fh = WeightOf(fp), next = true;
-        }
-        const int bottom = next ? top + 1 : top;
+        const RowPair mixed = RowAt(ay, b, y - b.dstY);
+        const int top = mixed.top, bottom = mixed.bottom;
+        const std::uint32_t fh = mixed.weight;
         const std::uint8_t* row0 = rows.Row(top);
         const std::uint8_t* row1 = rows.Row(bottom);
         std::uint32_t* px = TargetRow(target, y) + c.x0;
@@ -555,6 +562,48 @@ private:
     }
 }
 
+// The whole rectangle stretched as SDL stretches it, without blending.
+PixelBuffer StretchInto(const RectBlit& b, bool sse) {
+    const Axis ax = ScalerData(b.srcW, b.dstW), ay = ScalerData(b.srcH, b.dstH);
+    std::vector<Column> columns(static_cast<std::size_t>(b.dstW));
+    for (int i = 0; i < b.dstW; ++i) columns[static_cast<std::size_t>(i)] = ColumnAt(ax, b, i);
+    PixelBuffer out(b.dstW, b.dstH);
+    for (int j = 0; j < b.dstH; ++j) {
+        const RowPair rows = RowAt(ay, b, j);
+        const std::uint8_t* row0 = b.source->At(b.srcX, b.srcY + rows.top);
+        const std::uint8_t* row1 = b.source->At(b.srcX, b.srcY + rows.bottom);
+        std::uint8_t* to = out.At(0, j);
+        for (const Column& at : columns) {
+            const std::uint32_t t00 = Load(row0 + 4 * at.texel), t01 = Load(row0 + 4 * at.texel + 4);
+            const std::uint32_t t10 = Load(row1 + 4 * at.texel), t11 = Load(row1 + 4 * at.texel + 4);
+            const std::uint32_t v = t00 == t01 && t00 == t10 && t00 == t11
+                                        ? t00
+                                        : Sample(t00, t01, t10, t11, at.weight, rows.weight, sse);
+            std::memcpy(to, &v, 4);
+            to += 4;
+        }
+    }
+    return out;
+}
+
+// The kept stretch of the blit's rectangle, made when it is seen the second time; null the
+// first time, and for pictures too big to keep.
+const PixelBuffer* Stretched(StretchCache& cache, const RectBlit& b, bool sse) {
+    constexpr int kMostKeptPixels = 1 << 15, kMostKept = 8;
+    if (cache.source != b.source || b.oneColour || b.dstW * b.dstH > kMostKeptPixels)
+        return nullptr;
+    for (StretchCache::Entry& e : cache.entries) {
+        if (e.srcX != b.srcX || e.srcY != b.srcY || e.srcW != b.srcW || e.srcH != b.srcH ||
+            e.dstW != b.dstW || e.dstH != b.dstH)
+            continue;
+        if (e.picture.rgba.empty()) e.picture = StretchInto(b, sse);
+        return &e.picture;
+    }
+    if (cache.entries.size() < kMostKept)
+        cache.entries.push_back({b.srcX, b.srcY, b.srcW, b.srcH, b.dstW, b.dstH, {}});
+    return nullptr;
+}
+
 }  // namespace
 
 StretchMath SdlStretchMath() {
@@ -579,16 +628,26 @@ bool CanBlendRect(const RectBlit& b, StretchMath math) {
 }
 
 void BlendRect(const BlitTarget& target, const RectBlit& b, StretchMath math,
-               std::span<const PixelRect> covers) {
+               std::span<const PixelRect> covers, StretchCache* cache) {
     const Clip c = ClipTo(target, b);
     if (c.Empty()) return;
     const Uncovered open(covers, c);
     if (open.All()) return;
     const Mod mod{b.r, b.g, b.b, b.a};
-    if (b.srcW == b.dstW && b.srcH == b.dstH)
+    const bool sse = math == StretchMath::Sse2;
+    if (b.srcW == b.dstW && b.srcH == b.dstH) {
         BlendUnscaled(target, b, c, mod, open);
-    else
-        BlendStretched(target, b, c, mod, math == StretchMath::Sse2, open);
+        return;
+    }
+    if (const PixelBuffer* picture = cache ? Stretched(*cache, b, sse) : nullptr) {
+        RectBlit copy = b;
+        copy.source = picture;
+        copy.srcX = copy.srcY = 0;
+        copy.srcW = b.dstW, copy.srcH = b.dstH;
+        BlendUnscaled(target, copy, c, mod, open);
+        return;
+    }
+    BlendStretched(target, b, c, mod, sse, open);
 }
 
 }  // namespace engine::sdl

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace engine::sdl {
 
@@ -34,10 +35,23 @@ struct RectBlit {
 // whose stretch is known and a source at least two texels each way.
 bool CanBlendRect(const RectBlit& blit, StretchMath math);
 
+// Stretched copies of one picture's rectangles while a run of blits of it is drawn: a
+// rectangle stretched to a size it was stretched to twice before (a board's tiles, one
+// picture in several colours) is only blended. Keep one for no longer than the picture
+// stays unchanged.
+struct StretchCache {
+    struct Entry {
+        int srcX, srcY, srcW, srcH, dstW, dstH;
+        PixelBuffer picture;  // empty until the rectangle is seen a second time
+    };
+    const PixelBuffer* source = nullptr;
+    std::vector<Entry> entries;
+};
+
 // The rectangle blended over `target`, clipped to it; pixels the source leaves clear are not
 // touched, nor those inside `covers` (what is drawn over them later hides them). Call only
 // when CanBlendRect.
 void BlendRect(const BlitTarget& target, const RectBlit& blit, StretchMath math,
-               std::span<const PixelRect> covers = {});
+               std::span<const PixelRect> covers = {}, StretchCache* cache = nullptr);
 
 }  // namespace engine::sdl
