@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <cstring>
 #include <string_view>
 
@@ -88,6 +89,36 @@ void PinGlDrivers() {
 void PinGlDrivers() {}
 #endif
 
+// The headless picture over memory from calloc: a block that big comes as fresh pages that
+// are zero already, where SDL would clear its own allocation and touch every page first.
+SDL_Surface* NewDrawSurface(int width, int height) {
+    if (width > std::numeric_limits<int>::max() / 4) {
+        SDL_SetError("surface too wide");
+        return nullptr;
+    }
+    void* pixels =
+        std::calloc(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 4);
+    if (!pixels) {
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, kDrawFormat);
+    if (!surface) {
+        std::free(pixels);
+        return nullptr;
+    }
+    surface->userdata = pixels;
+    return surface;
+}
+
+void FreeDrawSurface(SDL_Surface* surface) {
+    if (!surface) return;
+    void* pixels = surface->userdata;
+    SDL_FreeSurface(surface);
+    std::free(pixels);
+}
+
 }  // namespace
 
 // --- Creation ---
@@ -140,7 +171,7 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateWindowed(const std::st
 std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateHeadless(int width, int height) {
     if (width <= 0 || height <= 0) throw std::invalid_argument("headless size must be positive");
     std::unique_ptr<SdlRenderBackend> b(new SdlRenderBackend());
-    b->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kDrawFormat);
+    b->surface_ = NewDrawSurface(width, height);
     if (!b->surface_) throw std::runtime_error(std::string("SDL surface: ") + SDL_GetError());
     b->renderer_ = SDL_CreateSoftwareRenderer(b->surface_);
     if (!b->renderer_)
@@ -152,11 +183,11 @@ std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateHeadless(int width, in
 void SdlRenderBackend::ResizeHeadless(int width, int height) {
     if (!surface_) throw std::logic_error("ResizeHeadless: the back-end draws into a window");
     if (width <= 0 || height <= 0) throw std::invalid_argument("headless size must be positive");
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kDrawFormat);
+    SDL_Surface* surface = NewDrawSurface(width, height);
     if (!surface) throw std::runtime_error(std::string("SDL surface: ") + SDL_GetError());
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
     if (!renderer) {
-        SDL_FreeSurface(surface);
+        FreeDrawSurface(surface);
         throw std::runtime_error(std::string("SDL software renderer: ") + SDL_GetError());
     }
     // Textures belong to the renderer that goes: each picture is made again when next drawn.
@@ -169,7 +200,7 @@ void SdlRenderBackend::ResizeHeadless(int width, int height) {
         }
     slots_.clear();
     SDL_DestroyRenderer(renderer_);
-    SDL_FreeSurface(surface_);
+    FreeDrawSurface(surface_);
     surface_ = surface;
     renderer_ = renderer;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -209,7 +240,7 @@ SdlRenderBackend::~SdlRenderBackend() {
     if (ttfInit_) TTF_Quit();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    if (surface_) SDL_FreeSurface(surface_);
+    FreeDrawSurface(surface_);
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
