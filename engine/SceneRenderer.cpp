@@ -343,8 +343,9 @@ void SceneRenderer::DrawImage(const Image& image, const Affine& toPixels, Color 
         if (wantCovers_)
             for (int j = 0; j < 3; ++j)
                 for (int i = 0; i < 3; ++i)
-                    NoteCover(toPixels.Apply({xs[i], ys[j]}), toPixels.Apply({xs[i + 1], ys[j + 1]}),
-                              {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, color, toPixels);
+                    NoteCover(toPixels.Apply({xs[i], ys[j]}),
+                              toPixels.Apply({xs[i + 1], ys[j + 1]}), {us[i], vs[j]},
+                              {us[i + 1], vs[j + 1]}, color, toPixels);
         // Each cell from its top-left corner, as Quad orders them.
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i) {

@@ -503,8 +503,10 @@ TEST(SdlRenderBackendTest, ItsOwnRectangleBlendsMatchSdlToTheByte) {
         {"sliced", {{{0, 0}, {250, 90}, tint, 3}, {{0, 200}, {30, 20}, tint, 3}}},
         {"patches, one to one", {{{3, 5}, {40, 36}, tint, 4}, {{60, 5}, {40, 36}, faintGold, 5}}},
         {"patches stretched up",
-         {{{0, 0}, {170, 150}, tint, 4}, {{200, 0}, {130, 110}, {0.2f, 0.9f, 1, 0.3f}, 4},
-          {{0, 300}, {230, 190}, {1, 1, 1, 0.6f}, 5}, {{300, 300}, {700, 600}, faintGold, 5}}},
+         {{{0, 0}, {170, 150}, tint, 4},
+          {{200, 0}, {130, 110}, {0.2f, 0.9f, 1, 0.3f}, 4},
+          {{0, 300}, {230, 190}, {1, 1, 1, 0.6f}, 5},
+          {{300, 300}, {700, 600}, faintGold, 5}}},
         {"patches shrunk", {{{0, 0}, {23, 17}, tint, 4}, {{40, 0}, {19, 29}, tint, 5}}},
         // One picture stretched alike again and again (one batch): later ones reuse the first
         // stretch, also partly off the screen; another size of it is stretched anew.
@@ -540,11 +542,15 @@ TEST(SdlRenderBackendTest, ItsOwnRectangleBlendsMatchSdlToTheByte) {
         auto framed = Sprite::FromTexture(std::make_shared<Texture>(std::move(solid), "framed"));
         framed->borderLeft = framed->borderRight = framed->borderTop = framed->borderBottom = 4;
         const std::shared_ptr<Sprite> sprites[] = {
-            Sprite::FromTexture(mottled), Sprite::FromTexture(MottledTexture(23, 19, true, 9)),
-            Sprite::FromTexture(RowGradient()), sliced,
+            Sprite::FromTexture(mottled),
+            Sprite::FromTexture(MottledTexture(23, 19, true, 9)),
+            Sprite::FromTexture(RowGradient()),
+            sliced,
             Sprite::FromTexture(MottledTexture(40, 36, false, 11, 5)),
             Sprite::FromTexture(MottledTexture(40, 36, true, 13, 6)),
-            Sprite::FromTexture(opaque), framed, nullptr};
+            Sprite::FromTexture(opaque),
+            framed,
+            nullptr};
         // Something to blend over that is not one colour.
         scene.AddImage("under", nullptr, {0, 0}, {700, 1200}, {1, 1, 1, 1},
                        Sprite::FromTexture(MottledTexture(31, 29, false, 3)));

@@ -171,7 +171,8 @@ public:
     explicit PairOver(const Mod& m) {
         // Kept in the target's byte order (blue, green, red, alpha).
         for (int i = 0; i < 8; i += 4) {
-            mod_[i] = static_cast<std::uint16_t>(m.b), mod_[i + 1] = static_cast<std::uint16_t>(m.g);
+            mod_[i] = static_cast<std::uint16_t>(m.b),
+            mod_[i + 1] = static_cast<std::uint16_t>(m.g);
             mod_[i + 2] = static_cast<std::uint16_t>(m.r);
             mod_[i + 3] = static_cast<std::uint16_t>(m.a);
         }
@@ -316,7 +317,8 @@ public:
             if (cut.x0 == c.x0 && cut.y0 == c.y0 && cut.x1 == c.x1 && cut.y1 == c.y1) all_ = true;
             cuts_.push_back(cut);
         }
-        std::sort(cuts_.begin(), cuts_.end(), [](const Clip& a, const Clip& b) { return a.x0 < b.x0; });
+        std::sort(cuts_.begin(), cuts_.end(),
+                  [](const Clip& a, const Clip& b) { return a.x0 < b.x0; });
     }
     bool All() const { return all_; }
     // fn(from, to) for each uncovered run of row y, in columns counted from the clip's left.
@@ -337,8 +339,8 @@ private:
     bool all_ = false;
 };
 
-[[gnu::flatten]] void BlendUnscaled(const BlitTarget& target, const RectBlit& b, const Clip& c, const Mod& mod,
-                   const Uncovered& open) {
+[[gnu::flatten]] void BlendUnscaled(const BlitTarget& target, const RectBlit& b, const Clip& c,
+                                    const Mod& mod, const Uncovered& open) {
     const std::uint32_t shown = mod.FirstShown();
     if (b.oneColour) {
         AlphaBlender blender(Load(b.source->At(b.srcX, b.srcY)), mod);
@@ -348,7 +350,8 @@ private:
             open.Row(y, [&](int from, int to) {
                 for (int x = from; x < to;) {
                     x += ClearRun(src + 4 * x, to - x, shown);
-                    for (; x < to && src[4 * x + 3] >= shown; ++x) blender.Put(px + x, src[4 * x + 3]);
+                    for (; x < to && src[4 * x + 3] >= shown; ++x)
+                        blender.Put(px + x, src[4 * x + 3]);
                 }
             });
         }
@@ -414,8 +417,8 @@ int NextShownColumn(const std::uint8_t* row0, const std::uint8_t* row1, int from
     const Quad32 limit = {firstShown, firstShown, firstShown, firstShown};
     int x = from;
     for (; x + 4 <= end; x += 4) {
-        const auto shows = ((LoadQuad(row0 + 4 * x) >> 24) >= limit) |
-                           ((LoadQuad(row1 + 4 * x) >> 24) >= limit);
+        const auto shows =
+            ((LoadQuad(row0 + 4 * x) >> 24) >= limit) | ((LoadQuad(row1 + 4 * x) >> 24) >= limit);
         std::uint64_t half[2];
         std::memcpy(half, &shows, sizeof half);
         if (half[0] | half[1]) break;
@@ -472,8 +475,8 @@ private:
     std::vector<std::size_t> spanOf_;  // the span of each column
 };
 
-[[gnu::flatten]] void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c, const Mod& mod,
-                    bool sse, const Uncovered& open) {
+[[gnu::flatten]] void BlendStretched(const BlitTarget& target, const RectBlit& b, const Clip& c,
+                                     const Mod& mod, bool sse, const Uncovered& open) {
     const Axis ax = ScalerData(b.srcW, b.dstW), ay = ScalerData(b.srcH, b.dstH);
     // Where each visible column samples: its left texel and the weight of the right one.
     const int columns = c.x1 - c.x0;
@@ -574,8 +577,10 @@ PixelBuffer StretchInto(const RectBlit& b, bool sse) {
         const std::uint8_t* row1 = b.source->At(b.srcX, b.srcY + rows.bottom);
         std::uint8_t* to = out.At(0, j);
         for (const Column& at : columns) {
-            const std::uint32_t t00 = Load(row0 + 4 * at.texel), t01 = Load(row0 + 4 * at.texel + 4);
-            const std::uint32_t t10 = Load(row1 + 4 * at.texel), t11 = Load(row1 + 4 * at.texel + 4);
+            const std::uint32_t t00 = Load(row0 + 4 * at.texel),
+                                t01 = Load(row0 + 4 * at.texel + 4);
+            const std::uint32_t t10 = Load(row1 + 4 * at.texel),
+                                t11 = Load(row1 + 4 * at.texel + 4);
             const std::uint32_t v = t00 == t01 && t00 == t10 && t00 == t11
                                         ? t00
                                         : Sample(t00, t01, t10, t11, at.weight, rows.weight, sse);
