@@ -9,6 +9,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 #include <algorithm>
 #include <iterator>
@@ -90,14 +94,35 @@ void FillPixels(std::uint32_t* px, int count, std::uint32_t value) {
 
 // The bilinear sample of all four channels at once, each in a lane of its own: 16 bits a lane
 // hold the vertical mix (at most 255 * 128), 32 bits the horizontal one.
+#if !defined(__SSE2__)
 std::uint64_t Spread16(std::uint32_t t) {
     std::uint64_t x = t;
     x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
     return (x | (x << 8)) & 0x00FF00FF00FF00FFull;
 }
+#endif
 
 std::uint32_t Sample(std::uint32_t t00, std::uint32_t t01, std::uint32_t t10, std::uint32_t t11,
                      std::uint32_t fw, std::uint32_t fh, bool sse) {
+#if defined(__SSE2__)
+    // The same in 16-bit lanes: the left and the right texel's vertical mixes side by side,
+    // then the horizontal mix of each channel as one multiply-add into 32 bits.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top =
+        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(t01), static_cast<int>(t00)), zero);
+    const __m128i bottom =
+        _mm_unpacklo_epi8(_mm_set_epi32(0, 0, static_cast<int>(t11), static_cast<int>(t10)), zero);
+    __m128i v =
+        _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(static_cast<short>(kWeightOne - fh))),
+                      _mm_mullo_epi16(bottom, _mm_set1_epi16(static_cast<short>(fh))));
+    if (!sse) v = _mm_srli_epi16(v, kWeightBits);
+    const __m128i pairs = _mm_unpacklo_epi16(v, _mm_unpackhi_epi64(v, v));
+    const __m128i weights = _mm_set1_epi32(static_cast<int>((fw << 16) | (kWeightOne - fw)));
+    const __m128i mixed =
+        _mm_srli_epi32(_mm_madd_epi16(pairs, weights), sse ? 2 * kWeightBits : kWeightBits);
+    return static_cast<std::uint32_t>(
+        _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(mixed, zero), zero)));
+#else
     const std::uint64_t up = kWeightOne - fh, left = kWeightOne - fw;
     std::uint64_t l = Spread16(t00) * up + Spread16(t10) * fh;
     std::uint64_t r = Spread16(t01) * up + Spread16(t11) * fh;
@@ -114,6 +139,7 @@ std::uint32_t Sample(std::uint32_t t00, std::uint32_t t01, std::uint32_t t10, st
     constexpr std::uint64_t kByte = 0x000000FF000000FFull;
     const std::uint64_t out = ((even >> shift) & kByte) | (((odd >> shift) & kByte) << 8);
     return static_cast<std::uint32_t>(out | (out >> 16));
+#endif
 }
 
 struct Mod {
