@@ -22,7 +22,10 @@ void Component::SetEnabled(bool enabled) {
     RefreshLive();
 }
 
-void Component::Update() { hasUpdate_ = false; }
+void Component::Update() {
+    hasUpdate_ = false;
+    if (listed_) world().Unlist(*this);
+}
 
 void Component::RefreshLive() {
     bool now = awake_ && enabled_ && !destroyed_ && gameObject_->ActiveInHierarchy();
@@ -30,6 +33,7 @@ void Component::RefreshLive() {
     live_ = now;
     World& w = world();
     w.updatersChanged_ = true;
+    w.LiveChanged(*this);
     if (now)
         w.Guard(this, "OnEnable", [this] { OnEnable(); });
     else

@@ -4,6 +4,7 @@
 // frame tasks and delayed calls it starts; deactivating its object ends its frame tasks.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@ class World;
 class Random;
 class Graphic;
 class CanvasGroup;
+class Button;
 
 class Component {
 public:
@@ -64,6 +66,7 @@ public:
     virtual const Graphic* AsGraphic() const { return nullptr; }
     virtual CanvasGroup* AsCanvasGroup() { return nullptr; }
     virtual const CanvasGroup* AsCanvasGroup() const { return nullptr; }
+    virtual Button* AsButton() { return nullptr; }
 
 protected:
     virtual void Awake() {}
@@ -91,6 +94,11 @@ private:
     bool live_ = false;
     bool destroyed_ = false;
     bool hasUpdate_ = true;  // until the base Update runs: the class has no Update of its own
+    bool listed_ = false;    // on the world's standing list: live, with an Update
+    // The world's refresh of its list in which this component was made, and the last one
+    // that already holds it in its Start walk.
+    std::uint64_t bornRefresh_ = 0;
+    std::uint64_t seenRefresh_ = 0;
 };
 
 }  // namespace engine

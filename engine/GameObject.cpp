@@ -30,14 +30,16 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     Vec3 worldEuler = EulerAngles();
     Vec3 lossy = LossyScale();
 
-    auto& from = parent_ ? parent_->children_ : world_->roots_;
-    auto it = std::find_if(from.begin(), from.end(), [this](auto& p) { return p.get() == this; });
-    std::unique_ptr<GameObject> self = std::move(*it);
-    from.erase(it);
-    auto& to = parent ? parent->children_ : world_->roots_;
-    to.push_back(std::move(self));
-    parent_ = parent;
-    world_->updatersChanged_ = true;  // the Update order follows the hierarchy
+    MoveInHierarchy([&] {
+        auto& from = parent_ ? parent_->children_ : world_->roots_;
+        auto it =
+            std::find_if(from.begin(), from.end(), [this](auto& p) { return p.get() == this; });
+        std::unique_ptr<GameObject> self = std::move(*it);
+        from.erase(it);
+        auto& to = parent ? parent->children_ : world_->roots_;
+        to.push_back(std::move(self));
+        parent_ = parent;
+    });
 
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -61,10 +63,26 @@ void GameObject::SetSiblingIndex(std::size_t index) {
     auto& list = parent_ ? parent_->children_ : world_->roots_;
     std::size_t from = SiblingIndex();
     index = std::min(index, list.size() - 1);
-    auto self = std::move(list[from]);
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
-    world_->updatersChanged_ = true;
+    MoveInHierarchy([&] {
+        auto self = std::move(list[from]);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+    });
+}
+
+void GameObject::MoveInHierarchy(const std::function<void()>& move) {
+    world_->updatersChanged_ = true;  // the Update order follows the hierarchy
+    std::vector<Component*> listed;
+    world_->UnlistSubtree(*this, listed);
+    if (parent_) parent_->AddTapTargets(-tapTargets_);
+    move();
+    if (parent_) parent_->AddTapTargets(tapTargets_);
+    for (Component* c : listed) world_->List(*c);
+}
+
+void GameObject::AddTapTargets(int delta) {
+    if (delta == 0) return;
+    for (GameObject* o = this; o; o = o->parent_) o->tapTargets_ += delta;
 }
 
 void GameObject::SetAsLastSibling() {
@@ -95,6 +113,10 @@ void GameObject::SetActive(bool active) {
 void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_ && !destroyed_;
     if (now == activeInHierarchy_) return;
+    if (world_->walkingStarts_ && activityRefresh_ != world_->refreshSerial_) {
+        activityRefresh_ = world_->refreshSerial_;
+        activeAtRefresh_ = activeInHierarchy_;
+    }
     activeInHierarchy_ = now;
     // Parents go live before their children and stop after them, as a scene expects.
     if (now) {
@@ -113,6 +135,8 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
 
 Component& GameObject::Attach(std::unique_ptr<Component> component) {
     component->gameObject_ = this;
+    component->bornRefresh_ = world_->refreshSerial_;
+    if (!firstGroup_) firstGroup_ = component->AsCanvasGroup();
     Component& ref = *component;
     components_.push_back(std::move(component));
     world_->Register(ref);

@@ -3,6 +3,8 @@
 // destroyed at the end of the frame in which Destroy was called.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,8 @@ namespace engine {
 
 class World;
 class Component;
+class Graphic;
+class CanvasGroup;
 
 class GameObject {
 public:
@@ -90,6 +94,13 @@ public:
     std::size_t ComponentCount() const { return components_.size(); }
     Component& ComponentAt(std::size_t i) const { return *components_.at(i); }
 
+    // --- What tap routing asks of every object it walks ---
+    // Live graphics that take taps, on this object and under it: a subtree without any is
+    // skipped whole.
+    int TapTargets() const { return tapTargets_; }
+    // The first canvas group attached, which alone decides whether the subtree blocks taps.
+    CanvasGroup* FirstCanvasGroup() const { return firstGroup_; }
+
     // --- Life ---
     bool IsDestroyed() const { return destroyed_; }
     bool KeptAcrossScenes() const { return keepAcrossScenes_; }
@@ -99,10 +110,16 @@ public:
 private:
     friend class World;
     friend class Component;
+    friend class Graphic;
 
     Component& Attach(std::unique_ptr<Component> component);
     void UpdateActiveInHierarchy(bool parentActive);
     void CollectComponents(std::vector<Component*>& out, bool includeInactive) const;
+    // Adds to the tap target count of this object and every ancestor.
+    void AddTapTargets(int delta);
+    // Takes the subtree's components off the world's standing list of Updates and puts them
+    // back at their new places once it has moved.
+    void MoveInHierarchy(const std::function<void()>& move);
 
     World* world_;
     std::string name_;
@@ -114,6 +131,12 @@ private:
     bool destroyed_ = false;
     bool destroyQueued_ = false;
     bool keepAcrossScenes_ = false;
+    int tapTargets_ = 0;
+    CanvasGroup* firstGroup_ = nullptr;
+    // Whether the object was active when the world's refresh `activityRefresh_` began, kept
+    // once it changes during that refresh's Start walk.
+    std::uint64_t activityRefresh_ = 0;
+    bool activeAtRefresh_ = false;
     Vec3 localPosition_;
     Vec3 localScale_ = Vec3::One();
     Vec3 localEuler_;

@@ -21,6 +21,13 @@ bool InRect(const GameObject& o, Vec2 p, float& nx, float& ny) {
 }
 }  // namespace
 
+void Graphic::SetRaycastTarget(bool v) {
+    if (v == raycastTarget_) return;
+    raycastTarget_ = v;
+    // Tap routing counts the live targets under every object.
+    if (IsActiveAndEnabled()) gameObject().AddTapTargets(v ? 1 : -1);
+}
+
 bool Graphic::Raycast(Vec2 localPoint) const {
     float nx, ny;
     return InRect(gameObject(), localPoint, nx, ny);

@@ -18,7 +18,7 @@ public:
     Color color() const { return color_; }
     void SetColor(Color c) { color_ = c; }
     bool raycastTarget() const { return raycastTarget_; }
-    void SetRaycastTarget(bool v) { raycastTarget_ = v; }
+    void SetRaycastTarget(bool v);
     // Whether a point in the object's local space lies on this graphic.
     virtual bool Raycast(Vec2 localPoint) const;
     Graphic* AsGraphic() override { return this; }
@@ -126,6 +126,7 @@ private:
 
 class Button : public Component {
 public:
+    Button* AsButton() override { return this; }
     bool interactable() const { return interactable_; }
     void SetInteractable(bool v) { interactable_ = v; }
     // Interactable itself, enabled, and inside no group that is not interactable.

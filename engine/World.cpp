@@ -173,8 +173,12 @@ void World::ReleaseObject(GameObject& object) {
         for (auto& c : o->components_) {
             Component* const gone = c.get();
             Component* const none = nullptr;
+            if (gone->listed_) Unlist(*gone);
             if (walkingUpdaters_) std::replace(updaters_.begin(), updaters_.end(), gone, none);
-            if (walkingStarts_) std::replace(starting_.begin(), starting_.end(), gone, none);
+            if (walkingStarts_) {
+                std::replace(starting_.begin(), starting_.end(), gone, none);
+                std::erase(lateLive_, gone);
+            }
         }
     for (GameObject* o : subtree) {
         for (auto& c : o->components_) {
@@ -233,19 +237,112 @@ void World::ForEachLive(const std::function<void(Component&)>& fn) {
 void World::RefreshUpdaters() {
     if (!updatersChanged_) return;
     updatersChanged_ = false;
-    starting_.clear();
-    for (auto& root : roots_) root->CollectComponents(starting_, false);
-    // Start may switch objects on and off (seen in the next frame's refresh) or free them.
+    ++refreshSerial_;
+    // Every component that is live and has not started is listed: its Update has not run.
+    starting_ = listed_;
+    for (Component* c : starting_) c->seenRefresh_ = refreshSerial_;
+    // Start may switch objects on and off or free them. What it switches on joins this walk
+    // only where it was already in the scene (its object active) when the walk began, as a
+    // walk over that scene would meet it; everything else waits for the next frame's refresh.
     walkingStarts_ = true;
-    for (Component* c : starting_) {
+    for (std::size_t i = 0; i < starting_.size(); ++i) {
+        Component* c = starting_[i];
         if (!c || c->started_ || !c->live_) continue;
         c->started_ = true;
         Guard(c, "Start", [&] { c->Start(); });
+        if (!lateLive_.empty()) i = MergeLateLive(i);
     }
     walkingStarts_ = false;
     updaters_.clear();
     for (Component* c : starting_)
         if (c && c->live_ && c->started_ && c->hasUpdate_) updaters_.push_back(c);
+}
+
+std::size_t World::MergeLateLive(std::size_t cursor) {
+    auto late = std::move(lateLive_);
+    lateLive_.clear();
+    for (Component* c : late) {
+        std::size_t at = 0;
+        while (at < starting_.size() && (!starting_[at] || ComesBefore(*starting_[at], *c))) ++at;
+        starting_.insert(starting_.begin() + static_cast<std::ptrdiff_t>(at), c);
+        if (at <= cursor) ++cursor;
+    }
+    return cursor;
+}
+
+void World::LiveChanged(Component& c) {
+    if (const Graphic* g = c.AsGraphic(); g && g->raycastTarget())
+        c.gameObject_->AddTapTargets(c.live_ ? 1 : -1);
+    if (!c.live_) {
+        if (c.listed_) Unlist(c);
+        return;
+    }
+    if (!c.hasUpdate_) return;
+    List(c);
+    if (walkingStarts_ && c.seenRefresh_ != refreshSerial_ && c.bornRefresh_ != refreshSerial_) {
+        const GameObject& o = *c.gameObject_;
+        bool wasActive =
+            o.activityRefresh_ == refreshSerial_ ? o.activeAtRefresh_ : o.activeInHierarchy_;
+        if (wasActive) {
+            c.seenRefresh_ = refreshSerial_;
+            lateLive_.push_back(&c);
+        }
+    }
+}
+
+void World::List(Component& c) {
+    if (c.listed_) return;
+    c.listed_ = true;
+    auto at = std::upper_bound(
+        listed_.begin(), listed_.end(), &c,
+        [this](const Component* a, const Component* b) { return ComesBefore(*a, *b); });
+    listed_.insert(at, &c);
+}
+
+void World::Unlist(Component& c) {
+    c.listed_ = false;
+    if (auto it = std::find(listed_.begin(), listed_.end(), &c); it != listed_.end())
+        listed_.erase(it);
+}
+
+void World::UnlistSubtree(GameObject& o, std::vector<Component*>& out) {
+    if (!o.activeInHierarchy_) return;  // nothing under an inactive object is live
+    for (auto& c : o.components_)
+        if (c->listed_) {
+            out.push_back(c.get());
+            Unlist(*c);
+        }
+    for (auto& child : o.children_) UnlistSubtree(*child, out);
+}
+
+bool World::ComesBefore(const Component& a, const Component& b) const {
+    const GameObject* x = a.gameObject_;
+    const GameObject* y = b.gameObject_;
+    if (x == y) {
+        for (auto& c : x->components_) {
+            if (c.get() == &a) return &a != &b;
+            if (c.get() == &b) return false;
+        }
+        return false;
+    }
+    auto depth = [](const GameObject* o) {
+        std::size_t d = 0;
+        for (; o->parent_; o = o->parent_) ++d;
+        return d;
+    };
+    std::size_t dx = depth(x), dy = depth(y);
+    // An object's own components come before everything under it.
+    for (; dx > dy; --dx) x = x->parent_;
+    if (x == y) return false;
+    for (; dy > dx; --dy) y = y->parent_;
+    if (y == x) return true;
+    while (x->parent_ != y->parent_) x = x->parent_, y = y->parent_;
+    const auto& siblings = x->parent_ ? x->parent_->children_ : roots_;
+    for (auto& s : siblings) {
+        if (s.get() == x) return true;
+        if (s.get() == y) return false;
+    }
+    return false;
 }
 
 double World::IdleSeconds() const {
@@ -516,13 +613,6 @@ Vec2 World::ScreenToCanvas(Vec2 p) const {
 }
 
 namespace {
-// The first canvas group on the object decides, as GetComponent finds it.
-bool IsFirstGroup(const GameObject& o, const CanvasGroup* group) {
-    for (std::size_t i = 0; i < o.ComponentCount(); ++i)
-        if (CanvasGroup* g = o.ComponentAt(i).AsCanvasGroup()) return g == group;
-    return false;
-}
-
 // An object's world matrix, worked out only when the walk meets a tap target at or under it:
 // most objects hold none, and their matrices are most of a hit test's cost. The product is the
 // same parent * local as drawing uses.
@@ -537,51 +627,34 @@ struct WalkMatrix {
     }
 };
 
-// Depth first, later siblings on top; only objects with a tap target invert their matrix.
-void HitVisit(const GameObject& o, const WalkMatrix* parent, Vec2 point, bool blocks,
-              Graphic*& hit) {
-    if (!o.ActiveInHierarchy()) return;
-    const std::size_t count = o.ComponentCount();
-    Graphic* targets[8];
-    std::size_t targetCount = 0;
-    bool overflow = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        Component& c = o.ComponentAt(i);
-        if (CanvasGroup* group = c.AsCanvasGroup()) {
-            if (blocks && group->Enabled() && !group->blocksRaycasts() && IsFirstGroup(o, group))
-                blocks = false;
-        } else if (Graphic* graphic = c.AsGraphic();
-                   graphic && graphic->IsActiveAndEnabled() && graphic->raycastTarget()) {
-            if (targetCount < std::size(targets))
-                targets[targetCount++] = graphic;
-            else
-                overflow = true;
-        }
-    }
+// The topmost graphic under the point: later siblings lie on top of earlier ones and children
+// on top of their object, so the walk goes from the top down and stops at the first hit. A
+// subtree without a live tap target, or under a first canvas group that lets taps through,
+// holds nothing to hit.
+Graphic* HitVisit(const GameObject& o, const WalkMatrix* parent, Vec2 point) {
+    if (o.TapTargets() == 0 || !o.ActiveInHierarchy()) return nullptr;
+    if (const CanvasGroup* group = o.FirstCanvasGroup();
+        group && group->Enabled() && !group->blocksRaycasts())
+        return nullptr;
     const WalkMatrix world{parent, o, std::nullopt};
-    if (blocks && (targetCount > 0 || overflow)) {
-        Vec2 local = world.Get().Inverse().Apply(point);
-        if (overflow) {
-            for (std::size_t i = 0; i < count; ++i) {
-                Graphic* graphic = o.ComponentAt(i).AsGraphic();
-                if (graphic && graphic->IsActiveAndEnabled() && graphic->raycastTarget() &&
-                    graphic->Raycast(local))
-                    hit = graphic;
-            }
-        } else {
-            for (std::size_t i = 0; i < targetCount; ++i)
-                if (targets[i]->Raycast(local)) hit = targets[i];
-        }
+    for (std::size_t i = o.ChildCount(); i-- > 0;)
+        if (Graphic* hit = HitVisit(o.Child(i), &world, point)) return hit;
+    std::optional<Vec2> local;
+    for (std::size_t i = o.ComponentCount(); i-- > 0;) {
+        Graphic* graphic = o.ComponentAt(i).AsGraphic();
+        if (!graphic || !graphic->IsActiveAndEnabled() || !graphic->raycastTarget()) continue;
+        if (!local) local = world.Get().Inverse().Apply(point);
+        if (graphic->Raycast(*local)) return graphic;
     }
-    for (std::size_t i = 0; i < o.ChildCount(); ++i) HitVisit(o.Child(i), &world, point, blocks, hit);
+    return nullptr;
 }
 }  // namespace
 
 Graphic* World::HitTest(Vec2 screenPixel) const {
     Vec2 point = ScreenToCanvas(screenPixel);
-    Graphic* hit = nullptr;
-    for (auto& root : roots_) HitVisit(*root, nullptr, point, true, hit);
-    return hit;
+    for (std::size_t i = roots_.size(); i-- > 0;)
+        if (Graphic* hit = HitVisit(*roots_[i], nullptr, point)) return hit;
+    return nullptr;
 }
 
 Button* World::ButtonAt(Vec2 screenPixel) const {
@@ -590,7 +663,11 @@ Button* World::ButtonAt(Vec2 screenPixel) const {
     // The nearest enabled button at or above what was hit; a button that is not interactable
     // swallows the tap.
     for (GameObject* o = &hit->gameObject(); o; o = o->Parent())
-        if (auto* button = o->GetComponent<Button>(); button && button->Enabled()) return button;
+        for (std::size_t i = 0; i < o->ComponentCount(); ++i)
+            if (Button* button = o->ComponentAt(i).AsButton()) {
+                if (button->Enabled()) return button;
+                break;  // the first button on the object decides, as GetComponent finds it
+            }
     return nullptr;
 }
 
@@ -598,18 +675,19 @@ void World::DispatchTaps() {
     auto events = std::move(queuedPointer_);
     queuedPointer_.clear();
     for (const PointerEvent& event : events) {
-        Button* button = ButtonAt(event.pixel);
         if (event.down) {
+            Button* button = ButtonAt(event.pixel);
             pressed_ = {};
             if (button && button->fireOnPress)
                 button->Click();
             else
                 pressed_ = button;
         } else {
-            // Hit tested again: the button may have moved, gone or been covered meanwhile.
+            // Hit tested again: the button may have moved, gone or been covered meanwhile. A
+            // release with no press pending (it fired at once or hit nothing) has nothing to find.
             Button* down = pressed_.Get();
             pressed_ = {};
-            if (down && down == button) button->Click();
+            if (down && down == ButtonAt(event.pixel)) down->Click();
         }
     }
 }

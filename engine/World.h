@@ -177,10 +177,21 @@ private:
     void ReleaseObject(GameObject& object);
     void ForEachLive(const std::function<void(Component&)>& fn);
     void SaveAll();
-    // Brings the standing list of live components with an Update in line with the scene, in
-    // hierarchy order, starting the ones that went live since; only after something went live,
-    // stopped being live or moved in the hierarchy.
+    // Starts the components that went live since the last frame and takes this frame's list
+    // of Updates from the standing one, only after something went live, stopped being live or
+    // moved in the hierarchy. Both walk the scene as it stood when the refresh began.
     void RefreshUpdaters();
+    // Puts a component that went live into the Start walk under way when that walk would
+    // have met it; returns the walk's cursor, moved past whatever went in before it.
+    std::size_t MergeLateLive(std::size_t cursor);
+    // Keeps the standing list and the tap target counts in line with a component's live flag.
+    void LiveChanged(Component& component);
+    void List(Component& component);
+    void Unlist(Component& component);
+    // Takes every listed component in the object's subtree off the list, in hierarchy order.
+    void UnlistSubtree(GameObject& object, std::vector<Component*>& out);
+    // Hierarchy order: an object's components in the order attached, then its children's.
+    bool ComesBefore(const Component& a, const Component& b) const;
     // Runs one handler; an exception it throws is logged with the owner's name and ends there.
     template <class F>
     void Guard(const Component* c, const char* what, F&& f) noexcept;
@@ -201,15 +212,24 @@ private:
     std::vector<TimedDestroy> timedDestroy_;
     int buildDepth_ = 0;
     std::vector<Component*> pendingAwake_;
-    // Live components whose class has an Update, in hierarchy order; rebuilt when
-    // updatersChanged_ says the scene changed. An entry is nulled when its component is freed
-    // while the list is walked.
+    // The standing list: every live component whose class has an Update (or that has not
+    // run its first one yet), in hierarchy order, changed as components go live or stop and
+    // objects move in the hierarchy.
+    std::vector<Component*> listed_;
+    // This frame's Updates: the listed components that have started, taken from the standing
+    // list when updatersChanged_ says the scene changed. An entry is nulled when its component
+    // is freed while the list is walked.
     std::vector<Component*> updaters_;
     bool updatersChanged_ = true;
     bool walkingUpdaters_ = false;
-    // The scene's components while their Starts run; nulled like updaters_.
+    // The listed components while their Starts run; nulled like updaters_.
     std::vector<Component*> starting_;
     bool walkingStarts_ = false;
+    // Counts the refreshes; components and objects note the one in which they changed.
+    std::uint64_t refreshSerial_ = 0;
+    // Components that went live during a Start, on objects that were active when the Start
+    // walk began, waiting to join it.
+    std::vector<Component*> lateLive_;
 
     double time_ = 0;
     double fixedTime_ = 0;
