@@ -2,6 +2,7 @@
 // buttons unresponsive, and the canvas keeps its shape on any window.
 #include <gtest/gtest.h>
 
+#include "engine/Random.h"
 #include "engine/Ui.h"
 #include "engine/World.h"
 
@@ -215,6 +216,104 @@ TEST_F(InputTest, AButtonThatGoesOrIsCoveredBeforeTheReleaseDoesNotFire) {
     world.QueueRelease(world.CanvasToScreen({0, 0}));
     world.Step(1.0f / 60);
     EXPECT_EQ(clicks, 0) << "a release with no press";
+}
+
+namespace {
+
+// The topmost live tap target under the point by a walk over every object, last hit winning:
+// what the world's hit test must find however it prunes and wherever it stops.
+void WalkHits(const GameObject& o, Vec2 point, bool blocks, Graphic*& hit) {
+    if (!o.ActiveInHierarchy()) return;
+    if (auto* group = o.GetComponent<CanvasGroup>(); group && group->Enabled())
+        blocks = blocks && group->blocksRaycasts();
+    const Vec2 local = o.WorldMatrix().Inverse().Apply(point);
+    for (std::size_t i = 0; i < o.ComponentCount(); ++i)
+        if (auto* g = dynamic_cast<Graphic*>(&o.ComponentAt(i));
+            g && blocks && g->IsActiveAndEnabled() && g->raycastTarget() && g->Raycast(local))
+            hit = g;
+    for (std::size_t i = 0; i < o.ChildCount(); ++i) WalkHits(o.Child(i), point, blocks, hit);
+}
+
+}  // namespace
+
+TEST_F(InputTest, TheHitTestFindsWhatAWalkOverEveryObjectFinds) {
+    constexpr std::uint64_t kSeed = 77;
+    Random rng(kSeed);
+    auto pick = [&](int n) { return rng.Range(0, n); };
+    std::vector<GameObject*> objects;
+    auto any = [&]() -> GameObject& {
+        return *objects[static_cast<std::size_t>(pick(static_cast<int>(objects.size())))];
+    };
+    auto addObject = [&] {
+        GameObject* parent = objects.empty() || pick(4) == 0 ? nullptr : &any();
+        auto& o = world.CreateObject("o", parent);
+        o.SetAnchoredPosition({rng.Range(-250.0f, 250.0f), rng.Range(-400.0f, 400.0f)});
+        o.SetSize({rng.Range(20.0f, 300.0f), rng.Range(20.0f, 300.0f)});
+        const float turns[] = {0, 0, 30, -90};
+        o.SetLocalEulerAngles({0, 0, turns[pick(4)]});
+        const float scales[] = {1, 1, 0.5f, 2};
+        o.SetLocalScale({scales[pick(4)], scales[pick(4)], 1});
+        switch (pick(5)) {
+            case 0:
+                o.AddComponent<Text>();
+                break;
+            case 1:
+                o.AddComponent<CanvasGroup>().SetBlocksRaycasts(pick(2) == 0);
+                o.AddComponent<Image>();
+                break;
+            case 2:
+                break;  // holds nothing to tap itself
+            default: {
+                auto& image = o.AddComponent<Image>();
+                image.SetHitShape(static_cast<Image::HitShape>(pick(3)));
+                if (pick(2) == 0) o.AddComponent<Image>().SetRaycastTarget(false);
+                break;
+            }
+        }
+        objects.push_back(&o);
+    };
+    for (int i = 0; i < 60; ++i) addObject();
+    for (int round = 0; round < 40; ++round) {
+        for (int k = 0; k < 6; ++k) {
+            GameObject& o = any();
+            Component& c = o.ComponentCount() ? o.ComponentAt(0) : o.AddComponent<Image>();
+            switch (pick(7)) {
+                case 0:
+                    o.SetActive(!o.ActiveSelf());
+                    break;
+                case 1:
+                    c.SetEnabled(!c.Enabled());
+                    break;
+                case 2:
+                    if (auto* g = dynamic_cast<Graphic*>(&c)) g->SetRaycastTarget(!g->raycastTarget());
+                    break;
+                case 3:
+                    if (auto* group = dynamic_cast<CanvasGroup*>(&c))
+                        group->SetBlocksRaycasts(!group->blocksRaycasts());
+                    break;
+                case 4: {
+                    GameObject* parent = pick(5) == 0 ? nullptr : &any();
+                    if (parent != &o && !(parent && parent->IsDescendantOf(o)))
+                        o.SetParent(parent, pick(2) == 0);
+                    break;
+                }
+                case 5:
+                    o.SetSiblingIndex(static_cast<std::size_t>(pick(5)));
+                    break;
+                default:
+                    addObject();
+                    break;
+            }
+        }
+        for (int p = 0; p < 50; ++p) {
+            const Vec2 pixel{rng.Range(0.0f, 720.0f), rng.Range(0.0f, 1280.0f)};
+            Graphic* expected = nullptr;
+            for (std::size_t r = 0; r < world.RootCount(); ++r)
+                WalkHits(world.Root(r), world.ScreenToCanvas(pixel), true, expected);
+            ASSERT_EQ(world.HitTest(pixel), expected)
+                << "round " << round << " at " << pixel.x << "," << pixel.y << ", seed " << kSeed;
+        }
+    }
 }
 
 TEST_F(InputTest, TheCanvasKeepsItsShapeInAWideWindow) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/Prefs.h"
 #include "engine/Task.h"
 #include "engine/World.h"
@@ -310,6 +311,184 @@ TEST_F(SceneTest, UpdatesFollowTheHierarchyAfterItChanges) {
     a.SetParent(&b);
     world.Step(0.016f);
     EXPECT_EQ(log, (std::vector<std::string>{"b:Update", "a:Update", "b:Update", "a:Update"}));
+}
+
+namespace {
+
+// Notes each Update in the order the world runs them.
+struct Ticker : Component {
+    std::vector<const Component*>* ran = nullptr;
+    void Update() override { ran->push_back(this); }
+};
+
+// Every live Ticker in hierarchy order: what a walk over the whole scene would update.
+void WalkTickers(const GameObject& o, std::vector<const Component*>& out) {
+    if (!o.ActiveInHierarchy()) return;
+    for (std::size_t i = 0; i < o.ComponentCount(); ++i)
+        if (auto* t = dynamic_cast<const Ticker*>(&o.ComponentAt(i)); t && t->IsActiveAndEnabled())
+            out.push_back(t);
+    for (std::size_t i = 0; i < o.ChildCount(); ++i) WalkTickers(o.Child(i), out);
+}
+
+// Runs `onStart` from its Start, to change the scene while the world starts components.
+struct Starter : Component {
+    std::function<void()> onStart;
+    void Start() override { onStart(); }
+};
+
+}  // namespace
+
+TEST_F(SceneTest, TheStandingListUpdatesInTheOrderOfAWalkOverTheWholeScene) {
+    constexpr std::uint64_t kSeed = 20261225;
+    Random rng(kSeed);
+    std::vector<const Component*> ran;
+    std::vector<GameObject*> objects;  // neither destroyed nor queued for it
+    auto any = [&]() -> GameObject& {
+        return *objects[static_cast<std::size_t>(rng.Range(0, static_cast<int>(objects.size())))];
+    };
+    auto addObject = [&] {
+        GameObject* parent = objects.empty() || rng.Range(0, 4) == 0 ? nullptr : &any();
+        GameObject& o = world.CreateObject("o" + std::to_string(objects.size()), parent);
+        // Updaters mixed with components that have none, several to an object.
+        for (int k = rng.Range(1, 4); k > 0; --k) {
+            if (rng.Range(0, 3) == 0)
+                o.AddComponent<NoUpdate>();
+            else
+                o.AddComponent<Ticker>().ran = &ran;
+        }
+        objects.push_back(&o);
+    };
+    auto forget = [&](GameObject& gone) {
+        std::erase_if(objects, [&](GameObject* o) { return o == &gone || o->IsDescendantOf(gone); });
+    };
+    for (int i = 0; i < 12; ++i) addObject();
+    for (int step = 0; step < 600; ++step) {
+        GameObject& o = any();
+        switch (rng.Range(0, 8)) {
+            case 0:
+            case 1:
+                addObject();
+                break;
+            case 2:
+                o.SetActive(!o.ActiveSelf());
+                break;
+            case 3: {
+                Component& c = o.ComponentAt(
+                    static_cast<std::size_t>(rng.Range(0, static_cast<int>(o.ComponentCount()))));
+                c.SetEnabled(!c.Enabled());
+                break;
+            }
+            case 4: {
+                GameObject* parent = rng.Range(0, 5) == 0 ? nullptr : &any();
+                if (parent != &o && !(parent && parent->IsDescendantOf(o)))
+                    o.SetParent(parent, rng.Range(0, 2) == 0);
+                break;
+            }
+            case 5:
+                o.SetSiblingIndex(static_cast<std::size_t>(rng.Range(0, 6)));
+                break;
+            case 6:
+                if (objects.size() > 6) {
+                    forget(o);
+                    if (rng.Range(0, 2) == 0)
+                        world.DestroyImmediate(o);
+                    else
+                        world.Destroy(o);
+                }
+                break;
+            default:
+                o.SetAsLastSibling();
+                break;
+        }
+        if (step % 3 != 0) continue;
+        // Walked before the frame: what it destroys at its end still updates in it.
+        std::vector<const Component*> walked;
+        for (std::size_t r = 0; r < world.RootCount(); ++r) WalkTickers(world.Root(r), walked);
+        ran.clear();
+        world.Step(0.016f);
+        ASSERT_EQ(ran, walked) << "after step " << step << ", seed " << kSeed;
+    }
+}
+
+// What a Start switches on joins the Start walk under way only where that walk, over the
+// scene as it was when it began, would still meet it; the rest starts in the next frame.
+TEST(SceneStartWalk, WhatAStartSwitchesOnStartsWhereAWalkOverTheSceneWouldMeetIt) {
+    struct Case {
+        const char* name;
+        // Builds the scene; returns what the starter does from its Start.
+        std::function<std::function<void()>(World&)> build;
+        std::vector<std::string> firstFrame, secondFrame;
+    };
+    auto disabledProbe = [](World& w, const char* name) -> Probe& {
+        auto& p = w.CreateObject(name).AddComponent<Probe>(name);
+        p.SetEnabled(false);
+        return p;
+    };
+    const std::vector<Case> cases = {
+        {"a disabled component later in the scene",
+         [&](World& w) -> std::function<void()> {
+             w.CreateObject("starter").AddComponent<Starter>();
+             Probe& later = disabledProbe(w, "later");
+             return [&later] { later.SetEnabled(true); };
+         },
+         {"later:OnEnable", "later:Start", "later:Update"},
+         {"later:Update"}},
+        {"a disabled component earlier in the scene",
+         [&](World& w) -> std::function<void()> {
+             Probe& earlier = disabledProbe(w, "earlier");
+             w.CreateObject("starter").AddComponent<Starter>();
+             return [&earlier] { earlier.SetEnabled(true); };
+         },
+         {"earlier:OnEnable"},
+         {"earlier:Start", "earlier:Update"}},
+        {"a component under an object that was inactive",
+         [&](World& w) -> std::function<void()> {
+             w.CreateObject("starter").AddComponent<Starter>();
+             GameObject& later = w.CreateObject("later");
+             later.SetActive(false);
+             later.AddComponent<Probe>("later");
+             return [&later] { later.SetActive(true); };
+         },
+         {"later:OnEnable"},
+         {"later:Start", "later:Update"}},
+        {"a component made by the Start",
+         [&](World& w) -> std::function<void()> {
+             w.CreateObject("starter").AddComponent<Starter>();
+             GameObject& later = w.CreateObject("later");
+             return [&later] { later.AddComponent<Probe>("later"); };
+         },
+         {"later:Awake", "later:OnEnable"},
+         {"later:Start", "later:Update"}},
+        {"a started component, switched off and on again later in the scene",
+         [&](World& w) -> std::function<void()> {
+             Probe& later = w.CreateObject("later").AddComponent<Probe>("later");
+             w.Step(0.016f);
+             later.SetEnabled(false);
+             w.CreateObject("starter").AddComponent<Starter>().gameObject().SetSiblingIndex(0);
+             return [&later] {
+                 later.gameObject().SetActive(false);
+                 later.gameObject().SetActive(true);
+                 later.SetEnabled(true);
+             };
+         },
+         {"later:OnEnable", "later:Update"},
+         {"later:Update"}},
+    };
+    std::vector<std::string> log;
+    journal = &log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        auto action = c.build(world);
+        for (Starter* s : world.FindObjectsOfType<Starter>(true)) s->onStart = action;
+        log.clear();  // what building logged is not the point
+        world.Step(0.016f);
+        EXPECT_EQ(log, c.firstFrame);
+        log.clear();
+        world.Step(0.016f);
+        EXPECT_EQ(log, c.secondFrame);
+    }
+    journal = nullptr;
 }
 
 struct IdleCase {
