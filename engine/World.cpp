@@ -293,6 +293,11 @@ void World::LiveChanged(Component& c) {
 void World::List(Component& c) {
     if (c.listed_) return;
     c.listed_ = true;
+    // A scene is mostly built parent first, in the order it is walked.
+    if (listed_.empty() || ComesBefore(*listed_.back(), c)) {
+        listed_.push_back(&c);
+        return;
+    }
     auto at = std::upper_bound(
         listed_.begin(), listed_.end(), &c,
         [this](const Component* a, const Component* b) { return ComesBefore(*a, *b); });
