@@ -293,15 +293,19 @@ void World::LiveChanged(Component& c) {
 void World::List(Component& c) {
     if (c.listed_) return;
     c.listed_ = true;
-    // A scene is mostly built parent first, in the order it is walked.
-    if (listed_.empty() || ComesBefore(*listed_.back(), c)) {
-        listed_.push_back(&c);
-        return;
+    // A subtree goes live parent first, in the order it is walked, and a scene is mostly
+    // built that way: the place is most often right after the last one listed.
+    std::size_t at = listHint_ + 1;
+    if (at > listed_.size() || !ComesBefore(*listed_[at - 1], c) ||
+        (at < listed_.size() && !ComesBefore(c, *listed_[at]))) {
+        at = static_cast<std::size_t>(
+            std::upper_bound(
+                listed_.begin(), listed_.end(), &c,
+                [this](const Component* a, const Component* b) { return ComesBefore(*a, *b); }) -
+            listed_.begin());
     }
-    auto at = std::upper_bound(
-        listed_.begin(), listed_.end(), &c,
-        [this](const Component* a, const Component* b) { return ComesBefore(*a, *b); });
-    listed_.insert(at, &c);
+    listed_.insert(listed_.begin() + static_cast<std::ptrdiff_t>(at), &c);
+    listHint_ = at;
 }
 
 void World::Unlist(Component& c) {

@@ -216,6 +216,7 @@ private:
     // run its first one yet), in hierarchy order, changed as components go live or stop and
     // objects move in the hierarchy.
     std::vector<Component*> listed_;
+    std::size_t listHint_ = 0;  // where the last one was listed: where the next one most often goes
     // This frame's Updates: the listed components that have started, taken from the standing
     // list when updatersChanged_ says the scene changed. An entry is nulled when its component
     // is freed while the list is walked.
