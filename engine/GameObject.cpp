@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "World.h"
 
@@ -74,13 +75,18 @@ void GameObject::MoveInHierarchy(const std::function<void()>& move) {
     world_->updatersChanged_ = true;  // the Update order follows the hierarchy
     std::vector<Component*> listed;
     world_->UnlistSubtree(*this, listed);
-    if (parent_) parent_->AddTapTargets(-tapTargets_);
+    if (parent_) parent_->AddSubtreeTapTargets(-tapTargets_);
     move();
-    if (parent_) parent_->AddTapTargets(tapTargets_);
+    if (parent_) parent_->AddSubtreeTapTargets(tapTargets_);
     for (Component* c : listed) world_->List(*c);
 }
 
 void GameObject::AddTapTargets(int delta) {
+    ownTapTargets_ += delta;
+    AddSubtreeTapTargets(delta);
+}
+
+void GameObject::AddSubtreeTapTargets(int delta) {
     if (delta == 0) return;
     for (GameObject* o = this; o; o = o->parent_) o->tapTargets_ += delta;
 }
@@ -154,8 +160,15 @@ Affine GameObject::LocalMatrix() const {
     // and drawing pay for every object they walk.
     if (localEuler_.z == 0)
         return {localScale_.x, 0, 0, localScale_.y, localPosition_.x, localPosition_.y};
-    return Affine::Translate(localPosition_.xy()) * Affine::Rotate(localEuler_.z) *
-           Affine::Scale({localScale_.x, localScale_.y});
+    // A turned one keeps its last matrix while it stays where it is.
+    const float key[5] = {localPosition_.x, localPosition_.y, localScale_.x, localScale_.y,
+                          localEuler_.z};
+    if (matrixKnown_ && std::memcmp(key, matrixKey_, sizeof key) == 0) return localMatrix_;
+    localMatrix_ = Affine::Translate(localPosition_.xy()) * Affine::Rotate(localEuler_.z) *
+                   Affine::Scale({localScale_.x, localScale_.y});
+    std::memcpy(matrixKey_, key, sizeof key);
+    matrixKnown_ = true;
+    return localMatrix_;
 }
 
 Affine GameObject::WorldMatrix() const {

@@ -98,6 +98,7 @@ public:
     // Live graphics that take taps, on this object and under it: a subtree without any is
     // skipped whole.
     int TapTargets() const { return tapTargets_; }
+    int OwnTapTargets() const { return ownTapTargets_; }
     // The first canvas group attached, which alone decides whether the subtree blocks taps.
     CanvasGroup* FirstCanvasGroup() const { return firstGroup_; }
 
@@ -115,8 +116,9 @@ private:
     Component& Attach(std::unique_ptr<Component> component);
     void UpdateActiveInHierarchy(bool parentActive);
     void CollectComponents(std::vector<Component*>& out, bool includeInactive) const;
-    // Adds to the tap target count of this object and every ancestor.
+    // This object's own tap targets changed by `delta`: counted here and in every ancestor.
     void AddTapTargets(int delta);
+    void AddSubtreeTapTargets(int delta);
     // Takes the subtree's components off the world's standing list of Updates and puts them
     // back at their new places once it has moved.
     void MoveInHierarchy(const std::function<void()>& move);
@@ -132,6 +134,12 @@ private:
     bool destroyQueued_ = false;
     bool keepAcrossScenes_ = false;
     int tapTargets_ = 0;
+    int ownTapTargets_ = 0;
+    // The last local matrix and the placement it was made from, bit for bit: an object that
+    // has not moved gets the very same matrix without working it out again.
+    mutable Affine localMatrix_;
+    mutable float matrixKey_[5] = {};
+    mutable bool matrixKnown_ = false;
     CanvasGroup* firstGroup_ = nullptr;
     // Whether the object was active when the world's refresh `activityRefresh_` began, kept
     // once it changes during that refresh's Start walk.

@@ -648,6 +648,7 @@ Graphic* HitVisit(const GameObject& o, const WalkMatrix* parent, Vec2 point) {
     const WalkMatrix world{parent, o, std::nullopt};
     for (std::size_t i = o.ChildCount(); i-- > 0;)
         if (Graphic* hit = HitVisit(o.Child(i), &world, point)) return hit;
+    if (o.OwnTapTargets() == 0) return nullptr;
     std::optional<Vec2> local;
     for (std::size_t i = o.ComponentCount(); i-- > 0;) {
         Graphic* graphic = o.ComponentAt(i).AsGraphic();
