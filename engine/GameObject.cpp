@@ -13,10 +13,8 @@ GameObject::GameObject(World& world, std::string name) : world_(&world), name_(s
 
 GameObject::~GameObject() = default;
 
-GameObject& GameObject::Child(std::size_t index) const {
-    if (index >= children_.size())
-        throw std::out_of_range("object '" + name_ + "' has no child " + std::to_string(index));
-    return *children_[index];
+void GameObject::ThrowNoChild(std::size_t index) const {
+    throw std::out_of_range("object '" + name_ + "' has no child " + std::to_string(index));
 }
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {

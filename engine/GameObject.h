@@ -35,7 +35,10 @@ public:
     // --- Hierarchy ---
     GameObject* Parent() const { return parent_; }
     std::size_t ChildCount() const { return children_.size(); }
-    GameObject& Child(std::size_t index) const;
+    GameObject& Child(std::size_t index) const {
+        if (index >= children_.size()) ThrowNoChild(index);
+        return *children_[index];
+    }
     // Reparents under `parent` (nullptr: a root). With worldPositionStays the object keeps its
     // world position, rotation and scale; otherwise it keeps its local values.
     void SetParent(GameObject* parent, bool worldPositionStays = true);
@@ -113,6 +116,7 @@ private:
     friend class Component;
     friend class Graphic;
 
+    [[noreturn]] void ThrowNoChild(std::size_t index) const;
     Component& Attach(std::unique_ptr<Component> component);
     void UpdateActiveInHierarchy(bool parentActive);
     void CollectComponents(std::vector<Component*>& out, bool includeInactive) const;

@@ -646,8 +646,11 @@ Graphic* HitVisit(const GameObject& o, const WalkMatrix* parent, Vec2 point) {
         group && group->Enabled() && !group->blocksRaycasts())
         return nullptr;
     const WalkMatrix world{parent, o, std::nullopt};
-    for (std::size_t i = o.ChildCount(); i-- > 0;)
-        if (Graphic* hit = HitVisit(o.Child(i), &world, point)) return hit;
+    for (std::size_t i = o.ChildCount(); i-- > 0;) {
+        const GameObject& child = o.Child(i);
+        if (child.TapTargets() == 0) continue;
+        if (Graphic* hit = HitVisit(child, &world, point)) return hit;
+    }
     if (o.OwnTapTargets() == 0) return nullptr;
     std::optional<Vec2> local;
     for (std::size_t i = o.ComponentCount(); i-- > 0;) {
