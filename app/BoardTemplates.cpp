@@ -14,6 +14,8 @@
 #include "fx/UITweenRectPosition.h"
 #include "fx/UITweenScale.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -126,29 +128,34 @@ GameObject& BuildExplosion(engine::World& world, const Art& look, const char* na
 
 }  // namespace
 
-Art MakeArt(engine::SpriteCache* cache) {
+Art MakeArt(std::shared_ptr<engine::SpriteCache> cache) {
     const int cw = static_cast<int>(kCellSize.x) * kPixelsPerUnit;
     const int ch = static_cast<int>(kCellSize.y) * kPixelsPerUnit;
     const int sw = static_cast<int>(kSlotSize.x) * kPixelsPerUnit;
     const int sh = static_cast<int>(kSlotSize.y) * kPixelsPerUnit;
-    auto sprite = [cache](const std::string& name, const std::string& numbers, auto draw) {
-        return art::MakeSprite(engine::CachedPicture(cache, name + " " + numbers, draw), name);
+    // Made the first time each is drawn; the size is given, so that laying out needs no pixels.
+    auto sprite = [&cache](const std::string& name, const std::string& numbers, int width,
+                           int height, std::function<engine::PixelBuffer()> draw) {
+        return engine::Sprite::FromTexture(
+            engine::SpriteCache::Lazy(cache, name + " " + numbers, width, height,
+                                      std::move(draw), name),
+            name);
     };
     auto hexagon = [&](const std::string& name, int w, int h, const art::HexStyle& style) {
         return sprite(name,
                       art::Numbers({static_cast<float>(w), static_cast<float>(h)}) + " " +
                           art::Describe(style),
-                      [&] { return art::Hexagon(w, h, style); });
+                      w, h, [w, h, style] { return art::Hexagon(w, h, style); });
     };
 
     Art look;
     look.cellHexagon = hexagon("cell", cw, ch, art::HexStyle::Cell(static_cast<float>(cw)));
     look.slotHexagon = hexagon("slot", sw, sh, art::HexStyle::Slot(static_cast<float>(sw)));
-    look.glow = sprite("glow", art::Numbers({64, 2.5f}), [] { return art::RadialGlow(64, 2.5f); });
+    look.glow = sprite("glow", art::Numbers({64, 2.5f}), 64, 64, [] { return art::RadialGlow(64, 2.5f); });
 
     // The merge effect points where a TOP_RIGHT target lies (60° up from +x); the board turns
     // it by 60° per direction.
-    look.arrow = sprite("merge arrow", art::Numbers({48, 60}), [] {
+    look.arrow = sprite("merge arrow", art::Numbers({48, 60}), 48, 48, [] {
         art::Canvas arrow(48, 48);
         art::Shape wedge = art::Polygon({{6, 12}, {44, 24}, {6, 36}, {16, 24}});
         arrow.Fill(art::Rotate(wedge, {24, 24}, 60), Color(1, 1, 1, 1));
@@ -156,7 +163,7 @@ Art MakeArt(engine::SpriteCache* cache) {
     });
 
     // A soft highlight on the upper face.
-    look.pattern = sprite("cell highlight", art::Numbers({32}), [] { return art::SoftDot(32); });
+    look.pattern = sprite("cell highlight", art::Numbers({32}), 32, 32, [] { return art::SoftDot(32); });
     return look;
 }
 

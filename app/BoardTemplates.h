@@ -31,8 +31,9 @@ struct Art {
     std::shared_ptr<engine::Sprite> arrow;
     std::shared_ptr<engine::Sprite> pattern;
 };
-// Read from the cache where it holds them (none: all drawn now).
-Art MakeArt(engine::SpriteCache* cache = nullptr);
+// Each picture is made the first time it is drawn: read from the cache where it holds it
+// (none: drawn then).
+Art MakeArt(std::shared_ptr<engine::SpriteCache> cache = nullptr);
 
 // One colour per ladder position, from the lowest value up.
 struct CellPalette {

@@ -117,6 +117,27 @@ public:
     std::unique_ptr<DesktopJavaBridge> bridge;
 };
 
+// Writes the pictures made since the last write to the sprite cache whenever the game may be
+// stopped: they are made as they are first drawn, long after the scene is built.
+class PictureKeeper : public engine::Component {
+public:
+    std::shared_ptr<engine::SpriteCache> pictures;
+
+protected:
+    void OnApplicationPause(bool paused) override {
+        if (paused) Keep();
+    }
+    void OnApplicationFocus(bool focused) override {
+        if (!focused) Keep();
+    }
+    void OnApplicationQuit() override { Keep(); }
+
+private:
+    void Keep() {
+        if (pictures) pictures->Save(world().Files());
+    }
+};
+
 // Undo puts the board back by slot, at once: the cell of the undone move is pooled at its
 // target and a fresh one placed on its start. So that the player sees the move go back, each
 // cell the undo brings glides in from where its value stood just before (the moved cell from
@@ -236,7 +257,7 @@ struct Scene {
     engine::SceneRenderer& renderer;
     engine::RenderBackend& backend;
     const SoundDesign::Sounds& sounds;
-    engine::SpriteCache& pictures;        // the shared pictures kept between starts
+    std::shared_ptr<engine::SpriteCache> pictures;  // the shared pictures kept between starts
     GameObject* game = nullptr;           // the managers' root
     GameObject* canvas = nullptr;         // the screens' root
     GameObject* gameOverLayer = nullptr;  // always up; holds the game-over screen
@@ -307,7 +328,7 @@ void BuildManagers(Scene& s) {
     if (!tutorial) throw std::runtime_error("scene: the tutorial board asset is missing");
     s.manager->tutorial = std::string(*tutorial);
 
-    BoardTemplates::Art boardArt = BoardTemplates::MakeArt(&s.pictures);
+    BoardTemplates::Art boardArt = BoardTemplates::MakeArt(s.pictures);
     BoardTemplates::CellPalette cellPalette = BoardTemplates::DefaultPalette();
     s.board = &kit.Object("GameController", s.game).AddComponent<GameController>();
     // The ladder, its weights and the merge numbers (FieldList.cpp); cells per turn are the
@@ -736,29 +757,44 @@ void BuildHud(Scene& s) {
     s.ui->coinsUpText = CoinGainText();
 }
 
-// The picture of a field: a tiny hexagon at each slot of its layout, placed as the board
-// places its slots, fitted into `box` pixels. One hexagon is drawn and stamped at every slot.
-engine::PixelBuffer FieldPixels(const FieldType& field, Vec2 box) {
-    namespace art = engine::SpriteArt;
-    Grid<int> layout = GenerateField::Parse(field.field);
+// Where a field's picture puts its slots: a tiny hexagon at each slot of its layout, placed as
+// the board places its slots, fitted into `box` pixels.
+struct FieldLayout {
     std::vector<Vec2> slots;
+    float minX = 0, maxY = 0, scale = 1;
+    Vec2 half;
+    int width = 0, height = 0;  // of the picture
+};
+
+FieldLayout LayOutField(const FieldType& field, Vec2 box) {
+    FieldLayout l;
+    Grid<int> layout = GenerateField::Parse(field.field);
     for (int i = 0; i < layout.Width(); ++i)
         for (int j = 0; j < layout.Height(); ++j)
             if (layout.At(i, j) != 0)
-                slots.push_back({static_cast<float>(GenerateField::sizeW * i +
-                                                    (j % 2 == 0 ? GenerateField::sizeW / 2 : 0)),
-                                 static_cast<float>(GenerateField::sizeH * j)});
-    if (slots.empty()) throw std::runtime_error("scene: the field " + field.name + " has no slot");
-    const Vec2 half = BoardTemplates::kSlotSize * 0.5f;
-    float minX = slots[0].x, maxX = minX, minY = slots[0].y, maxY = minY;
-    for (Vec2 p : slots) {
+                l.slots.push_back({static_cast<float>(GenerateField::sizeW * i +
+                                                      (j % 2 == 0 ? GenerateField::sizeW / 2 : 0)),
+                                   static_cast<float>(GenerateField::sizeH * j)});
+    if (l.slots.empty())
+        throw std::runtime_error("scene: the field " + field.name + " has no slot");
+    l.half = BoardTemplates::kSlotSize * 0.5f;
+    float minX = l.slots[0].x, maxX = minX, minY = l.slots[0].y, maxY = minY;
+    for (Vec2 p : l.slots) {
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
     }
-    const float scale =
-        std::min(box.x / (maxX - minX + 2 * half.x), box.y / (maxY - minY + 2 * half.y));
+    l.minX = minX;
+    l.maxY = maxY;
+    l.scale = std::min(box.x / (maxX - minX + 2 * l.half.x), box.y / (maxY - minY + 2 * l.half.y));
+    l.width = static_cast<int>(std::ceil((maxX - minX + 2 * l.half.x) * l.scale)) + 2;
+    l.height = static_cast<int>(std::ceil((maxY - minY + 2 * l.half.y) * l.scale)) + 2;
+    return l;
+}
 
-    const Vec2 face = BoardTemplates::kCellSize * scale;
+// One hexagon is drawn and stamped at every slot.
+engine::PixelBuffer FieldPixels(const FieldLayout& l) {
+    namespace art = engine::SpriteArt;
+    const Vec2 face = BoardTemplates::kCellSize * l.scale;
     art::Canvas stamp(static_cast<int>(std::ceil(face.x)), static_cast<int>(std::ceil(face.y)));
     stamp.Fill(art::RoundedPolygon(
                    art::HexagonPoints(0, 0, face.x, face.y, art::HexOrientation::PointyTop),
@@ -766,13 +802,12 @@ engine::PixelBuffer FieldPixels(const FieldType& field, Vec2 box) {
                Color(1, 1, 1, 1));
     const engine::PixelBuffer hexagon = stamp.Take();
 
-    engine::PixelBuffer picture(
-        static_cast<int>(std::ceil((maxX - minX + 2 * half.x) * scale)) + 2,
-        static_cast<int>(std::ceil((maxY - minY + 2 * half.y) * scale)) + 2);
-    for (Vec2 p : slots) {
+    engine::PixelBuffer picture(l.width, l.height);
+    for (Vec2 p : l.slots) {
         // Texture rows run downwards, the board's y upwards.
-        int left = static_cast<int>(std::lround((p.x - minX + half.x) * scale - face.x * 0.5f));
-        int top = static_cast<int>(std::lround((maxY - p.y + half.y) * scale - face.y * 0.5f));
+        int left =
+            static_cast<int>(std::lround((p.x - l.minX + l.half.x) * l.scale - face.x * 0.5f));
+        int top = static_cast<int>(std::lround((l.maxY - p.y + l.half.y) * l.scale - face.y * 0.5f));
         for (int y = 0; y < hexagon.height; ++y)
             for (int x = 0; x < hexagon.width; ++x) {
                 if (left + x < 0 || left + x >= picture.width || top + y < 0 ||
@@ -787,13 +822,17 @@ engine::PixelBuffer FieldPixels(const FieldType& field, Vec2 box) {
     return picture;
 }
 
-// Kept in the cache by its layout: the recipe holds the slots themselves.
-std::shared_ptr<engine::Sprite> FieldPicture(engine::SpriteCache& cache, const FieldType& field,
-                                             Vec2 box) {
-    return engine::SpriteArt::MakeSprite(
-        engine::CachedPicture(
-            &cache, "field " + engine::SpriteArt::Numbers({box.x, box.y}) + " " + field.field,
-            [&] { return FieldPixels(field, box); }),
+// Kept in the cache by its layout: the recipe holds the slots themselves. Made when first
+// drawn; its size is known at once.
+std::shared_ptr<engine::Sprite> FieldPicture(const std::shared_ptr<engine::SpriteCache>& cache,
+                                             const FieldType& field, Vec2 box) {
+    FieldLayout layout = LayOutField(field, box);
+    const int width = layout.width, height = layout.height;
+    return engine::Sprite::FromTexture(
+        engine::SpriteCache::Lazy(
+            cache, "field " + engine::SpriteArt::Numbers({box.x, box.y}) + " " + field.field,
+            width, height, [layout = std::move(layout)] { return FieldPixels(layout); },
+            field.name),
         field.name);
 }
 
@@ -1481,8 +1520,8 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     renderer.SetBackgroundColor(palette::kNight);
 
     engine::World::BuildScope scope(world);
-    engine::SpriteCache pictures(services.spriteCache, kArtCodeHash);
-    Kit kit(world, *services.backend, &pictures);
+    auto pictures = std::make_shared<engine::SpriteCache>(services.spriteCache, kArtCodeHash);
+    Kit kit(world, *services.backend, pictures);
     kit.buttonSfx = sounds.button;
     Scene s{kit, renderer, *services.backend, sounds, pictures};
     BuildManagers(s);
@@ -1509,7 +1548,9 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     BuildLetterbox(s);
     BuildShareCanvas(s);
     BuildAdverts(s, services.adverts);
-    pictures.Save(world.Files());
+    // Nothing is drawn yet: what is made from the first frame on is written when the game may
+    // stop.
+    s.game->AddComponent<PictureKeeper>().pictures = std::move(s.pictures);
 }
 
 engine::Vec2 TileScreenPosition(const engine::World& world, int i, int j) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -63,17 +64,22 @@ const std::shared_ptr<engine::Sprite>& Art::Icon(art::Icon icon) const {
     return icons[index];
 }
 
-Art MakeArt(engine::SpriteCache* cache) {
+Art MakeArt(std::shared_ptr<engine::SpriteCache> cache) {
     // A recipe names the picture and every number it is drawn from; the drawing code itself
-    // is in the cache's build hash.
-    auto sprite = [cache](const std::string& name, const std::string& numbers, auto draw) {
-        return art::MakeSprite(engine::CachedPicture(cache, name + " " + numbers, draw), name);
+    // is in the cache's build hash. The size is given, so that laying out needs no pixels.
+    auto sprite = [&cache](const std::string& name, const std::string& numbers, int width,
+                           int height, std::function<engine::PixelBuffer()> draw) {
+        return engine::Sprite::FromTexture(
+            engine::SpriteCache::Lazy(cache, name + " " + numbers, width, height,
+                                      std::move(draw), name),
+            name);
     };
-    auto panel = [cache](const art::PanelStyle& style, const std::string& name) {
+    auto panel = [&cache](const art::PanelStyle& style, const std::string& name) {
+        const auto [width, height] = art::RoundedPanelSize(style);
         return art::RoundedPanel(
             style,
-            engine::CachedPicture(cache, name + " " + art::Describe(style),
-                                  [&] { return art::RoundedPanelPixels(style); }),
+            engine::SpriteCache::Lazy(cache, name + " " + art::Describe(style), width, height,
+                                      [style] { return art::RoundedPanelPixels(style); }, name),
             name);
     };
     Art a;
@@ -103,38 +109,39 @@ Art MakeArt(engine::SpriteCache* cache) {
     button.outlineAlpha = 0.22f;
     a.button = panel(button, "button");
 
-    a.disc = sprite("disc", art::Numbers({192}), Disc);
-    a.circle = sprite("circle", art::Numbers({kIconPixels}),
+    a.disc = sprite("disc", art::Numbers({192}), 192, 192, Disc);
+    a.circle = sprite("circle", art::Numbers({kIconPixels}), kIconPixels, kIconPixels,
                       [] { return art::FilledCircle(kIconPixels); });
-    a.ring =
-        sprite("ring", art::Numbers({kIconPixels, 10}), [] { return art::Ring(kIconPixels, 10); });
-    a.glow = sprite("glow", art::Numbers({kIconPixels, 2.2f}),
+    a.ring = sprite("ring", art::Numbers({kIconPixels, 10}), kIconPixels, kIconPixels,
+                    [] { return art::Ring(kIconPixels, 10); });
+    a.glow = sprite("glow", art::Numbers({kIconPixels, 2.2f}), kIconPixels, kIconPixels,
                     [] { return art::RadialGlow(kIconPixels, 2.2f); });
-    a.dot = sprite("dot", art::Numbers({48}), [] { return art::SoftDot(48); });
-    a.rays =
-        sprite("rays", art::Numbers({512, 18, 0.45f}), [] { return art::SunRays(512, 18, 0.45f); });
+    a.dot = sprite("dot", art::Numbers({48}), 48, 48, [] { return art::SoftDot(48); });
+    a.rays = sprite("rays", art::Numbers({512, 18, 0.45f}), 512, 512,
+                    [] { return art::SunRays(512, 18, 0.45f); });
     engine::PixelBuffer white(8, 8);
     std::fill(white.rgba.begin(), white.rgba.end(), std::uint8_t{255});
     a.fill = art::MakeSprite(std::move(white), "fill");
-    a.ground = sprite("ground", art::Numbers({8, 256, 1, 1, 1, 1, 0.55f, 0.55f, 0.6f, 1}), [] {
+    a.ground = sprite("ground", art::Numbers({8, 256, 1, 1, 1, 1, 0.55f, 0.55f, 0.6f, 1}), 8, 256, [] {
         return art::GradientPanel(8, 256, Color(1, 1, 1, 1), Color(0.55f, 0.55f, 0.6f, 1),
                                   art::GradientAxis::Vertical);
     });
-    a.arrow = sprite("arrow", art::Numbers({64, 48}), Chevron);
+    a.arrow = sprite("arrow", art::Numbers({64, 48}), 64, 48, Chevron);
     const art::HexStyle hexagon = art::HexStyle::Cell(64);
-    a.hexagon = sprite("hexagon", art::Numbers({64, 74}) + " " + art::Describe(hexagon),
-                       [&] { return art::Hexagon(64, 74, hexagon); });
-    a.games = sprite("games", art::Numbers({kIconPixels}), FourTiles);
+    a.hexagon = sprite("hexagon", art::Numbers({64, 74}) + " " + art::Describe(hexagon), 64, 74,
+                       [hexagon] { return art::Hexagon(64, 74, hexagon); });
+    a.games = sprite("games", art::Numbers({kIconPixels}), kIconPixels, kIconPixels, FourTiles);
     for (int i = 0; i < art::kIconCount; ++i) {
         auto icon = static_cast<art::Icon>(i);
         a.icons.push_back(sprite(std::string(art::IconName(icon)), art::Numbers({kIconPixels}),
-                                 [icon] { return art::DrawIcon(icon, kIconPixels); }));
+                                 kIconPixels, kIconPixels, [icon] { return art::DrawIcon(icon, kIconPixels); }));
     }
     return a;
 }
 
-Kit::Kit(engine::World& world, engine::RenderBackend& backend, engine::SpriteCache* cache)
-    : world_(world), backend_(backend), art_(MakeArt(cache)) {}
+Kit::Kit(engine::World& world, engine::RenderBackend& backend,
+         std::shared_ptr<engine::SpriteCache> cache)
+    : world_(world), backend_(backend), art_(MakeArt(std::move(cache))) {}
 
 GameObject& Kit::Object(const std::string& name, GameObject* parent, Vec2 at, Vec2 size,
                         bool active) {

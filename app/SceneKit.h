@@ -68,8 +68,9 @@ struct Art {
 
     const std::shared_ptr<engine::Sprite>& Icon(engine::SpriteArt::Icon icon) const;
 };
-// Read from the cache where it holds them (none: all drawn now).
-Art MakeArt(engine::SpriteCache* cache = nullptr);
+// Each picture is made the first time it is drawn: read from the cache where it holds it
+// (none: drawn then).
+Art MakeArt(std::shared_ptr<engine::SpriteCache> cache = nullptr);
 
 // Keeps a label's text within its rect's width: a longer text is drawn smaller than its
 // font size, down to what fits (a six-digit balance beside its coin). Measured again only
@@ -95,7 +96,8 @@ class Kit {
 public:
     // The back-end turns texts into pictures for the sprites that carry words; the shared
     // pictures come from the cache where it holds them (it need not outlive the kit).
-    Kit(engine::World& world, engine::RenderBackend& backend, engine::SpriteCache* cache = nullptr);
+    Kit(engine::World& world, engine::RenderBackend& backend,
+        std::shared_ptr<engine::SpriteCache> cache = nullptr);
 
     engine::World& World() const { return world_; }
 

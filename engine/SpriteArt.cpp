@@ -928,20 +928,31 @@ constexpr int kPanelMiddle = 4;
 
 }  // namespace
 
-PixelBuffer RoundedPanelPixels(const PanelStyle& style) {
+std::pair<int, int> RoundedPanelSize(const PanelStyle& style) {
     const PanelSlices s = SlicesOf(style);
-    Canvas canvas(2 * s.border + kPanelMiddle, 2 * s.border + s.lip + kPanelMiddle);
+    return {2 * s.border + kPanelMiddle, 2 * s.border + s.lip + kPanelMiddle};
+}
+
+PixelBuffer RoundedPanelPixels(const PanelStyle& style) {
+    const auto [width, height] = RoundedPanelSize(style);
+    Canvas canvas(width, height);
     DrawPanel(canvas, style);
     return canvas.Take();
 }
 
 std::shared_ptr<Sprite> RoundedPanel(const PanelStyle& style, PixelBuffer pixels,
                                      std::string name) {
+    // The texture's own size is the picture's: a wrong one is refused below.
+    return RoundedPanel(style, std::make_shared<Texture>(std::move(pixels), name), std::move(name));
+}
+
+std::shared_ptr<Sprite> RoundedPanel(const PanelStyle& style, std::shared_ptr<Texture> texture,
+                                     std::string name) {
     const PanelSlices s = SlicesOf(style);
-    if (pixels.width != 2 * s.border + kPanelMiddle ||
-        pixels.height != 2 * s.border + s.lip + kPanelMiddle)
+    const auto [width, height] = RoundedPanelSize(style);
+    if (!texture || texture->Width() != width || texture->Height() != height)
         throw std::invalid_argument("panel '" + name + "': the picture is not of its style");
-    auto sprite = MakeSprite(std::move(pixels), std::move(name));
+    auto sprite = Sprite::FromTexture(std::move(texture), std::move(name));
     sprite->borderLeft = sprite->borderRight = sprite->borderTop = static_cast<float>(s.border);
     sprite->borderBottom = static_cast<float>(s.border + s.lip);
     return sprite;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Math.h"
@@ -169,7 +170,12 @@ std::shared_ptr<Sprite> RoundedPanel(const PanelStyle& style, std::string name =
 // The same in two steps, so that the pixels can come from elsewhere (a cache); throws when
 // they are not of the style's size.
 PixelBuffer RoundedPanelPixels(const PanelStyle& style);
+// The size of that picture, worked out without drawing it: width, height.
+std::pair<int, int> RoundedPanelSize(const PanelStyle& style);
 std::shared_ptr<Sprite> RoundedPanel(const PanelStyle& style, PixelBuffer pixels, std::string name);
+// The same over a texture of that size (one made on first use, say).
+std::shared_ptr<Sprite> RoundedPanel(const PanelStyle& style, std::shared_ptr<Texture> texture,
+                                     std::string name);
 // The same drawn at a fixed size, for a simple image.
 PixelBuffer RoundedRect(int width, int height, const PanelStyle& style);
 

@@ -29,28 +29,6 @@ void Put(std::string& out, Unsigned v) {
         out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
-// Reads within the file; every read checks that the bytes are there.
-struct Reader {
-    std::string_view data;
-    std::size_t pos;
-    bool Has(std::size_t n) const { return pos <= data.size() && data.size() - pos >= n; }
-    template <class Unsigned>
-    bool Number(Unsigned& v) {
-        if (!Has(sizeof v)) return false;
-        v = 0;
-        for (std::size_t i = 0; i < sizeof v; ++i)
-            v |= static_cast<Unsigned>(static_cast<unsigned char>(data[pos + i])) << (8 * i);
-        pos += sizeof v;
-        return true;
-    }
-    bool Text(std::uint32_t length, std::string& out) {
-        if (!Has(length)) return false;
-        out.assign(data.substr(pos, length));
-        pos += length;
-        return true;
-    }
-};
-
 // Running sums over 8-byte words in four lanes, and sums of those (Fletcher's idea): a
 // changed, lost or swapped word changes it. It runs over every picture read, so it works on
 // two words at a time where the compiler has vectors (GCC and clang both do).
@@ -94,33 +72,31 @@ SpriteCache::SpriteCache(std::string path, std::string codeHash)
     if (Enabled()) Load();
 }
 
+SpriteCache::~SpriteCache() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool SpriteCache::ReadAt(std::size_t offset, void* into, std::size_t size) const {
+    if (fd_ < 0 || offset > fileSize_ || fileSize_ - offset < size) return false;
+    auto* to = static_cast<char*>(into);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n =
+            ::pread(fd_, to + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        // A file that shrank since it was opened is as short as what arrived.
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 namespace {
 
-// The whole file into a buffer of its size, read straight in (no copy, nothing cleared
-// first): the cache is read at every start and is a few megabytes.
-bool ReadWhole(const std::string& path, std::size_t maxBytes, std::unique_ptr<char[]>& data,
-               std::size_t& size) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
-              static_cast<std::size_t>(st.st_size) <= maxBytes;
-    if (ok) {
-        size = static_cast<std::size_t>(st.st_size);
-        data.reset(new char[size]);
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::read(fd, data.get() + done, size - done);
-            if (n < 0 && errno == EINTR) continue;
-            // A file that shrank while read is as short as what arrived.
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        size = done;
-    }
-    ::close(fd);
-    if (!ok) data.reset();
-    return ok;
+std::uint64_t Little(const unsigned char* p, std::size_t n) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v |= std::uint64_t{p[i]} << (8 * i);
+    return v;
 }
 
 }  // namespace
@@ -128,66 +104,94 @@ bool ReadWhole(const std::string& path, std::size_t maxBytes, std::unique_ptr<ch
 void SpriteCache::Load() {
     // Missing is the first start (or a deleted cache): nothing to say.
     if (!FileExists(path_)) return;
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-    if (!ReadWhole(path_, kMaxBytes, data, size)) {
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<std::size_t>(st.st_size) > kMaxBytes) {
         LogWarning("sprite cache: " + path_ + " is unreadable or too large; drawing afresh");
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
         return;
     }
-    file_ = std::string_view(data.get(), size);
-    fileData_ = std::move(data);
-    Reader in{file_, kMagic.size()};
-    std::uint32_t hashLength = 0;
+    fileSize_ = static_cast<std::size_t>(st.st_size);
+    auto drop = [this] {
+        ::close(fd_);
+        fd_ = -1;
+        fileSize_ = 0;
+    };
+    std::string head(kMagic.size() + 4, '\0');
     std::string hash;
-    if (file_.compare(0, kMagic.size(), kMagic) != 0 || !in.Number(hashLength) ||
-        hashLength > kMaxRecipe || !in.Text(hashLength, hash)) {
+    std::uint32_t hashLength = 0;
+    bool ours = ReadAt(0, head.data(), head.size()) && head.compare(0, kMagic.size(), kMagic) == 0;
+    if (ours) {
+        hashLength = static_cast<std::uint32_t>(
+            Little(reinterpret_cast<const unsigned char*>(head.data()) + kMagic.size(), 4));
+        ours = hashLength <= kMaxRecipe;
+    }
+    if (ours) {
+        hash.resize(hashLength);
+        ours = ReadAt(head.size(), hash.data(), hashLength);
+    }
+    if (!ours) {
         LogWarning("sprite cache: " + path_ + " is not a sprite cache; drawing afresh");
-        file_ = {};
-        fileData_.reset();
-        return;
+        return drop();
     }
     // Another build's pictures may differ in any pixel: none of them is used.
     if (hash != codeHash_) {
         Log("sprite cache: " + path_ + " holds another build's pictures; drawing afresh");
-        file_ = {};
-        fileData_.reset();
-        return;
+        return drop();
     }
-    while (in.pos < file_.size()) {
-        const std::size_t record = in.pos;
+    std::size_t pos = head.size() + hashLength;
+    unsigned char sizes[16];
+    while (pos < fileSize_) {
+        const std::size_t record = pos;
+        unsigned char lengthBytes[4];
         std::uint32_t length = 0, width = 0, height = 0;
         std::string recipe;
         Stored s;
-        if (!in.Number(length) || length > kMaxRecipe || !in.Text(length, recipe) ||
-            !in.Number(width) || !in.Number(height) || width == 0 || height == 0 ||
-            width > kMaxSide || height > kMaxSide || !in.Number(s.checksum) ||
-            !in.Has(std::size_t{width} * height * 4)) {
+        bool ok = ReadAt(pos, lengthBytes, 4);
+        if (ok) {
+            length = static_cast<std::uint32_t>(Little(lengthBytes, 4));
+            ok = length <= kMaxRecipe;
+        }
+        if (ok) {
+            recipe.resize(length);
+            ok = ReadAt(pos + 4, recipe.data(), length) && ReadAt(pos + 4 + length, sizes, 16);
+        }
+        if (ok) {
+            width = static_cast<std::uint32_t>(Little(sizes, 4));
+            height = static_cast<std::uint32_t>(Little(sizes + 4, 4));
+            s.checksum = Little(sizes + 8, 8);
+            s.offset = pos + 4 + length + 16;
+            ok = width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+                 s.offset <= fileSize_ &&
+                 fileSize_ - s.offset >= std::size_t{width} * height * 4;
+        }
+        if (!ok) {
             LogWarning("sprite cache: " + path_ + " is cut short or damaged at byte " +
                        std::to_string(record) + "; the pictures after it are drawn again");
             unsaved_ = true;
             break;
         }
         s.record = record;
-        s.offset = in.pos;
         s.width = static_cast<int>(width);
         s.height = static_cast<int>(height);
-        in.pos += std::size_t{width} * height * 4;
-        s.recordSize = in.pos - record;
+        pos = s.offset + std::size_t{width} * height * 4;
+        s.recordSize = pos - record;
         stored_.insert_or_assign(std::move(recipe), s);
     }
 }
 
-PixelBuffer SpriteCache::Get(const std::string& recipe, const std::function<PixelBuffer()>& draw) {
+PixelBuffer SpriteCache::Fetch(const std::string& recipe,
+                               const std::function<PixelBuffer()>& draw, bool& drawn) {
+    drawn = false;
     if (auto it = stored_.find(recipe); it != stored_.end()) {
         Stored& s = it->second;
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(file_.data()) + s.offset;
-        const std::size_t size = static_cast<std::size_t>(s.width) * s.height * 4;
-        if (s.checked || Checksum(bytes, size) == s.checksum) {
+        // Read straight into the picture: no copy of the file is kept.
+        PixelBuffer pixels(s.width, s.height);
+        if (ReadAt(s.offset, pixels.rgba.data(), pixels.rgba.size()) &&
+            (s.checked || Checksum(pixels.rgba.data(), pixels.rgba.size()) == s.checksum)) {
             s.checked = true;
-            PixelBuffer pixels;
-            pixels.width = s.width;
-            pixels.height = s.height;
-            pixels.rgba.assign(bytes, bytes + size);
             ++hits_;
             return pixels;
         }
@@ -198,29 +202,70 @@ PixelBuffer SpriteCache::Get(const std::string& recipe, const std::function<Pixe
     }
     PixelBuffer pixels = draw();
     if (Enabled() && freshRecipes_.insert(recipe).second) {
-        Encode(fresh_, recipe, pixels);
+        drawn = true;
         ++drawn_;
         unsaved_ = true;
     }
     return pixels;
 }
 
+PixelBuffer SpriteCache::Get(const std::string& recipe, const std::function<PixelBuffer()>& draw) {
+    bool drawn = false;
+    PixelBuffer pixels = Fetch(recipe, draw, drawn);
+    if (drawn) Encode(fresh_, recipe, pixels);
+    return pixels;
+}
+
+std::shared_ptr<Texture> SpriteCache::Lazy(const std::shared_ptr<SpriteCache>& cache,
+                                           std::string recipe, int width, int height,
+                                           std::function<PixelBuffer()> draw, std::string name) {
+    if (!cache || !cache->Enabled())
+        return std::make_shared<Texture>(width, height, std::move(draw), std::move(name));
+    // The maker holds the cache until it has run; the texture it fills is known to it by a
+    // weak pointer, set once the texture exists.
+    auto self = std::make_shared<std::weak_ptr<const Texture>>();
+    auto texture = std::make_shared<Texture>(
+        width, height,
+        [cache, self, recipe = std::move(recipe), draw = std::move(draw)] {
+            bool drawn = false;
+            PixelBuffer pixels = cache->Fetch(recipe, draw, drawn);
+            if (drawn) cache->drawnLazy_.emplace_back(recipe, *self);
+            return pixels;
+        },
+        std::move(name));
+    *self = texture;
+    return texture;
+}
+
 void SpriteCache::Save(FileWriter& files) {
     if (!Enabled() || !unsaved_) return;
+    // Drawn lazily and still there, with the pixels they were drawn with (a picture refused
+    // for its size never got them).
+    std::vector<std::pair<const std::string*, std::shared_ptr<const Texture>>> lazy;
+    for (const auto& [recipe, weak] : drawnLazy_)
+        if (auto texture = weak.lock(); texture && texture->IsMade() && texture->Version() == 0)
+            lazy.emplace_back(&recipe, std::move(texture));
     std::size_t size = kMagic.size() + sizeof(std::uint32_t) + codeHash_.size() + fresh_.size();
     for (const auto& [recipe, s] : stored_) size += s.recordSize;
+    for (const auto& [recipe, texture] : lazy)
+        size += 4 + recipe->size() + 16 + texture->Pixels().rgba.size();
     std::string out;
     out.reserve(size);  // one block: the file is megabytes, and growing it would hold two
     out += kMagic;
     Put<std::uint32_t>(out, static_cast<std::uint32_t>(codeHash_.size()));
     out += codeHash_;
     // Pictures read and not drawn again stay: a later start may need them before this one did.
-    for (const auto& [recipe, s] : stored_) out.append(file_, s.record, s.recordSize);
+    for (const auto& [recipe, s] : stored_) {
+        const std::size_t at = out.size();
+        out.resize(at + s.recordSize);
+        // The file shrank under us: what it lost is drawn again by a later start.
+        if (!ReadAt(s.record, out.data() + at, s.recordSize)) out.resize(at);
+    }
     out += fresh_;
+    for (const auto& [recipe, texture] : lazy) Encode(out, *recipe, texture->Pixels());
     files.Write(path_, std::move(out));
     unsaved_ = false;
 }
-
 PixelBuffer CachedPicture(SpriteCache* cache, const std::string& recipe,
                           const std::function<PixelBuffer()>& draw) {
     return cache ? cache->Get(recipe, draw) : draw();

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "Texture.h"
 
@@ -22,18 +24,26 @@ class FileWriter;
 
 class SpriteCache {
 public:
-    // Reads the file whole once, at most kMaxBytes. An empty path keeps nothing: every picture
-    // is drawn and nothing is written (the browser, tests). A file of another build is
-    // dropped; one cut short or damaged keeps the pictures before the damage, with one line in
-    // the log.
+    // Reads the file's index at once (a picture's pixels only when it is asked for, so a start
+    // holds no more of the file than it shows), at most kMaxBytes. An empty path keeps
+    // nothing: every picture is drawn and nothing is written (the browser, tests). A file of
+    // another build is dropped; one cut short or damaged keeps the pictures before the
+    // damage, with one line in the log.
     SpriteCache(std::string path, std::string codeHash);
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
+    ~SpriteCache();
 
     static constexpr std::size_t kMaxBytes = 32u << 20;
 
     // The picture of that recipe: from the file when it holds it whole, otherwise drawn now.
     PixelBuffer Get(const std::string& recipe, const std::function<PixelBuffer()>& draw);
+    // A texture of that size whose picture is read or drawn as Get does, the first time its
+    // pixels are needed; when drawn, the next Save writes it from the texture itself (if the
+    // texture still lives then).
+    static std::shared_ptr<Texture> Lazy(const std::shared_ptr<SpriteCache>& cache,
+                                         std::string recipe, int width, int height,
+                                         std::function<PixelBuffer()> draw, std::string name);
     // When anything was drawn, hands the whole file to the writer (atomic, and off the frame
     // in its background mode), so that the next start reads every picture of this one.
     void Save(FileWriter& files);
@@ -52,14 +62,21 @@ private:
         bool checked = false;  // the checksum is compared on first use only
     };
     void Load();
+    // From the file, or drawn; true in `drawn` when drawn and new to this start.
+    PixelBuffer Fetch(const std::string& recipe, const std::function<PixelBuffer()>& draw,
+                      bool& drawn);
+    // Bytes of the file at `offset`; false when they are not all there.
+    bool ReadAt(std::size_t offset, void* into, std::size_t size) const;
 
     std::string path_;
     std::string codeHash_;
-    std::unique_ptr<char[]> fileData_;  // the file as read; entries point into it
-    std::string_view file_;
+    int fd_ = -1;  // the file as opened: a newer one written meanwhile leaves it as it was
+    std::size_t fileSize_ = 0;
     std::unordered_map<std::string, Stored> stored_;
-    std::string fresh_;  // entries drawn by this start, encoded
+    std::string fresh_;  // entries drawn by Get in this start, encoded
     std::unordered_set<std::string> freshRecipes_;
+    // Lazy textures drawn in this start, in the order drawn, to be encoded at Save.
+    std::vector<std::pair<std::string, std::weak_ptr<const Texture>>> drawnLazy_;
     int hits_ = 0;
     int drawn_ = 0;
     bool unsaved_ = false;  // drawn or found damaged since the last Save

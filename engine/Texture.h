@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -30,14 +32,32 @@ struct PixelBuffer {
 // that the pixels changed and must be uploaded again.
 class Texture {
 public:
+    using Maker = std::function<PixelBuffer()>;
+
     explicit Texture(PixelBuffer pixels, std::string name = {})
-        : pixels_(std::move(pixels)), name_(std::move(name)) {}
+        : width_(pixels.width), height_(pixels.height), pixels_(std::move(pixels)),
+          name_(std::move(name)) {}
+    // A picture made the first time its pixels are needed (drawn or read), so that one never
+    // shown costs nothing; its size is known before, for layout. Throws there when the
+    // picture made is not of that size.
+    Texture(int width, int height, Maker make, std::string name = {})
+        : width_(width), height_(height), make_(std::move(make)), name_(std::move(name)) {
+        if (!make_) throw std::invalid_argument("texture '" + name_ + "': nothing makes it");
+    }
     virtual ~Texture() = default;
 
-    int Width() const { return pixels_.width; }
-    int Height() const { return pixels_.height; }
-    const PixelBuffer& Pixels() const { return pixels_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const PixelBuffer& Pixels() const {
+        if (make_) Make();
+        return pixels_;
+    }
+    // False while the pixels are still to be made.
+    bool IsMade() const { return !make_; }
     void SetPixels(PixelBuffer pixels) {
+        make_ = nullptr;
+        width_ = pixels.width;
+        height_ = pixels.height;
         pixels_ = std::move(pixels);
         ++version_;
     }
@@ -54,7 +74,21 @@ public:
     std::uint64_t backendVersion = ~0ull;
 
 private:
-    PixelBuffer pixels_;
+    void Make() const {
+        PixelBuffer made = make_();
+        if (made.width != width_ || made.height != height_ ||
+            made.rgba.size() != static_cast<std::size_t>(width_) * height_ * 4)
+            throw std::logic_error("texture '" + name_ + "': made " +
+                                   std::to_string(made.width) + "x" +
+                                   std::to_string(made.height) + ", not " +
+                                   std::to_string(width_) + "x" + std::to_string(height_));
+        pixels_ = std::move(made);
+        make_ = nullptr;
+    }
+
+    int width_, height_;
+    mutable Maker make_;
+    mutable PixelBuffer pixels_;
     std::string name_;
     struct PixelTraits {
         bool opaque = false, oneColour = false;
@@ -63,7 +97,7 @@ private:
     const PixelTraits& Traits() const {
         if (traitsVersion_ != version_) {
             traitsVersion_ = version_;
-            const std::vector<std::uint8_t>& p = pixels_.rgba;
+            const std::vector<std::uint8_t>& p = Pixels().rgba;
             traits_ = {!p.empty(), !p.empty()};
             for (std::size_t i = 0; i + 3 < p.size() && (traits_.opaque || traits_.oneColour);
                  i += 4) {

@@ -63,21 +63,32 @@ TEST(SceneArt, AWarmStartReadsEveryPictureAndShowsWhatDrawingShows) {
     const BoardTemplates::Art drawnBoard = BoardTemplates::MakeArt();
     const Sprites drawn = All(drawnArt, drawnBoard);
     {
-        engine::SpriteCache cold(path, "one build");
-        scene::MakeArt(&cold);
-        BoardTemplates::MakeArt(&cold);
-        EXPECT_EQ(cold.Hits(), 0);
+        auto cold = std::make_shared<engine::SpriteCache>(path, "one build");
+        const scene::Art coldArt = scene::MakeArt(cold);
+        const BoardTemplates::Art coldBoard = BoardTemplates::MakeArt(cold);
+        // Each picture is made when it is first needed, and only then.
+        EXPECT_EQ(cold->Drawn(), 0);
+        for (const auto& [name, sprite] : All(coldArt, coldBoard)) sprite->texture->Pixels();
+        EXPECT_EQ(cold->Hits(), 0);
+        EXPECT_EQ(cold->Drawn(), static_cast<int>(drawn.size()) - 1);  // all but the plain fill
         engine::FileWriter files(engine::FileWriter::Mode::Now);
-        cold.Save(files);
+        cold->Save(files);
     }
-    engine::SpriteCache warm(path, "one build");
-    const scene::Art art = scene::MakeArt(&warm);
-    const BoardTemplates::Art board = BoardTemplates::MakeArt(&warm);
-    EXPECT_EQ(warm.Drawn(), 0);
-    EXPECT_GT(warm.Hits(), 20);
-
+    auto warm = std::make_shared<engine::SpriteCache>(path, "one build");
+    const scene::Art art = scene::MakeArt(warm);
+    const BoardTemplates::Art board = BoardTemplates::MakeArt(warm);
     const Sprites read = All(art, board);
     ASSERT_EQ(read.size(), drawn.size());
+    // The sizes come from the recipes: laying out reads no picture.
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].second->texture->Width(), drawn[i].second->texture->Pixels().width);
+        EXPECT_EQ(read[i].second->texture->Height(), drawn[i].second->texture->Pixels().height);
+    }
+    EXPECT_EQ(warm->Hits(), 0);
+    for (const auto& [name, sprite] : read) sprite->texture->Pixels();
+    EXPECT_EQ(warm->Drawn(), 0);
+    EXPECT_EQ(warm->Hits(), static_cast<int>(read.size()) - 1);
+
     for (std::size_t i = 0; i < read.size(); ++i) {
         SCOPED_TRACE(read[i].first);
         const engine::Sprite& r = *read[i].second;

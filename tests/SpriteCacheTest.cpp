@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -214,4 +216,49 @@ TEST_F(SpriteCacheTest, AFileOverTheLimitIsNotRead) {
     EXPECT_EQ(Run(kThree).draws, 3);
     EXPECT_EQ(log.size(), 1u);
     EXPECT_LT(std::filesystem::file_size(path), SpriteCache::kMaxBytes);
+}
+
+// A lazy picture costs nothing until its pixels are needed: laying out reads its size, the
+// first use draws (or reads) it once, and Save writes it from the texture itself.
+TEST_F(SpriteCacheTest, ALazyPictureIsMadeOnFirstUseOnlyAndTheNextStartReadsIt) {
+    int draws = 0;
+    auto drawWith = [&](int seed) {
+        return [&draws, seed] {
+            ++draws;
+            return Pattern(13 + seed, 9, seed);
+        };
+    };
+    {
+        auto cache = std::make_shared<SpriteCache>(path, kBuild);
+        auto shown = SpriteCache::Lazy(cache, "disc 192", 14, 9, drawWith(1), "disc");
+        auto hidden = SpriteCache::Lazy(cache, "rays 512 18 0.45", 15, 9, drawWith(2), "rays");
+        EXPECT_EQ(shown->Width(), 14);
+        EXPECT_EQ(shown->Height(), 9);
+        EXPECT_FALSE(shown->IsMade());
+        EXPECT_EQ(draws, 0);
+        EXPECT_TRUE(Same(shown->Pixels(), Pattern(14, 9, 1)));
+        shown->Pixels();
+        EXPECT_EQ(draws, 1);
+        EXPECT_FALSE(hidden->IsMade());
+        FileWriter files(FileWriter::Mode::Now);
+        cache->Save(files);
+    }
+    // The drawn one is read; the one never shown is drawn by whoever first needs it.
+    Start next = Run({{"disc 192", 1}, {"rays 512 18 0.45", 2}});
+    EXPECT_EQ(next.hits, 1);
+    EXPECT_EQ(next.draws, 1);
+    EXPECT_TRUE(Same(next.pictures[0], Pattern(14, 9, 1)));
+    EXPECT_TRUE(log.empty()) << log.front();
+}
+
+TEST_F(SpriteCacheTest, ALazyPictureMadeAtAnotherSizeThanItsRecipeSaysIsRefused) {
+    auto cache = std::make_shared<SpriteCache>(path, kBuild);
+    auto texture =
+        SpriteCache::Lazy(cache, "disc 192", 20, 9, [] { return Pattern(14, 9, 1); }, "disc");
+    EXPECT_THROW(texture->Pixels(), std::logic_error);
+    // Nothing half made is shown or kept.
+    EXPECT_FALSE(texture->IsMade());
+    FileWriter files(FileWriter::Mode::Now);
+    cache->Save(files);
+    EXPECT_EQ(Run({{"disc 192", 1}}).draws, 1);
 }
