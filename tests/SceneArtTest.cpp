@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -101,5 +104,43 @@ TEST(SceneArt, AWarmStartReadsEveryPictureAndShowsWhatDrawingShows) {
         EXPECT_EQ(r.borderBottom, d.borderBottom);
         EXPECT_EQ(r.borderRight, d.borderRight);
         EXPECT_EQ(r.borderTop, d.borderTop);
+    }
+}
+
+namespace {
+
+// FNV-1a over the size and every byte.
+std::uint64_t Digest(const engine::PixelBuffer& p) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    auto add = [&h](std::uint8_t b) { h = (h ^ b) * 0x100000001b3ull; };
+    for (int v : {p.width, p.height})
+        for (int k = 0; k < 4; ++k) add(static_cast<std::uint8_t>(v >> (8 * k)));
+    for (std::uint8_t b : p.rgba) add(b);
+    return h;
+}
+
+}  // namespace
+
+// Every shared picture, to the byte, as the drawing code made it before it was made faster:
+// tests/data/pictures.txt holds their digests.
+TEST(SceneArt, EveryPictureIsTheSameToTheByteAsItsReference) {
+    std::ifstream in(std::string(VEXALON_SOURCE_DIR) + "/tests/data/pictures.txt");
+    ASSERT_TRUE(in) << "no tests/data/pictures.txt";
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (std::string line; std::getline(in, line);) {
+        const auto space = line.rfind(' ');
+        if (line.empty() || space == std::string::npos) continue;
+        expected.emplace_back(line.substr(0, space), line.substr(space + 1));
+    }
+    const Sprites all = All(scene::MakeArt(), BoardTemplates::MakeArt());
+    std::ostringstream actual;
+    for (const auto& [name, sprite] : all)
+        actual << name << " " << std::hex << Digest(sprite->texture->Pixels()) << "\n";
+    ASSERT_EQ(expected.size(), all.size()) << actual.str();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        std::ostringstream digest;
+        digest << std::hex << Digest(all[i].second->texture->Pixels());
+        EXPECT_EQ(all[i].first, expected[i].first);
+        EXPECT_EQ(digest.str(), expected[i].second) << all[i].first;
     }
 }
