@@ -387,3 +387,37 @@ TEST(SpriteArtCanvas, TakeBleedsAsThePlainRuleSays) {
         }
     EXPECT_GT(lent, 20);
 }
+
+// The sun rays are worked out pixel by pixel without the shape walk; they must be what
+// filling the shapes they are made of gives, to the byte.
+struct SunRaysCase {
+    int diameter, rays;
+    float fill;
+};
+std::ostream& operator<<(std::ostream& out, const SunRaysCase& c) {
+    return out << c.diameter << "px_" << c.rays << "rays_" << c.fill;
+}
+
+class SpriteArtSunRays : public testing::TestWithParam<SunRaysCase> {};
+
+TEST_P(SpriteArtSunRays, AreWhatFillingTheirShapesGives) {
+    const SunRaysCase& k = GetParam();
+    Canvas canvas(k.diameter, k.diameter);
+    const float half = k.diameter / 2.0f, r = std::max(half - 1, 0.5f);
+    canvas.Fill(Intersect(Rays({half, half}, k.rays, k.fill, 90), Circle({half, half}, r)),
+                RadialFade({half, half}, r, 0.15f));
+    const PixelBuffer expected = canvas.Take(), actual = SunRays(k.diameter, k.rays, k.fill);
+    ASSERT_EQ(actual.width, expected.width);
+    ASSERT_EQ(actual.height, expected.height);
+    for (int y = 0; y < k.diameter; ++y)
+        for (int x = 0; x < k.diameter; ++x)
+            for (int ch = 0; ch < 4; ++ch)
+                ASSERT_EQ(actual.At(x, y)[ch], expected.At(x, y)[ch])
+                    << x << "," << y << " channel " << ch;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpriteArtSunRays,
+                         testing::Values(SunRaysCase{512, 18, 0.45f}, SunRaysCase{301, 18, 0.45f},
+                                         SunRaysCase{96, 7, 0.3f}, SunRaysCase{64, 1, 0.5f},
+                                         SunRaysCase{50, 3, 0.9f}, SunRaysCase{33, 24, 0.2f},
+                                         SunRaysCase{2, 5, 0.5f}));
