@@ -1069,28 +1069,22 @@ PixelBuffer ConvexPolygon(int width, int height, const std::vector<Vec2>& points
 
 namespace {
 
-// The screen angle of an offset in radians, within 5e-5 of atan2's (a polynomial's error is
-// under 2e-6): enough to tell which pixels lie clear of a ray's edge.
-float RoughAngle(Vec2 offset) {
-    const float x = offset.x, y = -offset.y;
-    const float ax = std::fabs(x), ay = std::fabs(y);
-    const float z = std::min(ax, ay) / std::max(ax, ay), z2 = z * z;
-    float t = z * (0.99997726f +
-                   z2 * (-0.33262347f +
-                         z2 * (0.19354346f +
-                               z2 * (-0.11643287f + z2 * (0.05265332f + z2 * -0.01172120f)))));
-    constexpr float kPi = 3.14159265358979323846f;
-    if (ay > ax) t = kPi / 2 - t;
-    if (x < 0) t = kPi - t;
-    return y < 0 ? -t : t;
+// The pixels [from, to) whose centres x + 0.5 may lie within (lo, hi) of `origin`, a pixel
+// wider each side for rounding, within 0..size.
+std::pair<int, int> Within(float lo, float hi, float origin, int size) {
+    const float a = std::clamp(lo + origin - 0.5f, -1.0f, size + 1.0f);
+    const float b = std::clamp(hi + origin - 0.5f, -1.0f, size + 1.0f);
+    return {std::max(static_cast<int>(std::floor(a)), 0),
+            std::min(static_cast<int>(std::ceil(b)) + 1, size)};
 }
 
 }  // namespace
 
 // The rays cut by their circle and faded toward the rim: one white fill on a clear canvas, so
-// every pixel is white with the alpha that fill leaves, worked out straight into 8 bits. A
-// pixel takes the wedge's trigonometry only where a rough angle cannot tell it clear of a
-// ray's edge; the arithmetic that decides a pixel's alpha is the fill's own.
+// every pixel is white with the alpha that fill leaves, worked out straight into 8 bits.
+// Within a row a pixel is in a ray or not as the runs between the rays' edges are; only the
+// pixels near an edge (and the first of each run) take the wedge's trigonometry. The
+// arithmetic that decides a pixel's alpha is the fill's own.
 PixelBuffer SunRays(int diameter, int rays, float fill) {
     RequireSize(diameter, diameter);
     if (rays <= 0) throw std::invalid_argument("rays must be positive");
@@ -1098,13 +1092,22 @@ PixelBuffer SunRays(int diameter, int rays, float fill) {
     const float period = 360.0f / static_cast<float>(rays);
     const RaysShape wedges{c, period, std::clamp(fill, 0.0f, 1.0f) * period / 2, 90};
     const CircleShape disc{c, r};
-    const Paint fade = RadialFade(c, r, 0.15f);
-    // Past the rough angle's error, and the rounding of the fill's own arithmetic.
-    constexpr float kAngleSlack = 5e-5f, kEdge = 0.5f + 1e-3f;
+    const float fadeFrom = 0.15f;
+    // The edges, as directions from the centre.
+    std::vector<Vec2> edges;
+    for (int j = 0; j < rays; ++j)
+        for (float side : {-1.0f, 1.0f})
+            edges.push_back(Direction(wedges.rotationDegrees + period * static_cast<float>(j) +
+                                      side * wedges.half));
+    // The wedge's distance is the distance to the nearest edge (a half-line from the centre).
+    // A pixel at least this far from every edge is more than half a pixel clear of it, by
+    // far more than the rounding: the sign of its distance is that of its whole run.
+    constexpr float kNear = 0.5f + 0.01f;
 
     PixelBuffer out(diameter, diameter);
     for (std::size_t i = 0; i < out.rgba.size(); i += 4)
         out.rgba[i] = out.rgba[i + 1] = out.rgba[i + 2] = 255;
+    std::vector<std::uint8_t> near(static_cast<std::size_t>(diameter));
     const float reach = r + 1.5f;  // beyond it the circle leaves a pixel uncovered
     for (int y = 0; y < diameter; ++y) {
         const float cy = y + 0.5f, dy = cy - c.y;
@@ -1112,32 +1115,36 @@ PixelBuffer SunRays(int diameter, int rays, float fill) {
         const float span = std::sqrt(std::max(reach * reach - dy * dy, 0.0f)) + 1;
         const int x0 = std::max(static_cast<int>(std::floor(c.x - span)), 0);
         const int x1 = std::min(static_cast<int>(std::ceil(c.x + span)), diameter);
+        if (std::fabs(dy) < kNear) {
+            // Through the centre, where every edge starts.
+            std::fill(near.begin(), near.end(), std::uint8_t{1});
+        } else {
+            // An edge that does not cross the row stays |dy| away from it; one that does is
+            // near where its line is: |cross(e, p - c)| < kNear.
+            std::fill(near.begin(), near.end(), std::uint8_t{0});
+            for (Vec2 e : edges) {
+                if (!(e.y * dy > 0)) continue;
+                const float u = (e.x * dy - kNear) / e.y, v = (e.x * dy + kNear) / e.y;
+                const auto [from, to] = Within(std::min(u, v), std::max(u, v), c.x, diameter);
+                for (int x = from; x < to; ++x) near[static_cast<std::size_t>(x)] = 1;
+            }
+        }
         std::uint8_t* row = out.At(0, y);
+        int inRay = -1;  // of the current run of pixels clear of every edge; -1: not known
         for (int x = x0; x < x1; ++x) {
             const Vec2 p{x + 0.5f, cy};
-            const float dc = disc.At(p);
-            if (dc >= 0.5f) continue;
-            const Vec2 rel = p - c;
-            const float length = rel.Length();
-            float coverage = -1;
-            if (length > 1) {
-                const float turned =
-                    RoughAngle(rel) / kDegToRad - wedges.rotationDegrees + wedges.period / 2;
-                const float a = turned - 360 * std::floor(turned / 360);
-                const float fromAxis =
-                    std::fabs(a - wedges.period * std::floor(a / wedges.period) - wedges.period / 2);
-                const float beyond = (fromAxis - wedges.half) * kDegToRad;
-                // sin x >= x - x³/6 for x >= 0 bounds how far the edge is at least.
-                const float clear = std::fabs(beyond) - kAngleSlack;
-                if (clear > 0 && length * clear * (1 - clear * clear / 6) > kEdge) {
-                    // Well outside a ray: uncovered. Well inside: the circle alone decides.
-                    if (beyond > 0) continue;
-                    coverage = Clamp01(0.5f - dc);
-                }
+            float coverage;
+            if (near[static_cast<std::size_t>(x)]) {
+                inRay = -1;
+                coverage = Clamp01(0.5f - std::max(wedges.At(p), disc.At(p)));
+            } else {
+                if (inRay < 0) inRay = wedges.At(p) < 0;
+                if (!inRay) continue;
+                coverage = Clamp01(0.5f - disc.At(p));
             }
-            if (coverage < 0) coverage = Clamp01(0.5f - std::max(wedges.At(p), dc));
             if (coverage <= 0) continue;
-            const float alpha = Clamp01(RadialFadeAt(fade, p).a * coverage);
+            const float alpha =
+                Clamp01((1 - SmoothStep(fadeFrom, 1, (p - c).Length() / r)) * coverage);
             if (alpha > 0)
                 row[x * 4 + 3] = static_cast<std::uint8_t>(Clamp01(alpha) * 255 + 0.5f);
         }

@@ -420,4 +420,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpriteArtSunRays,
                          testing::Values(SunRaysCase{512, 18, 0.45f}, SunRaysCase{301, 18, 0.45f},
                                          SunRaysCase{96, 7, 0.3f}, SunRaysCase{64, 1, 0.5f},
                                          SunRaysCase{50, 3, 0.9f}, SunRaysCase{33, 24, 0.2f},
-                                         SunRaysCase{2, 5, 0.5f}));
+                                         SunRaysCase{2, 5, 0.5f}, SunRaysCase{40, 2, 1.0f},
+                                         SunRaysCase{41, 2, 1.0f}, SunRaysCase{45, 4, 0.5f}));
