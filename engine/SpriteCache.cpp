@@ -1,5 +1,7 @@
 // The sprite cache file: a magic line, the build's hash, then one entry per picture (recipe,
-// size, checksum, RGBA rows). Numbers are little-endian, whatever the machine.
+// size, checksum of its RGBA rows, the size of what follows, then the RGBA rows, or for a
+// picture of one colour that colour and its alpha alone). Numbers are little-endian, whatever
+// the machine.
 #include "SpriteCache.h"
 
 #include "Files.h"
@@ -18,7 +20,9 @@ namespace engine {
 
 namespace {
 
-constexpr std::string_view kMagic = "vexalon sprites 1\n";
+constexpr std::string_view kMagic = "vexalon sprites 2\n";
+// The first line of any version of the file.
+constexpr std::string_view kKind = "vexalon sprites ";
 // A recipe is a line of text; anything longer is damage, not a recipe.
 constexpr std::uint32_t kMaxRecipe = 4096;
 constexpr std::uint32_t kMaxSide = 4096;
@@ -56,13 +60,53 @@ std::uint64_t Checksum(const std::uint8_t* p, std::size_t n) {
     return h;
 }
 
-void Encode(std::string& out, const std::string& recipe, const PixelBuffer& pixels) {
+// A pixel's four bytes as one word, red in the low byte whatever the machine.
+std::uint32_t Word(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+bool OfOneColour(const PixelBuffer& pixels) {
+    const std::vector<std::uint8_t>& p = pixels.rgba;
+    if (p.size() < 4) return false;
+    const std::uint32_t colour = Word(p.data()) & 0xffffffu;
+    for (std::size_t i = 4; i + 3 < p.size(); i += 4)
+        if ((Word(&p[i]) & 0xffffffu) != colour) return false;
+    return true;
+}
+
+// The bytes after an entry's header: all four channels, or one colour and the alpha plane
+// (most pictures are white, shaded only by their alpha; a quarter of the bytes to keep).
+std::size_t AllChannels(std::size_t pixels) { return pixels * 4; }
+std::size_t AlphaOnly(std::size_t pixels) { return 4 + pixels; }
+
+std::size_t EncodedSize(const std::string& recipe, const PixelBuffer& pixels, bool oneColour) {
+    const std::size_t n = pixels.rgba.size() / 4;
+    return 4 + recipe.size() + 20 + (oneColour ? AlphaOnly(n) : AllChannels(n));
+}
+
+// `oneColour`: OfOneColour(pixels), worked out already.
+void Encode(std::string& out, const std::string& recipe, const PixelBuffer& pixels,
+            bool oneColour) {
     Put<std::uint32_t>(out, static_cast<std::uint32_t>(recipe.size()));
     out += recipe;
     Put<std::uint32_t>(out, static_cast<std::uint32_t>(pixels.width));
     Put<std::uint32_t>(out, static_cast<std::uint32_t>(pixels.height));
     Put<std::uint64_t>(out, Checksum(pixels.rgba.data(), pixels.rgba.size()));
-    out.append(reinterpret_cast<const char*>(pixels.rgba.data()), pixels.rgba.size());
+    const std::size_t n = pixels.rgba.size() / 4;
+    if (!oneColour) {
+        Put<std::uint32_t>(out, static_cast<std::uint32_t>(AllChannels(n)));
+        out.append(reinterpret_cast<const char*>(pixels.rgba.data()), pixels.rgba.size());
+        return;
+    }
+    Put<std::uint32_t>(out, static_cast<std::uint32_t>(AlphaOnly(n)));
+    const std::size_t at = out.size();
+    out.resize(at + AlphaOnly(n));
+    char* to = out.data() + at;
+    const std::uint8_t* from = pixels.rgba.data();
+    to[0] = static_cast<char>(from[0]), to[1] = static_cast<char>(from[1]);
+    to[2] = static_cast<char>(from[2]), to[3] = 0;
+    for (std::size_t i = 0; i < n; ++i) to[4 + i] = static_cast<char>(from[i * 4 + 3]);
 }
 
 }  // namespace
@@ -133,7 +177,11 @@ void SpriteCache::Load() {
         ours = ReadAt(head.size(), hash.data(), hashLength);
     }
     if (!ours) {
-        LogWarning("sprite cache: " + path_ + " is not a sprite cache; drawing afresh");
+        // An older file of ours is another build's; anything else is worth a word.
+        if (head.compare(0, kKind.size(), kKind) == 0)
+            Log("sprite cache: " + path_ + " holds another build's pictures; drawing afresh");
+        else
+            LogWarning("sprite cache: " + path_ + " is not a sprite cache; drawing afresh");
         return drop();
     }
     // Another build's pictures may differ in any pixel: none of them is used.
@@ -142,7 +190,7 @@ void SpriteCache::Load() {
         return drop();
     }
     std::size_t pos = head.size() + hashLength;
-    unsigned char sizes[16];
+    unsigned char sizes[20];
     while (pos < fileSize_) {
         const std::size_t record = pos;
         unsigned char lengthBytes[4];
@@ -156,16 +204,19 @@ void SpriteCache::Load() {
         }
         if (ok) {
             recipe.resize(length);
-            ok = ReadAt(pos + 4, recipe.data(), length) && ReadAt(pos + 4 + length, sizes, 16);
+            ok = ReadAt(pos + 4, recipe.data(), length) && ReadAt(pos + 4 + length, sizes, 20);
         }
         if (ok) {
             width = static_cast<std::uint32_t>(Little(sizes, 4));
             height = static_cast<std::uint32_t>(Little(sizes + 4, 4));
             s.checksum = Little(sizes + 8, 8);
-            s.offset = pos + 4 + length + 16;
+            const std::size_t stored = Little(sizes + 16, 4), n = std::size_t{width} * height;
+            s.alphaOnly = stored == AlphaOnly(n);
+            s.offset = pos + 4 + length + 20;
+            s.stored = stored;
             ok = width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
-                 s.offset <= fileSize_ &&
-                 fileSize_ - s.offset >= std::size_t{width} * height * 4;
+                 (stored == AllChannels(n) || s.alphaOnly) && s.offset <= fileSize_ &&
+                 fileSize_ - s.offset >= stored;
         }
         if (!ok) {
             LogWarning("sprite cache: " + path_ + " is cut short or damaged at byte " +
@@ -176,7 +227,7 @@ void SpriteCache::Load() {
         s.record = record;
         s.width = static_cast<int>(width);
         s.height = static_cast<int>(height);
-        pos = s.offset + std::size_t{width} * height * 4;
+        pos = s.offset + s.stored;
         s.recordSize = pos - record;
         stored_.insert_or_assign(std::move(recipe), s);
     }
@@ -189,7 +240,29 @@ PixelBuffer SpriteCache::Fetch(const std::string& recipe,
         Stored& s = it->second;
         // Read straight into the picture: no copy of the file is kept.
         PixelBuffer pixels(s.width, s.height);
-        if (ReadAt(s.offset, pixels.rgba.data(), pixels.rgba.size()) &&
+        bool read;
+        if (s.alphaOnly) {
+            // Read into the end of the rows and spread forward: each pixel is written before
+            // the alpha bytes it would cover are needed.
+            const std::size_t n = pixels.rgba.size() / 4;
+            std::uint8_t* p = pixels.rgba.data();
+            std::uint8_t* stored = p + pixels.rgba.size() - AlphaOnly(n);
+            read = ReadAt(s.offset, stored, AlphaOnly(n));
+            if (read) {
+                const std::uint32_t colour = Word(stored) & 0xffffffu;
+                const std::uint8_t* alpha = stored + 4;
+                for (std::size_t i = 0; i < n; ++i) {
+                    const std::uint32_t v = colour | std::uint32_t{alpha[i]} << 24;
+                    const std::uint8_t bytes[4] = {
+                        static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                        static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+                    std::memcpy(p + i * 4, bytes, 4);
+                }
+            }
+        } else {
+            read = ReadAt(s.offset, pixels.rgba.data(), pixels.rgba.size());
+        }
+        if (read &&
             (s.checked || Checksum(pixels.rgba.data(), pixels.rgba.size()) == s.checksum)) {
             s.checked = true;
             ++hits_;
@@ -212,7 +285,7 @@ PixelBuffer SpriteCache::Fetch(const std::string& recipe,
 PixelBuffer SpriteCache::Get(const std::string& recipe, const std::function<PixelBuffer()>& draw) {
     bool drawn = false;
     PixelBuffer pixels = Fetch(recipe, draw, drawn);
-    if (drawn) Encode(fresh_, recipe, pixels);
+    if (drawn) Encode(fresh_, recipe, pixels, OfOneColour(pixels));
     return pixels;
 }
 
@@ -247,8 +320,9 @@ void SpriteCache::Save(FileWriter& files) {
             lazy.emplace_back(&recipe, std::move(texture));
     std::size_t size = kMagic.size() + sizeof(std::uint32_t) + codeHash_.size() + fresh_.size();
     for (const auto& [recipe, s] : stored_) size += s.recordSize;
+    // The texture knows whether it is of one colour (the renderer asked it already).
     for (const auto& [recipe, texture] : lazy)
-        size += 4 + recipe->size() + 16 + texture->Pixels().rgba.size();
+        size += EncodedSize(*recipe, texture->Pixels(), texture->IsOneColour());
     std::string out;
     out.reserve(size);  // one block: the file is megabytes, and growing it would hold two
     out += kMagic;
@@ -262,7 +336,8 @@ void SpriteCache::Save(FileWriter& files) {
         if (!ReadAt(s.record, out.data() + at, s.recordSize)) out.resize(at);
     }
     out += fresh_;
-    for (const auto& [recipe, texture] : lazy) Encode(out, *recipe, texture->Pixels());
+    for (const auto& [recipe, texture] : lazy)
+        Encode(out, *recipe, texture->Pixels(), texture->IsOneColour());
     files.Write(path_, std::move(out));
     unsaved_ = false;
 }

@@ -58,6 +58,8 @@ private:
         std::size_t record = 0, recordSize = 0;  // the whole entry, for writing it again
         std::size_t offset = 0;
         int width = 0, height = 0;
+        std::size_t stored = 0;  // bytes from `offset`
+        bool alphaOnly = false;  // one colour and the alpha plane, not all four channels
         std::uint64_t checksum = 0;
         bool checked = false;  // the checksum is compared on first use only
     };

@@ -167,12 +167,12 @@ TEST_P(SpriteCacheDamage, CostsARedrawAndOneLineNeverAWrongPicture) {
     EXPECT_TRUE(log.empty());
 }
 
-// Where a picture's pixels start and end in the file: after its recipe, two sizes and the
-// checksum (4 + recipe + 4 + 4 + 8 bytes).
+// Where a picture's pixels start in the file: after its recipe, two sizes, the checksum and
+// the size of what follows (4 + recipe + 4 + 4 + 8 + 4 bytes).
 std::size_t PixelsOf(const std::string& file, const std::string& recipe) {
     std::size_t at = file.find(recipe);
     if (at == std::string::npos) throw std::runtime_error("no " + recipe + " in the file");
-    return at + recipe.size() + 16;
+    return at + recipe.size() + 20;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"an_impossible_size",
                [](const std::string& f) {
                    std::string g = f;
-                   g[PixelsOf(g, "disc 192") - 13] = '\x7f';  // the width's top byte
+                   g[PixelsOf(g, "disc 192") - 17] = '\x7f';  // the width's top byte
                    return g;
                },
                0},
@@ -261,4 +261,46 @@ TEST_F(SpriteCacheTest, ALazyPictureMadeAtAnotherSizeThanItsRecipeSaysIsRefused)
     FileWriter files(FileWriter::Mode::Now);
     cache->Save(files);
     EXPECT_EQ(Run({{"disc 192", 1}}).draws, 1);
+}
+
+// Most pictures are one colour shaded by alpha alone, and are kept as that colour and their
+// alpha: they come back to the byte, and a damaged alpha byte is caught like any other.
+TEST_F(SpriteCacheTest, APictureOfOneColourComesBackToTheByteAndItsDamageIsCaught) {
+    auto tinted = [](int seed) {
+        PixelBuffer p = Pattern(21, 11, seed);
+        for (std::size_t i = 0; i < p.rgba.size(); i += 4) {
+            p.rgba[i] = 250, p.rgba[i + 1] = 128, p.rgba[i + 2] = 7;
+        }
+        return p;
+    };
+    const std::vector<std::pair<std::string, int>> wanted = {{"glow 128", 1}, {"dot 48", 2}};
+    auto run = [&] {
+        Start s;
+        SpriteCache cache(path, kBuild);
+        for (const auto& [recipe, seed] : wanted)
+            s.pictures.push_back(cache.Get(recipe, [&, seed = seed] {
+                ++s.draws;
+                return tinted(seed);
+            }));
+        FileWriter files(FileWriter::Mode::Now);
+        cache.Save(files);
+        s.hits = cache.Hits();
+        return s;
+    };
+    run();
+    // A quarter of the four channels, and the colour once.
+    EXPECT_LT(FileBytes().size(), 2 * (21 * 11 + 100));
+    Start read = run();
+    EXPECT_EQ(read.draws, 0);
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        EXPECT_TRUE(Same(read.pictures[i], tinted(wanted[i].second))) << wanted[i].first;
+
+    std::string bytes = FileBytes();
+    bytes[PixelsOf(bytes, "dot 48") + 4 + 100] ^= 0x01;  // past the colour, in the alpha
+    WriteBytes(bytes);
+    Start damaged = run();
+    EXPECT_EQ(damaged.hits, 1);
+    EXPECT_EQ(damaged.draws, 1);
+    EXPECT_TRUE(Same(damaged.pictures[1], tinted(2)));
+    EXPECT_EQ(log.size(), 1u);
 }
