@@ -53,6 +53,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -808,16 +809,16 @@ engine::PixelBuffer FieldPixels(const FieldLayout& l) {
         int left =
             static_cast<int>(std::lround((p.x - l.minX + l.half.x) * l.scale - face.x * 0.5f));
         int top = static_cast<int>(std::lround((l.maxY - p.y + l.half.y) * l.scale - face.y * 0.5f));
-        for (int y = 0; y < hexagon.height; ++y)
-            for (int x = 0; x < hexagon.width; ++x) {
-                if (left + x < 0 || left + x >= picture.width || top + y < 0 ||
-                    top + y >= picture.height)
-                    continue;
-                const std::uint8_t* from = hexagon.At(x, y);
-                std::uint8_t* to = picture.At(left + x, top + y);
+        // Clipped to the picture once, not per pixel.
+        const int x0 = std::max(0, -left), x1 = std::min(hexagon.width, picture.width - left);
+        const int y0 = std::max(0, -top), y1 = std::min(hexagon.height, picture.height - top);
+        for (int y = y0; y < y1 && x0 < x1; ++y) {
+            const std::uint8_t* from = hexagon.At(x0, y);
+            std::uint8_t* to = picture.At(left + x0, top + y);
+            for (int x = x0; x < x1; ++x, from += 4, to += 4)
                 // Neighbours do not overlap; only their soft edges meet.
-                if (from[3] > to[3]) std::copy(from, from + 4, to);
-            }
+                if (from[3] > to[3]) std::memcpy(to, from, 4);
+        }
     }
     return picture;
 }

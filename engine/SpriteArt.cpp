@@ -759,12 +759,16 @@ PixelBuffer Canvas::Take() const {
     const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
     const float* in = premultiplied_.data();
     std::uint8_t* o = out.rgba.data();
+    // x / a is x itself where a is 1 and 1 where x is a: most pixels are opaque or white.
+    auto straight = [&to8](float v, float a) -> std::uint8_t {
+        return v == a ? 255 : a == 1 ? to8(v) : to8(v / a);
+    };
     for (std::size_t i = 0; i < pixels; ++i, in += 4, o += 4) {
         const float a = in[3];
         if (a > 0) {
-            o[0] = to8(in[0] / a);
-            o[1] = to8(in[1] / a);
-            o[2] = to8(in[2] / a);
+            o[0] = straight(in[0], a);
+            o[1] = straight(in[1], a);
+            o[2] = straight(in[2], a);
             o[3] = to8(a);
         } else {
             // White unless a covered neighbour lends its colour below.
