@@ -136,10 +136,7 @@ Art MakeArt(std::shared_ptr<engine::SpriteCache> cache) {
     // Made the first time each is drawn; the size is given, so that laying out needs no pixels.
     auto sprite = [&cache](const std::string& name, const std::string& numbers, int width,
                            int height, std::function<engine::PixelBuffer()> draw) {
-        return engine::Sprite::FromTexture(
-            engine::SpriteCache::Lazy(cache, name + " " + numbers, width, height,
-                                      std::move(draw), name),
-            name);
+        return engine::LazySprite(cache, name, numbers, width, height, std::move(draw));
     };
     auto hexagon = [&](const std::string& name, int w, int h, const art::HexStyle& style) {
         return sprite(name,

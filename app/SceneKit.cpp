@@ -69,10 +69,7 @@ Art MakeArt(std::shared_ptr<engine::SpriteCache> cache) {
     // is in the cache's build hash. The size is given, so that laying out needs no pixels.
     auto sprite = [&cache](const std::string& name, const std::string& numbers, int width,
                            int height, std::function<engine::PixelBuffer()> draw) {
-        return engine::Sprite::FromTexture(
-            engine::SpriteCache::Lazy(cache, name + " " + numbers, width, height,
-                                      std::move(draw), name),
-            name);
+        return engine::LazySprite(cache, name, numbers, width, height, std::move(draw));
     };
     auto panel = [&cache](const art::PanelStyle& style, const std::string& name) {
         const auto [width, height] = art::RoundedPanelSize(style);

@@ -341,6 +341,13 @@ void SpriteCache::Save(FileWriter& files) {
     files.Write(path_, std::move(out));
     unsaved_ = false;
 }
+std::shared_ptr<Sprite> LazySprite(const std::shared_ptr<SpriteCache>& cache,
+                                   const std::string& name, const std::string& numbers, int width,
+                                   int height, std::function<PixelBuffer()> draw) {
+    return Sprite::FromTexture(
+        SpriteCache::Lazy(cache, name + " " + numbers, width, height, std::move(draw), name), name);
+}
+
 PixelBuffer CachedPicture(SpriteCache* cache, const std::string& recipe,
                           const std::function<PixelBuffer()>& draw) {
     return cache ? cache->Get(recipe, draw) : draw();

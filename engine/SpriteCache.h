@@ -84,6 +84,12 @@ private:
     bool unsaved_ = false;  // drawn or found damaged since the last Save
 };
 
+// A sprite of that name made on first use (SpriteCache::Lazy), its recipe the name and the
+// numbers it is drawn from.
+std::shared_ptr<Sprite> LazySprite(const std::shared_ptr<SpriteCache>& cache,
+                                   const std::string& name, const std::string& numbers, int width,
+                                   int height, std::function<PixelBuffer()> draw);
+
 // From the cache when there is one (and it holds the picture), otherwise drawn.
 PixelBuffer CachedPicture(SpriteCache* cache, const std::string& recipe,
                           const std::function<PixelBuffer()>& draw);
