@@ -81,13 +81,27 @@ struct BoxShape {
 
 struct PolygonShape {
     std::vector<Vec2> v;
+    // Per corner i, the edge from it back to the corner before and its squared length (at
+    // least 1e-12): worked out once, not at every point.
+    struct Edge {
+        Vec2 e;
+        float lengthSquared;
+    };
+    std::vector<Edge> edges;
+
+    explicit PolygonShape(std::vector<Vec2> points) : v(std::move(points)) {
+        for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
+            const Vec2 e = v[j] - v[i];
+            edges.push_back({e, std::max(Dot(e, e), 1e-12f)});
+        }
+    }
     float At(Vec2 p) const {
         // Nearest edge for the distance, crossings of a ray for the sign: any winding works.
         float best = Dot(p - v[0], p - v[0]);
         float sign = 1;
         for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
-            Vec2 e = v[j] - v[i], w = p - v[i];
-            float t = std::clamp(Dot(w, e) / std::max(Dot(e, e), 1e-12f), 0.0f, 1.0f);
+            const Vec2 e = edges[i].e, w = p - v[i];
+            float t = std::clamp(Dot(w, e) / edges[i].lengthSquared, 0.0f, 1.0f);
             Vec2 b = w - e * t;
             best = std::min(best, Dot(b, b));
             bool up = p.y >= v[i].y, down = p.y<v[j].y, left = e.x * w.y> e.y * w.x;
@@ -232,7 +246,7 @@ Shape Box(Vec2 centre, Vec2 halfSize, float cornerRadius) {
 
 Shape Polygon(std::vector<Vec2> points) {
     if (points.size() < 3) throw std::invalid_argument("a polygon needs at least three points");
-    return Make(PolygonShape{std::move(points)});
+    return Make(PolygonShape(std::move(points)));
 }
 
 Shape RoundedPolygon(const std::vector<Vec2>& convexPoints, float radius) {
@@ -756,51 +770,58 @@ void Canvas::Erase(const Shape& shape, float amount) {
 PixelBuffer Canvas::Take() const {
     PixelBuffer out(width_, height_);
     auto to8 = [](float v) { return static_cast<std::uint8_t>(Clamp01(v) * 255 + 0.5f); };
-    const std::size_t pixels = static_cast<std::size_t>(width_) * height_;
-    const float* in = premultiplied_.data();
-    std::uint8_t* o = out.rgba.data();
     // x / a is x itself where a is 1 and 1 where x is a: most pixels are opaque or white.
     auto straight = [&to8](float v, float a) -> std::uint8_t {
         return v == a ? 255 : a == 1 ? to8(v) : to8(v / a);
     };
-    for (std::size_t i = 0; i < pixels; ++i, in += 4, o += 4) {
-        const float a = in[3];
-        if (a > 0) {
-            o[0] = straight(in[0], a);
-            o[1] = straight(in[1], a);
-            o[2] = straight(in[2], a);
-            o[3] = to8(a);
-        } else {
-            // White unless a covered neighbour lends its colour below.
-            o[0] = o[1] = o[2] = 255;
-            o[3] = 0;
+    const int w = width_, h = height_;
+    // Which pixels have a covered pixel beside them in their row (or are covered), one row of
+    // clear margin above and below and a column each side, so every pixel has all its
+    // neighbours; marked as the pixels are converted.
+    const std::size_t stride = static_cast<std::size_t>(w) + 2;
+    std::vector<std::uint8_t> near(stride * (static_cast<std::size_t>(h) + 2), 0);
+    const float* in = premultiplied_.data();
+    std::uint8_t* o = out.rgba.data();
+    constexpr std::uint8_t kClear[4] = {255, 255, 255, 0};  // white unless a neighbour lends
+    for (int y = 0; y < h; ++y) {
+        std::uint8_t* mark = &near[(static_cast<std::size_t>(y) + 1) * stride + 1];
+        for (int x = 0; x < w; ++x, in += 4, o += 4) {
+            const float a = in[3];
+            if (a > 0) {
+                o[0] = straight(in[0], a);
+                o[1] = straight(in[1], a);
+                o[2] = straight(in[2], a);
+                o[3] = to8(a);
+            } else {
+                std::memcpy(o, kClear, 4);
+            }
+            // A covered pixel's byte may round to zero alpha: it is clear like the others.
+            if (o[3] != 0) mark[x - 1] = mark[x] = mark[x + 1] = 1;
         }
     }
     // Bleed colour one pixel into the transparent surround. A clear pixel takes the mean of
     // its covered neighbours; it reads only covered pixels and changes only clear ones, so the
-    // picture can change in place. Which clear pixels have a covered neighbour at all comes
-    // from a row-wise look at the alpha, then the rows above and below.
-    const int w = width_, h = height_;
+    // picture can change in place. Rows are skipped eight marks at a time where nothing is
+    // near.
     std::uint8_t* px = out.rgba.data();
     auto at = [px, w](int x, int y) {
         return px + (static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 4;
     };
-    // One row of clear margin above and below, so that every row has both neighbours.
-    std::vector<std::uint8_t> near(static_cast<std::size_t>(w) * (h + 2), 0);
     for (int y = 0; y < h; ++y) {
-        std::uint8_t* row = &near[static_cast<std::size_t>(y + 1) * w];
-        for (int x = 0; x < w; ++x)
-            if (at(x, y)[3] != 0) {
-                row[x] = 1;
-                if (x > 0) row[x - 1] = 1;
-                if (x + 1 < w) row[x + 1] = 1;
-            }
-    }
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* above = &near[static_cast<std::size_t>(y) * w];
-        const std::uint8_t* here = above + w;
-        const std::uint8_t* below = here + w;
+        const std::uint8_t* above = &near[static_cast<std::size_t>(y) * stride + 1];
+        const std::uint8_t* here = above + stride;
+        const std::uint8_t* below = here + stride;
         for (int x = 0; x < w; ++x) {
+            if (x + 8 <= w) {
+                std::uint64_t u, v, t;
+                std::memcpy(&u, above + x, 8);
+                std::memcpy(&v, here + x, 8);
+                std::memcpy(&t, below + x, 8);
+                if ((u | v | t) == 0) {
+                    x += 7;
+                    continue;
+                }
+            }
             if (!(above[x] | here[x] | below[x])) continue;
             std::uint8_t* d = at(x, y);
             if (d[3] != 0) continue;
