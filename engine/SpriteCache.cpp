@@ -1,6 +1,7 @@
 // The sprite cache file: a magic line, the build's hash, then one entry per picture (recipe,
 // size, checksum of its RGBA rows, the size of what follows, then the RGBA rows, or for a
-// picture of one colour that colour and its alpha alone). Numbers are little-endian, whatever
+// picture of two colours, one where it shows and one where it is clear, those and its alpha
+// alone). Numbers are little-endian, whatever
 // the machine.
 #include "SpriteCache.h"
 
@@ -60,53 +61,98 @@ std::uint64_t Checksum(const std::uint8_t* p, std::size_t n) {
     return h;
 }
 
-// A pixel's four bytes as one word, red in the low byte whatever the machine.
-std::uint32_t Word(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
+// Most pictures are white shaded by their alpha alone, and their clear pixels are all of one
+// colour too (white, or nothing): such a picture is kept as its two colours and the alpha
+// plane, a quarter of the bytes.
+struct Shades {
+    bool two = false;                    // every pixel is one of the two colours
+    std::uint32_t shown = 0, clear = 0;  // a pixel's bytes as a native word, alpha clear
+};
+
+// The colour bytes of a pixel read as a native word, whatever the machine's byte order.
+std::uint32_t NativeMask(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+    const std::uint8_t bytes[4] = {r, g, b, a};
+    std::uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    return word;
 }
 
-bool OfOneColour(const PixelBuffer& pixels) {
+// `oneColour`: known to be of one colour (Texture::IsOneColour), which needs no look.
+Shades ShadesOf(const PixelBuffer& pixels, bool oneColour = false) {
     const std::vector<std::uint8_t>& p = pixels.rgba;
-    if (p.size() < 4) return false;
-    const std::uint32_t colour = Word(p.data()) & 0xffffffu;
-    for (std::size_t i = 4; i + 3 < p.size(); i += 4)
-        if ((Word(&p[i]) & 0xffffffu) != colour) return false;
-    return true;
+    const std::size_t n = p.size() / 4;
+    if (n == 0) return {};
+    const std::uint32_t colour = NativeMask(255, 255, 255, 0), alpha = ~colour;
+    if (oneColour) {
+        Shades s;
+        s.two = true;
+        std::memcpy(&s.shown, p.data(), 4);
+        s.shown &= colour;
+        s.clear = s.shown;
+        return s;
+    }
+    auto at = [&p](std::size_t i) {
+        std::uint32_t word;
+        std::memcpy(&word, &p[i * 4], 4);
+        return word;
+    };
+    // The first shown and the first clear pixel name the two colours (natively here).
+    std::uint32_t shown = 0, clear = 0;
+    bool anyShown = false, anyClear = false;
+    for (std::size_t i = 0; i < n && !(anyShown && anyClear); ++i) {
+        const std::uint32_t w = at(i);
+        if (w & alpha) {
+            if (!anyShown) shown = w & colour, anyShown = true;
+        } else if (!anyClear) {
+            clear = w & colour, anyClear = true;
+        }
+    }
+    // A picture shaded in grey tells itself apart within its first rows.
+    std::uint32_t differs = 0;
+    for (std::size_t from = 0; from < n && !differs; from += 256)
+        for (std::size_t i = from, end = std::min(n, from + 256); i < end; ++i) {
+            const std::uint32_t w = at(i);
+            differs |= (w & colour) ^ ((w & alpha) ? shown : clear);
+        }
+    if (differs) return {};
+    Shades s;
+    s.two = true;
+    s.shown = shown;
+    s.clear = clear;
+    return s;
 }
 
-// The bytes after an entry's header: all four channels, or one colour and the alpha plane
-// (most pictures are white, shaded only by their alpha; a quarter of the bytes to keep).
+// The bytes after an entry's header: all four channels, or the two colours and the alpha.
 std::size_t AllChannels(std::size_t pixels) { return pixels * 4; }
-std::size_t AlphaOnly(std::size_t pixels) { return 4 + pixels; }
+std::size_t TwoShades(std::size_t pixels) { return 8 + pixels; }
 
-std::size_t EncodedSize(const std::string& recipe, const PixelBuffer& pixels, bool oneColour) {
+std::size_t EncodedSize(const std::string& recipe, const PixelBuffer& pixels, const Shades& shades) {
     const std::size_t n = pixels.rgba.size() / 4;
-    return 4 + recipe.size() + 20 + (oneColour ? AlphaOnly(n) : AllChannels(n));
+    return 4 + recipe.size() + 20 + (shades.two ? TwoShades(n) : AllChannels(n));
 }
 
-// `oneColour`: OfOneColour(pixels), worked out already.
+// `shades`: ShadesOf(pixels), worked out already.
 void Encode(std::string& out, const std::string& recipe, const PixelBuffer& pixels,
-            bool oneColour) {
+            const Shades& shades) {
     Put<std::uint32_t>(out, static_cast<std::uint32_t>(recipe.size()));
     out += recipe;
     Put<std::uint32_t>(out, static_cast<std::uint32_t>(pixels.width));
     Put<std::uint32_t>(out, static_cast<std::uint32_t>(pixels.height));
     Put<std::uint64_t>(out, Checksum(pixels.rgba.data(), pixels.rgba.size()));
     const std::size_t n = pixels.rgba.size() / 4;
-    if (!oneColour) {
+    if (!shades.two) {
         Put<std::uint32_t>(out, static_cast<std::uint32_t>(AllChannels(n)));
         out.append(reinterpret_cast<const char*>(pixels.rgba.data()), pixels.rgba.size());
         return;
     }
-    Put<std::uint32_t>(out, static_cast<std::uint32_t>(AlphaOnly(n)));
+    Put<std::uint32_t>(out, static_cast<std::uint32_t>(TwoShades(n)));
     const std::size_t at = out.size();
-    out.resize(at + AlphaOnly(n));
+    out.resize(at + TwoShades(n));
     char* to = out.data() + at;
+    std::memcpy(to, &shades.shown, 4);
+    std::memcpy(to + 4, &shades.clear, 4);
     const std::uint8_t* from = pixels.rgba.data();
-    to[0] = static_cast<char>(from[0]), to[1] = static_cast<char>(from[1]);
-    to[2] = static_cast<char>(from[2]), to[3] = 0;
-    for (std::size_t i = 0; i < n; ++i) to[4 + i] = static_cast<char>(from[i * 4 + 3]);
+    for (std::size_t i = 0; i < n; ++i) to[8 + i] = static_cast<char>(from[i * 4 + 3]);
 }
 
 }  // namespace
@@ -211,11 +257,11 @@ void SpriteCache::Load() {
             height = static_cast<std::uint32_t>(Little(sizes + 4, 4));
             s.checksum = Little(sizes + 8, 8);
             const std::size_t stored = Little(sizes + 16, 4), n = std::size_t{width} * height;
-            s.alphaOnly = stored == AlphaOnly(n);
+            s.twoShades = stored == TwoShades(n);
             s.offset = pos + 4 + length + 20;
             s.stored = stored;
             ok = width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
-                 (stored == AllChannels(n) || s.alphaOnly) && s.offset <= fileSize_ &&
+                 (stored == AllChannels(n) || s.twoShades) && s.offset <= fileSize_ &&
                  fileSize_ - s.offset >= stored;
         }
         if (!ok) {
@@ -241,22 +287,33 @@ PixelBuffer SpriteCache::Fetch(const std::string& recipe,
         // Read straight into the picture: no copy of the file is kept.
         PixelBuffer pixels(s.width, s.height);
         bool read;
-        if (s.alphaOnly) {
+        if (s.twoShades) {
             // Read into the end of the rows and spread forward: each pixel is written before
             // the alpha bytes it would cover are needed.
             const std::size_t n = pixels.rgba.size() / 4;
             std::uint8_t* p = pixels.rgba.data();
-            std::uint8_t* stored = p + pixels.rgba.size() - AlphaOnly(n);
-            read = ReadAt(s.offset, stored, AlphaOnly(n));
+            std::uint8_t* stored = p + pixels.rgba.size() - TwoShades(n);
+            read = ReadAt(s.offset, stored, TwoShades(n));
             if (read) {
-                const std::uint32_t colour = Word(stored) & 0xffffffu;
-                const std::uint8_t* alpha = stored + 4;
-                for (std::size_t i = 0; i < n; ++i) {
-                    const std::uint32_t v = colour | std::uint32_t{alpha[i]} << 24;
-                    const std::uint8_t bytes[4] = {
-                        static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                        static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
-                    std::memcpy(p + i * 4, bytes, 4);
+                // Native words: the colour bytes as stored, the alpha in the fourth byte.
+                const std::uint32_t colour = NativeMask(255, 255, 255, 0);
+                std::uint32_t shown, clear;
+                std::memcpy(&shown, stored, 4);
+                std::memcpy(&clear, stored + 4, 4);
+                shown &= colour, clear &= colour;
+                const int alphaShift = NativeMask(0, 0, 0, 1) == 1u ? 0 : 24;
+                const std::uint8_t* alpha = stored + 8;
+                if (shown == clear) {
+                    for (std::size_t i = 0; i < n; ++i) {
+                        const std::uint32_t v = shown | std::uint32_t{alpha[i]} << alphaShift;
+                        std::memcpy(p + i * 4, &v, 4);
+                    }
+                } else {
+                    for (std::size_t i = 0; i < n; ++i) {
+                        const std::uint32_t a = alpha[i];
+                        const std::uint32_t v = a ? shown | a << alphaShift : clear;
+                        std::memcpy(p + i * 4, &v, 4);
+                    }
                 }
             }
         } else {
@@ -285,7 +342,7 @@ PixelBuffer SpriteCache::Fetch(const std::string& recipe,
 PixelBuffer SpriteCache::Get(const std::string& recipe, const std::function<PixelBuffer()>& draw) {
     bool drawn = false;
     PixelBuffer pixels = Fetch(recipe, draw, drawn);
-    if (drawn) Encode(fresh_, recipe, pixels, OfOneColour(pixels));
+    if (drawn) Encode(fresh_, recipe, pixels, ShadesOf(pixels));
     return pixels;
 }
 
@@ -320,9 +377,12 @@ void SpriteCache::Save(FileWriter& files) {
             lazy.emplace_back(&recipe, std::move(texture));
     std::size_t size = kMagic.size() + sizeof(std::uint32_t) + codeHash_.size() + fresh_.size();
     for (const auto& [recipe, s] : stored_) size += s.recordSize;
-    // The texture knows whether it is of one colour (the renderer asked it already).
-    for (const auto& [recipe, texture] : lazy)
-        size += EncodedSize(*recipe, texture->Pixels(), texture->IsOneColour());
+    std::vector<Shades> shades;
+    for (const auto& [recipe, texture] : lazy) {
+        // The renderer has asked whether it is of one colour already.
+        shades.push_back(ShadesOf(texture->Pixels(), texture->IsOneColour()));
+        size += EncodedSize(*recipe, texture->Pixels(), shades.back());
+    }
     std::string out;
     out.reserve(size);  // one block: the file is megabytes, and growing it would hold two
     out += kMagic;
@@ -336,21 +396,17 @@ void SpriteCache::Save(FileWriter& files) {
         if (!ReadAt(s.record, out.data() + at, s.recordSize)) out.resize(at);
     }
     out += fresh_;
-    for (const auto& [recipe, texture] : lazy)
-        Encode(out, *recipe, texture->Pixels(), texture->IsOneColour());
+    for (std::size_t i = 0; i < lazy.size(); ++i)
+        Encode(out, *lazy[i].first, lazy[i].second->Pixels(), shades[i]);
     files.Write(path_, std::move(out));
     unsaved_ = false;
 }
+
 std::shared_ptr<Sprite> LazySprite(const std::shared_ptr<SpriteCache>& cache,
                                    const std::string& name, const std::string& numbers, int width,
                                    int height, std::function<PixelBuffer()> draw) {
     return Sprite::FromTexture(
         SpriteCache::Lazy(cache, name + " " + numbers, width, height, std::move(draw), name), name);
-}
-
-PixelBuffer CachedPicture(SpriteCache* cache, const std::string& recipe,
-                          const std::function<PixelBuffer()>& draw) {
-    return cache ? cache->Get(recipe, draw) : draw();
 }
 
 }  // namespace engine

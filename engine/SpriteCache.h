@@ -59,7 +59,7 @@ private:
         std::size_t offset = 0;
         int width = 0, height = 0;
         std::size_t stored = 0;  // bytes from `offset`
-        bool alphaOnly = false;  // one colour and the alpha plane, not all four channels
+        bool twoShades = false;  // two colours and the alpha plane, not all four channels
         std::uint64_t checksum = 0;
         bool checked = false;  // the checksum is compared on first use only
     };
@@ -89,9 +89,5 @@ private:
 std::shared_ptr<Sprite> LazySprite(const std::shared_ptr<SpriteCache>& cache,
                                    const std::string& name, const std::string& numbers, int width,
                                    int height, std::function<PixelBuffer()> draw);
-
-// From the cache when there is one (and it holds the picture), otherwise drawn.
-PixelBuffer CachedPicture(SpriteCache* cache, const std::string& recipe,
-                          const std::function<PixelBuffer()>& draw);
 
 }  // namespace engine

@@ -263,13 +263,18 @@ TEST_F(SpriteCacheTest, ALazyPictureMadeAtAnotherSizeThanItsRecipeSaysIsRefused)
     EXPECT_EQ(Run({{"disc 192", 1}}).draws, 1);
 }
 
-// Most pictures are one colour shaded by alpha alone, and are kept as that colour and their
-// alpha: they come back to the byte, and a damaged alpha byte is caught like any other.
-TEST_F(SpriteCacheTest, APictureOfOneColourComesBackToTheByteAndItsDamageIsCaught) {
-    auto tinted = [](int seed) {
+// Most pictures are one colour shaded by alpha alone, their clear pixels white or nothing,
+// and are kept as those two colours and their alpha: they come back to the byte, and a
+// damaged alpha byte is caught like any other.
+TEST_F(SpriteCacheTest, APictureOfTwoShadesComesBackToTheByteAndItsDamageIsCaught) {
+    // Shown pixels of one colour; clear ones of the same colour or of none.
+    auto tinted = [](int seed, bool clearIsBlack) {
         PixelBuffer p = Pattern(21, 11, seed);
         for (std::size_t i = 0; i < p.rgba.size(); i += 4) {
-            p.rgba[i] = 250, p.rgba[i + 1] = 128, p.rgba[i + 2] = 7;
+            if (i % 12 == 0) p.rgba[i + 3] = 0;
+            const bool clear = p.rgba[i + 3] == 0 && clearIsBlack;
+            p.rgba[i] = clear ? 0 : 250, p.rgba[i + 1] = clear ? 0 : 128;
+            p.rgba[i + 2] = clear ? 0 : 7;
         }
         return p;
     };
@@ -280,7 +285,7 @@ TEST_F(SpriteCacheTest, APictureOfOneColourComesBackToTheByteAndItsDamageIsCaugh
         for (const auto& [recipe, seed] : wanted)
             s.pictures.push_back(cache.Get(recipe, [&, seed = seed] {
                 ++s.draws;
-                return tinted(seed);
+                return tinted(seed, seed == 2);
             }));
         FileWriter files(FileWriter::Mode::Now);
         cache.Save(files);
@@ -288,19 +293,20 @@ TEST_F(SpriteCacheTest, APictureOfOneColourComesBackToTheByteAndItsDamageIsCaugh
         return s;
     };
     run();
-    // A quarter of the four channels, and the colour once.
+    // A quarter of the four channels, and the colours once.
     EXPECT_LT(FileBytes().size(), 2 * (21 * 11 + 100));
     Start read = run();
     EXPECT_EQ(read.draws, 0);
     for (std::size_t i = 0; i < wanted.size(); ++i)
-        EXPECT_TRUE(Same(read.pictures[i], tinted(wanted[i].second))) << wanted[i].first;
+        EXPECT_TRUE(Same(read.pictures[i], tinted(wanted[i].second, wanted[i].second == 2)))
+            << wanted[i].first;
 
     std::string bytes = FileBytes();
-    bytes[PixelsOf(bytes, "dot 48") + 4 + 100] ^= 0x01;  // past the colour, in the alpha
+    bytes[PixelsOf(bytes, "dot 48") + 8 + 100] ^= 0x01;  // past the colours, in the alpha
     WriteBytes(bytes);
     Start damaged = run();
     EXPECT_EQ(damaged.hits, 1);
     EXPECT_EQ(damaged.draws, 1);
-    EXPECT_TRUE(Same(damaged.pictures[1], tinted(2)));
+    EXPECT_TRUE(Same(damaged.pictures[1], tinted(2, true)));
     EXPECT_EQ(log.size(), 1u);
 }
