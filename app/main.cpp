@@ -153,6 +153,9 @@ std::string ReadScript(const std::string& source) {
     return *text;
 }
 
+// Every way out of a run that went well ends in ExitProcess: once the saves are written the
+// process ends and the system takes back the sound, the window and the memory (under the
+// sanitizers it returns, and the app is taken down as usual when it goes out of scope).
 int RunGame(const Options& options, const std::vector<scenario::Command>* script) {
     // The runner steps the world itself and reads no SDL events, where SDL's own handler would
     // park an interrupt as a quit event: Ctrl-C ends a script run as it ends any other tool.
@@ -176,7 +179,7 @@ int RunGame(const Options& options, const std::vector<scenario::Command>* script
             app.Quit();
             throw;
         }
-        app.Quit();
+        app.ExitProcess(0);
         return 0;
     }
     if (options.app.headless) {
@@ -184,17 +187,19 @@ int RunGame(const Options& options, const std::vector<scenario::Command>* script
         app.StepFrames(options.frames.value_or(1), false);
         int code = 0;
         if (!options.screenshot.empty() && !app.SaveFrame(options.screenshot)) code = 1;
-        app.Quit();
+        app.ExitProcess(code);
         return code;
     }
     if (options.frames) {
         // Turns of the loop; a still screen sleeps no longer than a frame's time in each.
         for (int i = 0; i < *options.frames && app.RunFrame(); ++i)
             app.WaitForWork(engine::sdl::SdlApp::kFixedFrameSeconds);
-        app.Quit();
+        app.ExitProcess(0);
         return 0;
     }
-    return app.Run();
+    const int code = app.Run();
+    app.ExitProcess(code);
+    return code;
 }
 
 }  // namespace

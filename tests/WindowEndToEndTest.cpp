@@ -155,17 +155,21 @@ private:
 // The game's process; killed when a failure leaves it running.
 class GameProcess {
 public:
-    GameProcess(const fs::path& dataDir, const fs::path& binDir) {
+    GameProcess(const fs::path& dataDir, const fs::path& binDir,
+                std::vector<std::string> options = {}) {
         const std::string path =
             binDir.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
-        const std::string width = std::to_string(kWidth), height = std::to_string(kHeight);
-        const std::string data = dataDir.string();
+        std::vector<std::string> args = {VEXALON_EXECUTABLE, "--data-dir", dataDir.string()};
+        args.insert(args.end(), {"--width", std::to_string(kWidth), "--height",
+                                 std::to_string(kHeight), "--seed", kSeed});
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             setenv("PATH", path.c_str(), 1);
-            execl(VEXALON_EXECUTABLE, VEXALON_EXECUTABLE, "--width", width.c_str(), "--height",
-                  height.c_str(), "--data-dir", data.c_str(), "--seed", kSeed,
-                  static_cast<char*>(nullptr));
+            execv(VEXALON_EXECUTABLE, argv.data());
             _exit(127);
         }
         if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -318,6 +322,47 @@ protected:
     int originX_ = 0, originY_ = 0;
     int shots_ = 0;
 };
+
+// A window's run ends its process without taking down the sound, the renderer and the window,
+// once what it keeps is written: preferences changed moments before the end (they wait a second
+// for more changes otherwise) are on disk when the process is gone, no temporary file is left
+// beside them, and the next run reads them back.
+TEST(WindowQuit, WhatAWindowedRunChangedIsOnDiskOnceItsProcessHasEnded) {
+    if (!test_display::VirtualDisplay::Available()) GTEST_SKIP() << "Xvfb is missing";
+    test_display::VirtualDisplay screen;
+    TempFolder dir;
+    const fs::path data = dir.Path() / "data";
+    for (const char* frames : {"1", "30"}) {
+        SCOPED_TRACE(std::string("frames ") + frames);
+        fs::remove_all(data);
+        GameProcess game(data, dir.Path(),
+                         {"--frames", frames, "--pref", "undoBonusLevel=2", "--pref",
+                          "hummerBonusLevel=3", "--pref", "MusicOn=0"});
+        ASSERT_EQ(game.WaitExit(std::chrono::seconds(60)), std::optional<int>(0));
+
+        std::ifstream in(data / "prefs.json");
+        ASSERT_TRUE(in) << "no prefs.json after the run";
+        const nlohmann::json prefs = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(prefs.is_discarded()) << "prefs.json is not whole";
+        EXPECT_EQ(prefs.value("undoBonusLevel", -1), 2) << prefs.dump();
+        EXPECT_EQ(prefs.value("hummerBonusLevel", -1), 3) << prefs.dump();
+        for (const auto& entry : fs::directory_iterator(data))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+                << entry.path();
+
+        const fs::path script = dir.Path() / "state.vxs";
+        std::ofstream(script) << "wait 0.1\nstate\n";
+        CommandResult again =
+            RunCommand(std::string(VEXALON_EXECUTABLE) + " --headless --data-dir '" +
+                       data.string() + "' --script '" + script.string() + "'");
+        ASSERT_EQ(again.status, 0);
+        const nlohmann::json state = nlohmann::json::parse(again.out, nullptr, false);
+        ASSERT_FALSE(state.is_discarded()) << again.out;
+        for (const auto& [key, value] :
+             {std::pair{"undoBonusLevel", 2}, {"hummerBonusLevel", 3}, {"MusicOn", 0}})
+            EXPECT_EQ(state.at("prefs").at(key), value) << key;
+    }
+}
 
 // The window test's taps, played headless on its seed: the tutorial's merge scores its one
 // point, and the three cells that come after it merge nothing. Until the spawns draw from a

@@ -15,7 +15,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <stdexcept>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VEXALON_FULL_TEARDOWN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define VEXALON_FULL_TEARDOWN 1
+#endif
+#endif
 
 namespace engine::sdl {
 
@@ -278,6 +289,22 @@ void SdlApp::Focus(bool focused) {
 }
 
 void SdlApp::Quit() { End(); }
+
+void SdlApp::ExitProcess(int code) {
+    End();
+    // What is left of the sound is silence rather than a cut in the middle of a buffer.
+    if (audio_) audio_->PauseAll(true);
+    prefs_->Save();
+    files_->Flush();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+#if defined(VEXALON_FULL_TEARDOWN)
+    (void)code;
+#else
+    std::_Exit(code);
+#endif
+}
 
 void SdlApp::Resize(int width, int height) {
     if (headless_)
