@@ -108,8 +108,10 @@ public:
     // save has been written, flushes standard output and ends the process with `code`. The
     // audio device, the renderer, the window and the memory are left to the system, which takes
     // them back at once, where a teardown waits for SDL's audio thread to drain two buffers and
-    // the renderer to go down. Sanitizer builds return instead, so that the destructor's full
-    // teardown runs and leak checks see everything; tests and other hosts just destroy the app.
+    // the renderer to go down. The app changes nothing outside itself that would outlive it
+    // (no display mode, no grab); one that did would have to undo it here first. Sanitizer
+    // builds return instead, so that the destructor's full teardown runs and leak checks see
+    // everything; tests and other hosts just destroy the app.
     void ExitProcess(int code);
     // The window resized by its user to width x height points (headless: the surface, in
     // pixels). The world sees the new size from its next frame on.
