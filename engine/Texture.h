@@ -2,7 +2,9 @@
 // screen), textures that a back-end uploads lazily, sprites cut from them and materials.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -97,16 +99,40 @@ private:
     const PixelTraits& Traits() const {
         if (traitsVersion_ != version_) {
             traitsVersion_ = version_;
-            const std::vector<std::uint8_t>& p = Pixels().rgba;
-            traits_ = {!p.empty(), !p.empty()};
-            for (std::size_t i = 0; i + 3 < p.size() && (traits_.opaque || traits_.oneColour);
-                 i += 4) {
-                traits_.opaque = traits_.opaque && p[i + 3] == 255;
-                traits_.oneColour =
-                    traits_.oneColour && p[i] == p[0] && p[i + 1] == p[1] && p[i + 2] == p[2];
-            }
+            traits_ = TraitsOf(Pixels().rgba);
         }
         return traits_;
+    }
+    // Two pixels a word, a run of them between looks at whether the answer is known yet.
+    static PixelTraits TraitsOf(const std::vector<std::uint8_t>& p) {
+        const std::size_t n = p.size() / 4;
+        if (n == 0) return {};
+        const std::uint8_t alphaBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+        std::uint64_t alpha, first;
+        std::memcpy(&alpha, alphaBytes, 8);
+        std::memcpy(&first, p.data(), 4);
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&first) + 4, p.data(), 4);
+        const std::uint64_t colour = ~alpha, firstColour = first & colour;
+        const std::uint8_t* bytes = p.data();
+        bool opaque = true, oneColour = true;
+        std::size_t i = 0;
+        while (i + 2 <= n && (opaque || oneColour)) {
+            const std::size_t end = i + std::min<std::size_t>((n - i) & ~std::size_t{1}, 512);
+            std::uint64_t all = alpha, differ = 0;
+            for (; i < end; i += 2) {
+                std::uint64_t w;
+                std::memcpy(&w, bytes + i * 4, 8);
+                all &= w;
+                differ |= (w & colour) ^ firstColour;
+            }
+            opaque = opaque && (all & alpha) == alpha;
+            oneColour = oneColour && differ == 0;
+        }
+        if (i < n) {  // the odd last pixel
+            opaque = opaque && bytes[i * 4 + 3] == 255;
+            oneColour = oneColour && std::memcmp(bytes + i * 4, bytes, 3) == 0;
+        }
+        return {opaque, oneColour};
     }
 
     std::uint64_t version_ = 0;
