@@ -79,7 +79,7 @@ std::uint32_t NativeMask(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::ui
 
 // `oneColour`: known to be of one colour (Texture::IsOneColour), which needs no look.
 Shades ShadesOf(const PixelBuffer& pixels, bool oneColour = false) {
-    const std::vector<std::uint8_t>& p = pixels.rgba;
+    const PixelBytes& p = pixels.rgba;
     const std::size_t n = p.size() / 4;
     if (n == 0) return {};
     const std::uint32_t colour = NativeMask(255, 255, 255, 0), alpha = ~colour;
@@ -284,8 +284,9 @@ PixelBuffer SpriteCache::Fetch(const std::string& recipe,
     drawn = false;
     if (auto it = stored_.find(recipe); it != stored_.end()) {
         Stored& s = it->second;
-        // Read straight into the picture: no copy of the file is kept.
-        PixelBuffer pixels(s.width, s.height);
+        // Read straight into the picture: no copy of the file is kept, and a picture not read
+        // whole is dropped unread.
+        PixelBuffer pixels = PixelBuffer::ToBeWritten(s.width, s.height);
         bool read;
         if (s.twoShades) {
             // Read into the end of the rows and spread forward: each pixel is written before

@@ -9,6 +9,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -16,14 +18,45 @@
 
 namespace engine {
 
+// Leaves the bytes a vector grows by unset (resize, or a size alone), so a picture about to be
+// written whole is not cleared first; a value given is still written.
+template <class T>
+struct UnsetOnGrowth : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetOnGrowth<U>;
+    };
+    UnsetOnGrowth() = default;
+    template <class U>
+    UnsetOnGrowth(const UnsetOnGrowth<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using PixelBytes = std::vector<std::uint8_t, UnsetOnGrowth<std::uint8_t>>;
+
 // RGBA, 8 bits a channel, rows top to bottom, straight (not premultiplied) alpha.
 struct PixelBuffer {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba;
+    PixelBytes rgba;
 
     PixelBuffer() = default;
+    // Clear (all bytes zero).
     PixelBuffer(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0) {}
+    // Its bytes unset: for a picture its maker writes whole before anything reads it.
+    static PixelBuffer ToBeWritten(int w, int h) {
+        PixelBuffer p;
+        p.width = w;
+        p.height = h;
+        p.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+        return p;
+    }
     std::uint8_t* At(int x, int y) { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
     const std::uint8_t* At(int x, int y) const {
         return &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
@@ -104,7 +137,7 @@ private:
         return traits_;
     }
     // Two pixels a word, a run of them between looks at whether the answer is known yet.
-    static PixelTraits TraitsOf(const std::vector<std::uint8_t>& p) {
+    static PixelTraits TraitsOf(const PixelBytes& p) {
         const std::size_t n = p.size() / 4;
         if (n == 0) return {};
         const std::uint8_t alphaBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};

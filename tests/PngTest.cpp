@@ -71,7 +71,7 @@ std::string Bytes(std::initializer_list<int> values) {
     return out;
 }
 
-using Rgba = std::vector<std::uint8_t>;
+using Rgba = engine::PixelBytes;
 
 // --- Written and read back ---
 
