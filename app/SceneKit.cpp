@@ -309,6 +309,19 @@ float Kit::TextWidth(const std::string& text, int fontSize) const {
 }
 
 std::shared_ptr<engine::Sprite> Kit::TextSprite(const std::string& text, int pixelSize) const {
+    // Big words that show later (a combo, a new best) are drawn when first shown, when their
+    // size is known from an earlier start.
+    if (auto size = backend_.KnownTextSize(text, pixelSize, true, engine::TextAlign::Center);
+        size && size->first > 0 && size->second > 0) {
+        engine::RenderBackend* backend = &backend_;
+        auto texture = std::make_shared<engine::Texture>(
+            size->first, size->second,
+            [backend, text, pixelSize] {
+                return backend->RenderText(text, pixelSize, true, engine::TextAlign::Center);
+            },
+            text);
+        return engine::Sprite::FromTexture(std::move(texture), text);
+    }
     engine::PixelBuffer pixels =
         backend_.RenderText(text, pixelSize, true, engine::TextAlign::Center);
     if (pixels.width == 0 || pixels.height == 0)

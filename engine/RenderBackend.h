@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -70,6 +72,14 @@ public:
     // necessarily drawing it.
     virtual int TextWidth(const std::string& text, int pixelSize, bool bold) {
         return RenderText(text, pixelSize, bold, TextAlign::Center).width;
+    }
+    // RenderText's picture's width and height when known without drawing it (kept from an
+    // earlier start), so that a picture not shown yet need not be drawn.
+    virtual std::optional<std::pair<int, int>> KnownTextSize(const std::string& text,
+                                                             int pixelSize, bool bold,
+                                                             TextAlign align) {
+        (void)text, (void)pixelSize, (void)bold, (void)align;
+        return std::nullopt;
     }
 
     virtual std::unique_ptr<RenderTarget> CreateTarget(int width, int height) = 0;

@@ -191,6 +191,13 @@ std::optional<PixelBuffer> TextCache::Picture(const std::string& recipe) {
     return out;
 }
 
+std::optional<std::pair<int, int>> TextCache::PictureSize(const std::string& recipe) {
+    auto it = entries_.find(recipe);
+    if (it == entries_.end() || it->second.kind == Kind::Width) return std::nullopt;
+    it->second.used = true;
+    return std::pair{it->second.width, it->second.height};
+}
+
 std::optional<int> TextCache::Width(const std::string& recipe) {
     const Entry* e = Find(recipe, false);
     if (!e) return std::nullopt;

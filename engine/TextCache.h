@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <unordered_map>
 
@@ -38,6 +39,8 @@ public:
     // What the file holds for the recipe, if anything.
     std::optional<PixelBuffer> Picture(const std::string& recipe);
     std::optional<int> Width(const std::string& recipe);
+    // The picture's width and height without reading it; kept at the next save as if read.
+    std::optional<std::pair<int, int>> PictureSize(const std::string& recipe);
     // Entries made now; they are written by the next Save while the cache still takes them.
     void KeepPicture(const std::string& recipe, const PixelBuffer& pixels);
     void KeepWidth(const std::string& recipe, int width);

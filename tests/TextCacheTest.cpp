@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Files.h"
@@ -116,6 +117,27 @@ TEST_F(TextCacheTest, AStartKeepsWhatItUsedAndDropsWhatNoStartNeedsAnyMore) {
     const Start third = Run({1, 2, 5}, {3});
     EXPECT_EQ(third.hits, 2);  // 2 and 5
     EXPECT_EQ(third.made, 2);  // 1 and the width 3 were dropped
+}
+
+TEST_F(TextCacheTest, APictureOnlyMeasuredIsKeptForTheStartThatDrawsIt) {
+    const Start first = Run({1, 2}, {3});
+    {
+        TextCache cache(path, kFonts);
+        const std::optional<std::pair<int, int>> size = cache.PictureSize("p1");
+        ASSERT_TRUE(size);
+        EXPECT_EQ(*size, std::pair(first.pictures[0].width, first.pictures[0].height));
+        EXPECT_EQ(cache.PictureSize("w3"), std::nullopt);  // a width has no picture
+        EXPECT_EQ(cache.PictureSize("p9"), std::nullopt);
+        // Something new, so the file is written again with what this start used.
+        cache.KeepWidth("w4", 104);
+        FileWriter files(FileWriter::Mode::Now);
+        cache.Save(files);
+    }
+    TextCache next(path, kFonts);
+    const std::optional<PixelBuffer> kept = next.Picture("p1");
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(Same(*kept, first.pictures[0]));
+    EXPECT_EQ(next.Picture("p2"), std::nullopt);  // neither measured nor read: dropped
 }
 
 TEST_F(TextCacheTest, AfterSavingNothingNewIsTakenSoALongGameDoesNotGrowTheFile) {

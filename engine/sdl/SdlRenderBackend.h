@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -72,6 +73,8 @@ public:
     PixelBuffer RenderText(const std::string& text, int pixelSize, bool bold,
                            TextAlign align) override;
     int TextWidth(const std::string& text, int pixelSize, bool bold) override;
+    std::optional<std::pair<int, int>> KnownTextSize(const std::string& text, int pixelSize,
+                                                     bool bold, TextAlign align) override;
     std::unique_ptr<RenderTarget> CreateTarget(int width, int height) override;
     void SetTarget(RenderTarget* target) override;
     PixelBuffer ReadPixels() override;

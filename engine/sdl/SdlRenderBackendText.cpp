@@ -148,6 +148,13 @@ PixelBuffer SdlRenderBackend::RenderText(const std::string& text, int pixelSize,
     return std::move(*made);
 }
 
+std::optional<std::pair<int, int>> SdlRenderBackend::KnownTextSize(const std::string& text,
+                                                                   int pixelSize, bool bold,
+                                                                   TextAlign align) {
+    if (text.empty() || pixelSize <= 0 || !texts_) return std::nullopt;
+    return texts_->PictureSize(Recipe('p', text, pixelSize, bold, Effective(text, align)));
+}
+
 std::optional<int> SdlRenderBackend::MeasureText(const std::string& text, int pixelSize,
                                                  bool bold) {
     // Lines are measured as drawn; one line as SDL_ttf sizes the picture it draws.
