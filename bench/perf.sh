@@ -87,11 +87,22 @@ run() {
     done
     local gw fw
     gw=$(median3 "${g[@]}"); fw=$(median3 "${f[@]}")
-    echo "| windowed start-up to the first frame (wall, s) | $gw | $fw | $(ratio "$gw" "$fw") |"
+    echo "| windowed start-up to the first frame, first start (wall, s) | $gw | $fw | $(ratio "$gw" "$fw") |"
     local gi fi
     gi=$(instructions "$game" --frames 1 --data-dir "$work/dw")
     fi=$(instructions "$floor" 1)
     echo "| same, instructions (M) | $((gi / 1000000)) | $((fi / 1000000)) | $(ratio "$gi" "$fi") |"
+    # The usual start: a data folder an earlier start filled (saves, sprites.cache, texts.cache).
+    "$game" --frames 1 --data-dir "$work/dwarm" >/dev/null 2>&1 || true
+    g=(); f=()
+    for _ in 1 2 3; do
+        read -r w _ _ < <(measure "$game" --frames 1 --data-dir "$work/dwarm")
+        g+=("$w")
+        read -r w _ _ < <(measure "$floor" 1)
+        f+=("$w")
+    done
+    gw=$(median3 "${g[@]}"); fw=$(median3 "${f[@]}")
+    echo "| windowed, second start (pictures kept) (wall, s) | $gw | $fw | $(ratio "$gw" "$fw") |"
     gi=$(instructions "$game" --headless --frames 1 --data-dir "$work/dh")
     fi=$(SDL_VIDEODRIVER=dummy instructions "$floor" 1)
     echo "| headless start-up, instructions (M) | $((gi / 1000000)) | $((fi / 1000000)) | $(ratio "$gi" "$fi") |"
