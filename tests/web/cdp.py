@@ -129,9 +129,12 @@ class Browser:
         if os.geteuid() == 0:
             flags.append("--no-sandbox")
         flags += ["--user-data-dir=" + self.profile, "--remote-debugging-port=0", "about:blank"]
+        # Chromium puts its singleton socket in a folder of its own under TMPDIR and leaves
+        # it there; under the profile it goes when the profile does.
+        env = dict(os.environ, TMPDIR=self.profile)
         self.process = subprocess.Popen(
             [binary] + flags, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=subprocess.PIPE, text=True)
+            stderr=subprocess.PIPE, text=True, env=env)
         self.log = []
         self.ws_url = self._wait_for_devtools()
         # Keep draining the browser's own messages so it never blocks on a full pipe.
