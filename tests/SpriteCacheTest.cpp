@@ -2,7 +2,6 @@
 // never shown, and a file that is cut short, damaged or foreign costs a redraw and one line
 // in the log, never a wrong picture or a crash.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include "engine/Log.h"
 #include "engine/SpriteArt.h"
 #include "engine/SpriteCache.h"
+#include "TempFolder.h"
 
 using namespace engine;
 
@@ -41,18 +41,12 @@ bool Same(const PixelBuffer& a, const PixelBuffer& b) {
 class SpriteCacheTest : public ::testing::Test {
 protected:
     SpriteCacheTest() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vexalon-sprite-cache-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-        dir = pattern;
         path = (dir / "sprites.cache").string();
         previousSink =
             SetLogSink([this](LogLevel, const std::string& line) { log.push_back(line); });
     }
     ~SpriteCacheTest() override {
         SetLogSink(std::move(previousSink));
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     // One start: asks for every picture in `wanted` (recipe, seed), then saves.
@@ -84,7 +78,8 @@ protected:
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     }
 
-    std::filesystem::path dir;
+    TempFolder folder{"vexalon-sprite-cache"};
+    const std::filesystem::path& dir = folder.Path();
     std::string path;
     std::vector<std::string> log;
     LogSink previousSink;
