@@ -197,8 +197,10 @@ def run(site, shots, docs, checks):
         size = page.evaluate("(() => { const c = document.getElementById('canvas');"
                              " return [c.width, c.height, innerWidth, innerHeight,"
                              " document.scrollingElement.scrollHeight]; })()")
-        checks.check(size[:2] == [PHONE["width"] * 3, PHONE["height"] * 3],
-                     "the canvas holds the screen's device pixels (%d x %d)" % tuple(size[:2]),
+        # Past two device pixels a point the compositor scales the canvas up.
+        scale = min(PHONE["deviceScaleFactor"], 2)
+        checks.check(size[:2] == [PHONE["width"] * scale, PHONE["height"] * scale],
+                     "the canvas holds two pixels a point of a 3x screen (%d x %d)" % tuple(size[:2]),
                      "for a %d x %d page" % tuple(size[2:4]))
         checks.check(size[4] <= PHONE["height"], "the page does not scroll",
                      "scroll height %d" % size[4])
