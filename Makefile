@@ -1,4 +1,4 @@
-.PHONY: play test balance fuzz reliability web serve-web test-web bench clean
+.PHONY: play test balance fuzz reliability web serve-web test-web bench bench-web clean
 
 # Options for the game: make play ARGS="--data-dir DIR --seed N" (see README.md).
 # make test VERBOSE=1 shows the whole log as it runs; JOBS=N sets the build jobs.
@@ -45,3 +45,8 @@ bench:
 	./scripts/deps.sh
 	cmake --preset default >/dev/null
 	./bench/perf.sh build/default
+
+# The web bench: the browser build as a phone against two floor pages (bench/web/), with
+# Lighthouse; make bench-web BENCH_ARGS="--runs 1 --no-lighthouse" for a quick look.
+bench-web:
+	./scripts/bench-web.sh $(BENCH_ARGS)

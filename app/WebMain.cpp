@@ -155,6 +155,11 @@ EMSCRIPTEN_KEEPALIVE const char* vexalon_state() {
 // Presses the game has been handed (a tap is one), for the test that a touch is no double.
 EMSCRIPTEN_KEEPALIVE int vexalon_press_count() { return app ? app->PressCount() : 0; }
 
+// Frames drawn so far; a still screen adds none (the web bench reads it).
+EMSCRIPTEN_KEEPALIVE double vexalon_presented_frames() {
+    return app ? static_cast<double>(app->PresentedFrames()) : 0;
+}
+
 // The screen pixel ("x y") at the centre of the slot (i, j), or "" when there is none.
 EMSCRIPTEN_KEEPALIVE const char* vexalon_slot_pixel(int i, int j) {
     if (!app) return Reply("");

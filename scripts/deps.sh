@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages needed to build, play and test are installed; with the
-# argument "web", also those of the browser build.
+# argument "web", also those of the browser build; "bench-web" adds node and npm for the web bench.
 # Runs before every build, so it stays silent and quick when nothing is missing.
 # `deps.sh fuzz` adds what the fuzz targets need: clang with its libFuzzer and sanitizer
 # runtimes, and the symbolizer for readable reports.
@@ -19,8 +19,12 @@ if [[ ${1:-} == fuzz ]]; then
 fi
 # The browser build and its test: Debian's emscripten, the tools that fetch and unpack Debian's
 # source packages, and headless Chromium driven from Python.
-if [[ ${1:-} == web ]]; then
+if [[ ${1:-} == web || ${1:-} == bench-web ]]; then
     packages+=(emscripten dpkg-dev xz-utils gzip chromium python3)
+fi
+# The web bench also runs Lighthouse, an npm package, under Debian's node.
+if [[ ${1:-} == bench-web ]]; then
+    packages+=(nodejs npm)
 fi
 
 # True when the package is installed (for any architecture, hence the loop over lines).

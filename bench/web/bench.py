@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+"""The web bench: the browser build in Debian's headless Chromium as a mid-range phone (390 x 844
+CSS pixels at 3 device pixels each, touch, the CPU slowed 4x), side by side with two floor pages
+(bench/web/floor/: one text, and a WebGL canvas drawn every frame) in the same run. Three runs
+each; prints a Markdown table of min / median / max for the README. A bench, not a test: it
+reports the figures and the goals they meet, and fails only when it cannot measure.
+
+usage: bench/web/bench.py [--site DIR] [--runs N] [--no-lighthouse]
+Lighthouse comes from bench/web/node_modules (scripts/bench-web.sh installs it)."""
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+sys.path.insert(0, os.path.join(ROOT, "web"))
+
+import cdp  # noqa: E402
+from browser_test import Game  # noqa: E402
+from serve import SiteServer  # noqa: E402
+
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
+CPU_SLOWDOWN = 4
+# "Slow 4G" as Lighthouse and DevTools have it: 150 ms round trip, 1.6 Mbps down, 750 kbps up.
+SLOW_4G = {"offline": False, "latency": 150, "downloadThroughput": 1.6e6 / 8,
+           "uploadThroughput": 750e3 / 8}
+OPEN = {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1}
+OFFLINE = {"offline": True, "latency": 0, "downloadThroughput": 0, "uploadThroughput": 0}
+SEED = 7
+LOAD_TIMEOUT = 90
+
+# When the game reports its first frame drawn, in ms since the navigation began.
+FIRST_FRAME_HOOK = """
+Object.defineProperty(window, "vexalonFirstFrameMs", {
+  configurable: true,
+  set(v) { window.__benchFirstFrame = performance.now(); window.__benchFirstFrameOwn = v; },
+  get() { return window.__benchFirstFrameOwn; }
+});"""
+GAME_FIRST_FRAME = "window.__benchFirstFrame || 0"
+# A still page's first frame is its first contentful paint (of the page itself, not of the
+# browser's page for a failed load).
+FLOOR_FIRST_FRAME = ("(() => { const p = performance.getEntriesByName('first-contentful-paint')[0];"
+                     " return p && document.body && document.body.hasAttribute('data-floor')"
+                     " ? p.startTime : 0; })()")
+
+# Animation frame times from now on, kept in the page until read.
+RECORD_FRAMES = """(() => { window.__benchFrames = []; window.__benchRecording = true;
+  const step = (t) => { if (!window.__benchRecording) return; window.__benchFrames.push(t);
+                        requestAnimationFrame(step); };
+  requestAnimationFrame(step); return true; })()"""
+STOP_FRAMES = "(() => { window.__benchRecording = false; return window.__benchFrames; })()"
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    if not ordered:
+        return None
+    k = min(len(ordered) - 1, max(0, int(round(share * (len(ordered) - 1)))))
+    return ordered[k]
+
+
+def intervals(stamps):
+    return [b - a for a, b in zip(stamps, stamps[1:])]
+
+
+class Tab:
+    """A fresh browser with one phone-sized tab; a new one per run, so the cache starts cold."""
+
+    def __init__(self):
+        self.browser = cdp.Browser()
+        self.page = self.browser.first_page()
+        p = self.page
+        for domain in ("Runtime", "Page", "Network"):
+            p.call(domain + ".enable")
+        p.call("Emulation.setDeviceMetricsOverride", **PHONE)
+        p.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        p.call("Emulation.setEmitTouchEventsForMouse", enabled=True, configuration="mobile")
+        p.call("Emulation.setCPUThrottlingRate", rate=CPU_SLOWDOWN)
+        p.call("Page.addScriptToEvaluateOnNewDocument", source=FIRST_FRAME_HOOK)
+
+    def network(self, conditions):
+        self.page.call("Network.emulateNetworkConditions", **conditions)
+
+    def load(self, url, first_frame, timeout=LOAD_TIMEOUT):
+        """Opens the address; returns (ms to the first frame or None, bytes as sent)."""
+        self.page.events.clear()
+        self.page.call("Page.navigate", url=url)
+        deadline = time.monotonic() + timeout
+        ms = None
+        while time.monotonic() < deadline:
+            try:
+                ms = self.page.evaluate(first_frame, timeout=10)
+            except cdp.CdpError:
+                ms = None  # the page is still being replaced
+            if ms:
+                break
+            self.page.pump(0.05)
+        self.page.pump(0.3)
+        sent = sum(e["params"].get("encodedDataLength", 0) for e in self.page.events
+                   if e.get("method") == "Network.loadingFinished")
+        return (ms or None), sent
+
+    def close(self):
+        self.page.close()
+        self.browser.close()
+
+
+def game_merge_frames(tab):
+    """Frame intervals (ms) from the tutorial's move to the end of its merge."""
+    game = Game(tab.page, shots=None)
+    game.wait_state(lambda s: s["state"] == "MAIN_MENU", 30, "the main screen")
+    tab.page.pump(0.8)
+    game.press("Mode_Hexagon")
+    game.wait_state(lambda s: s["state"] == "TUTORIAL" and s["cellsOnField"] > 0, 20,
+                    "the tutorial board")
+    tab.page.pump(1.0)
+    game.tap_slot(1, 1)
+    tab.page.pump(0.5)
+    tab.page.evaluate(RECORD_FRAMES)
+    game.tap_slot(1, 4)
+    game.wait_state(lambda s: s["prefs"]["tutorialProgress"] == 1 and not s["isCombining"]
+                    and not s["isSpawning"], 20, "the tutorial's merge")
+    return intervals(tab.page.evaluate(STOP_FRAMES))
+
+
+def still_fps(tab, seconds):
+    """Frames a second the game draws once the merge has settled, where nothing moves."""
+    game = Game(tab.page, shots=None)
+    tab.page.pump(1.5)
+    try:
+        drawn = game.call("vexalon_presented_frames", returns="number")
+        tab.page.pump(seconds)
+        return (game.call("vexalon_presented_frames", returns="number") - drawn) / seconds
+    except cdp.CdpError:
+        return None  # an older build without the count
+
+
+def floor_webgl_frames(tab, url, seconds):
+    tab.load(url, FLOOR_FIRST_FRAME, timeout=20)
+    tab.page.pump(0.5)
+    tab.page.evaluate(RECORD_FRAMES)
+    tab.page.pump(seconds)
+    return intervals(tab.page.evaluate(STOP_FRAMES))
+
+
+def canvas_size(tab):
+    return tab.page.evaluate("(() => { const c = document.getElementById('canvas');"
+                             " return c.width + ' x ' + c.height; })()")
+
+
+def one_run(game_url, floor_url, webgl_url, run):
+    got = {}
+    # Network open, CPU slowed: the start's own work.
+    tab = Tab()
+    try:
+        tab.network(OPEN)
+        got["first_open"], got["bytes"] = tab.load(game_url, GAME_FIRST_FRAME)
+        got["canvas"] = canvas_size(tab)
+        merge = game_merge_frames(tab)
+        got["merge_p95"] = percentile(merge, 0.95)
+        got["merge_p50"] = percentile(merge, 0.5)
+        got["still_fps"] = still_fps(tab, 2.0)
+        got["floor_first_open"], got["floor_bytes"] = tab.load(floor_url, FLOOR_FIRST_FRAME)
+        webgl = floor_webgl_frames(tab, webgl_url, 2.0)
+        got["webgl_p95"] = percentile(webgl, 0.95)
+        got["webgl_p50"] = percentile(webgl, 0.5)
+    finally:
+        tab.close()
+    # Slow 4G, a cold cache; then the same browser again, and again offline.
+    for name, url, first in (("", game_url, GAME_FIRST_FRAME), ("floor_", floor_url, FLOOR_FIRST_FRAME)):
+        tab = Tab()
+        try:
+            tab.network(SLOW_4G)
+            got[name + "first_4g"], _ = tab.load(url, first)
+            got[name + "second_4g"], _ = tab.load(url, first)
+            tab.network(OFFLINE)
+            got[name + "offline"], _ = tab.load(url, first, timeout=20)
+        finally:
+            tab.close()
+    print("run %d: %s" % (run, json.dumps(got)), file=sys.stderr, flush=True)
+    return got
+
+
+def lighthouse(url, out_dir, index):
+    cli = os.path.join(HERE, "node_modules", "lighthouse", "cli", "index.js")
+    if not os.path.isfile(cli):
+        raise RuntimeError("no Lighthouse in bench/web/node_modules (scripts/bench-web.sh installs it)")
+    out = os.path.join(out_dir, "lh-%d.json" % index)
+    flags = "--headless=new --disable-gpu --no-first-run"
+    if os.geteuid() == 0:
+        flags += " --no-sandbox"
+    env = dict(os.environ, CHROME_PATH=os.environ.get("CHROME_PATH", "/usr/bin/chromium"),
+               TMPDIR=out_dir)
+    subprocess.run(["node", cli, url, "--quiet", "--output=json", "--output-path=" + out,
+                    "--only-categories=performance,accessibility,best-practices,seo",
+                    "--chrome-flags=" + flags], check=True, env=env, timeout=300,
+                   stdout=subprocess.DEVNULL)
+    with open(out) as f:
+        report = json.load(f)
+    scores = {k: v["score"] for k, v in report["categories"].items()}
+    audits = report["audits"]
+    scores["tbt"] = audits["total-blocking-time"]["numericValue"]
+    scores["lcp"] = audits["largest-contentful-paint"]["numericValue"]
+    return scores
+
+
+def spread(values, unit="", digits=0):
+    known = [v for v in values if v is not None]
+    if len(known) < len(values):
+        failed = "%d of %d failed" % (len(values) - len(known), len(values))
+        if not known:
+            return failed
+    fmt = "%%.%df%s" % (digits, unit)
+    text = " / ".join(fmt % v for v in (min(known), statistics.median(known), max(known)))
+    return text + ("" if len(known) == len(values) else " (%s)" % failed)
+
+
+def worst(values, higher_is_worse=True):
+    if any(v is None for v in values):
+        return None
+    return max(values) if higher_is_worse else min(values)
+
+
+def verdict(ok):
+    return "met" if ok else "**not met**"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--site", default=os.path.join(ROOT, "build", "web", "site"))
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--no-lighthouse", action="store_true")
+    args = parser.parse_args()
+    if not os.path.isfile(os.path.join(args.site, "vexalon.wasm")):
+        print("bench-web: no web build in %s (make web)" % args.site, file=sys.stderr)
+        return 1
+    site = SiteServer(os.path.abspath(args.site))
+    floor = SiteServer(os.path.join(HERE, "floor"))
+    site.start()
+    floor.start()
+    runs = []
+    scores = []
+    with tempfile.TemporaryDirectory(prefix="vexalon-bench-web-") as out_dir:
+        try:
+            game_url = site.url + "index.html?seed=%d" % SEED
+            for run in range(1, args.runs + 1):
+                runs.append(one_run(game_url, floor.url + "text.html", floor.url + "webgl.html", run))
+            if not args.no_lighthouse:
+                for run in range(args.runs):
+                    scores.append((lighthouse(site.url + "index.html", out_dir, 2 * run),
+                                   lighthouse(floor.url + "text.html", out_dir, 2 * run + 1)))
+                    print("lighthouse %d: %s" % (run + 1, json.dumps(scores[-1])), file=sys.stderr,
+                          flush=True)
+        finally:
+            for server in (site, floor):
+                server.shutdown()
+                server.server_close()
+
+    def col(key):
+        return [r[key] for r in runs]
+
+    def ratio(key, floor_key):
+        if any(r[key] is None or not r[floor_key] for r in runs):
+            return None
+        return [r[key] / r[floor_key] for r in runs]
+
+    kb = [b / 1024 for b in col("bytes")]
+    open_ratio = ratio("first_open", "floor_first_open")
+    frame_ratio = ratio("merge_p95", "webgl_p95")
+    rows = [
+        ("first load, bytes as sent", "<= 600 KB", spread(kb, " KB"),
+         spread([b / 1024 for b in col("floor_bytes")], " KB", 1), "",
+         verdict(max(kb) <= 600)),
+        ("first frame, open network, 4x CPU", "<= 3x floor", spread(col("first_open"), " ms"),
+         spread(col("floor_first_open"), " ms"),
+         spread(open_ratio, "x", 1) if open_ratio else "",
+         verdict(open_ratio is not None and max(open_ratio) <= 3)),
+        ("first frame, slow 4G, 4x CPU", "<= 4 s", spread(col("first_4g"), " ms"),
+         spread(col("floor_first_4g"), " ms"), "",
+         verdict(worst(col("first_4g")) is not None and worst(col("first_4g")) <= 4000)),
+        ("second visit, slow 4G, 4x CPU", "<= 1 s", spread(col("second_4g"), " ms"),
+         spread(col("floor_second_4g"), " ms"), "",
+         verdict(worst(col("second_4g")) is not None and worst(col("second_4g")) <= 1000)),
+        ("offline visit, 4x CPU", "<= 1 s", spread(col("offline"), " ms"),
+         spread(col("floor_offline"), " ms"), "",
+         verdict(worst(col("offline")) is not None and worst(col("offline")) <= 1000)),
+        ("merge frame interval p95, 3 dppx (WebGL floor)", "<= 1.25x floor",
+         spread(col("merge_p95"), " ms", 1), spread(col("webgl_p95"), " ms", 1),
+         spread(frame_ratio, "x", 2) if frame_ratio else "",
+         verdict(frame_ratio is not None and max(frame_ratio) <= 1.25)),
+        ("merge frame interval p50 (WebGL floor)", "", spread(col("merge_p50"), " ms", 1),
+         spread(col("webgl_p50"), " ms", 1), "", ""),
+        ("frames a second on a still screen", "0", spread(col("still_fps"), "", 1), "", "",
+         verdict(worst(col("still_fps")) == 0)),
+    ]
+    if scores:
+        for key, goal in (("performance", 0.98), ("accessibility", 1.0),
+                          ("best-practices", 1.0), ("seo", 1.0)):
+            mine = [g[key] for g, _ in scores]
+            rows.append(("Lighthouse mobile: " + key, ">= %.2f" % goal, spread(mine, "", 2),
+                         spread([f[key] for _, f in scores], "", 2), "",
+                         verdict(min(mine) >= goal)))
+        rows.append(("Lighthouse: total blocking time", "", spread([g["tbt"] for g, _ in scores], " ms"),
+                     spread([f["tbt"] for _, f in scores], " ms"), "", ""))
+    print("Web bench: %d runs, %s; the game's canvas %s" % (
+        len(runs), "390x844 CSS px at 3 dppx, touch, CPU 4x slower", runs[0]["canvas"]))
+    print()
+    print("| measure | goal | game min / median / max | floor min / median / max | game : floor | |")
+    print("|---|---|---|---|---|---|")
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
