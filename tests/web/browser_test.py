@@ -26,6 +26,8 @@ from serve import SiteServer  # noqa: E402
 
 # A phone held upright: 390 x 844 CSS pixels at three device pixels each.
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
+# The canvas's pixels a point: past two the compositor scales the canvas up.
+CANVAS_SCALE = min(PHONE["deviceScaleFactor"], 2)
 SEED = 7  # the game's random seed: the same spawns every run
 START_TIMEOUT = 120  # the first load compiles the wasm; a slow machine takes its time
 
@@ -197,9 +199,7 @@ def run(site, shots, docs, checks):
         size = page.evaluate("(() => { const c = document.getElementById('canvas');"
                              " return [c.width, c.height, innerWidth, innerHeight,"
                              " document.scrollingElement.scrollHeight]; })()")
-        # Past two device pixels a point the compositor scales the canvas up.
-        scale = min(PHONE["deviceScaleFactor"], 2)
-        checks.check(size[:2] == [PHONE["width"] * scale, PHONE["height"] * scale],
+        checks.check(size[:2] == [PHONE["width"] * CANVAS_SCALE, PHONE["height"] * CANVAS_SCALE],
                      "the canvas holds two pixels a point of a 3x screen (%d x %d)" % tuple(size[:2]),
                      "for a %d x %d page" % tuple(size[2:4]))
         checks.check(size[4] <= PHONE["height"], "the page does not scroll",
@@ -246,10 +246,10 @@ def run(site, shots, docs, checks):
         game.screenshot("after-merge")
         game.docs_screenshot("web-phone.png")
 
-        # --- The phone turned on its side: the canvas follows, still at device pixels ---
+        # --- The phone turned on its side: the canvas follows, at its pixels a point ---
         turned = dict(PHONE, width=PHONE["height"], height=PHONE["width"])
         page.call("Emulation.setDeviceMetricsOverride", **turned)
-        wanted = [turned["width"] * 3, turned["height"] * 3]
+        wanted = [turned["width"] * CANVAS_SCALE, turned["height"] * CANVAS_SCALE]
         page.wait_for("(() => { const c = document.getElementById('canvas');"
                       " return c.width === %d && c.height === %d; })()" % tuple(wanted),
                       10, "the canvas to follow the turn")
@@ -258,7 +258,7 @@ def run(site, shots, docs, checks):
         checks.check(board(sideways) == board(state), "turned sideways, the game goes on")
         game.screenshot("sideways")
         page.call("Emulation.setDeviceMetricsOverride", **PHONE)
-        page.wait_for("document.getElementById('canvas').width === %d" % (PHONE["width"] * 3),
+        page.wait_for("document.getElementById('canvas').width === %d" % (PHONE["width"] * CANVAS_SCALE),
                       10, "the canvas upright again")
         page.pump(0.5)
 
