@@ -107,7 +107,12 @@ int main(int argc, char** argv) {
         app = std::make_unique<engine::sdl::SdlApp>(options);
         app->GetWorld().Rng().Seed(Seed(argc, argv));
         engine::Log("renderer: " + app->Backend().RendererName());
-        BuildGameScene(app->GetWorld(), app->Renderer(), {.backend = &app->Backend()});
+        // Kept in the browser's database with the saves, so a later visit reads the pictures
+        // and words its first frame shows instead of drawing them again.
+        const std::string data = kDataDir;
+        app->Backend().KeepTexts(data + "/texts.cache", app->GetWorld().Files());
+        BuildGameScene(app->GetWorld(), app->Renderer(),
+                       {.backend = &app->Backend(), .spriteCache = data + "/sprites.cache"});
     } catch (const std::exception& e) {
         engine::LogError(std::string("the game cannot start: ") + e.what());
         app.reset();
