@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
     try {
         engine::sdl::SdlAppOptions options;
         options.dataDir = kDataDir;
+        options.audioAfterFirstFrame = true;
         app = std::make_unique<engine::sdl::SdlApp>(options);
         app->GetWorld().Rng().Seed(Seed(argc, argv));
         engine::Log("renderer: " + app->Backend().RendererName());

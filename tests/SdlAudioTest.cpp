@@ -113,6 +113,35 @@ bool CallsBack(const SdlAudio& audio, std::uint64_t count) {
     return false;
 }
 
+// An output opened after its voices were started plays them from then on; until then no
+// callback runs, and a second Open changes nothing.
+TEST(SdlAudioOpenLater, VoicesStartedBeforeTheOutputOpensPlayOnceItDoes) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SdlAudio audio{SdlAudio::OpenLater{}};
+    EXPECT_FALSE(audio.IsOpen());
+    const VoiceId music = audio.StartVoice(Clip(1.0f), true, 1);
+    const VoiceId blip = audio.StartVoice(Clip(0.05f), false, 1);
+    EXPECT_TRUE(audio.IsVoicePlaying(music));
+    EXPECT_EQ(audio.CallbackCount(), 0u);
+    audio.Open();
+    ASSERT_TRUE(audio.IsOpen());
+    audio.Open();
+    for (int i = 0; i < 500 && audio.IsVoicePlaying(blip); ++i) SDL_Delay(10);
+    EXPECT_FALSE(audio.IsVoicePlaying(blip)) << "the short sound never played out";
+    EXPECT_TRUE(audio.IsVoicePlaying(music));
+    EXPECT_GT(audio.CallbackCount(), 0u);
+}
+
+// A device never opened stops nothing it did not start: an open one beside it plays on.
+TEST(SdlAudioOpenLater, ADeviceNeverOpenedLeavesAnOpenOneAlone) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SdlAudio audio;
+    audio.StartVoice(Clip(1.0f), true, 1);
+    { SdlAudio unopened{SdlAudio::OpenLater{}}; }
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_TRUE(CallsBack(audio, 3));
+}
+
 // Nothing to hear, and the audio thread stops waking every 23 ms for a buffer of silence;
 // whatever can be heard wakes it again.
 // (A device of its own for each case: the dummy driver opens one at a time.)

@@ -65,7 +65,9 @@ SdlApp::SdlApp(const SdlAppOptions& options) : headless_(options.headless) {
     // Headless runs keep the world's silent device; a machine without sound plays silently too.
     if (!headless_) {
         try {
-            audio_ = std::make_unique<SdlAudio>();
+            audio_ = options.audioAfterFirstFrame
+                         ? std::make_unique<SdlAudio>(SdlAudio::OpenLater{})
+                         : std::make_unique<SdlAudio>();
             world_->SetAudio(audio_.get());
         } catch (const std::exception& e) {
             LogWarning(std::string("no sound: ") + e.what());
@@ -140,7 +142,19 @@ bool SdlApp::RunFrame() {
     Frame(static_cast<float>(std::clamp(sinceStep, 0.0, static_cast<double>(kMaxFrameSeconds))),
           true);
     ++presented_;
+    if (audio_ && !audio_->IsOpen()) OpenAudio();
     return !ended_;
+}
+
+void SdlApp::OpenAudio() {
+    try {
+        audio_->Open();
+    } catch (const std::exception& e) {
+        // The world's silent device keeps time instead, as for a machine without sound.
+        LogWarning(std::string("no sound: ") + e.what());
+        world_->SetAudio(nullptr);
+        audio_.reset();
+    }
 }
 
 void SdlApp::WaitForWork(double maxSeconds) {

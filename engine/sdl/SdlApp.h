@@ -35,6 +35,9 @@ struct SdlAppOptions {
     std::string dataDir;
     bool offline = false;
     std::string title = "Vexalon";
+    // Opens the sound output after the first frame is presented (sounds started before are
+    // heard from then on), so the first frame waits on no audio device.
+    bool audioAfterFirstFrame = false;
 };
 
 inline constexpr int kDefaultWindowWidth = 450;
@@ -133,6 +136,7 @@ private:
     void CatchUp(std::uint64_t now, bool timerDue);
     void HandleEvent(const SDL_Event& event);
     void Frame(float deltaSeconds, bool draw);
+    void OpenAudio();
     void End();
 
     // Declaration order is construction order; destruction runs backwards, SDL last.

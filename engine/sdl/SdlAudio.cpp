@@ -68,7 +68,10 @@ private:
 
 }  // namespace
 
-SdlAudio::SdlAudio() {
+SdlAudio::SdlAudio() { Open(); }
+
+void SdlAudio::Open() {
+    if (device_ != 0) return;
     HeldErrorOutput held;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         throw std::runtime_error(std::string("audio: ") + SDL_GetError());
@@ -100,6 +103,7 @@ SdlAudio::~SdlAudio() {
         closing_ = woken_ = true;
     }
     wake_.notify_one();
+    if (device_ == 0) return;       // never opened: SDL's audio was never started for it
     SDL_CloseAudioDevice(device_);  // waits for a running callback
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

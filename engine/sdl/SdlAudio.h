@@ -21,6 +21,10 @@ public:
     // Opens the default output (SDL_AUDIODRIVER=dummy gives a silent one that keeps time).
     // Throws std::runtime_error when no output opens.
     SdlAudio();
+    // Takes voices now and opens the output at Open: a page's first frame then need not wait
+    // on the browser's audio graph, which plays nothing before a tap anyway.
+    struct OpenLater {};
+    explicit SdlAudio(OpenLater) {}
     // Stops every voice and closes the output.
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
@@ -31,6 +35,11 @@ public:
     bool IsVoicePlaying(VoiceId voice) const override;
     void SetVoiceVolume(VoiceId voice, float volume) override;
     void PauseAll(bool paused) override;
+
+    // Opens the output, which plays the voices started so far; once open, does nothing.
+    // Throws std::runtime_error when no output opens.
+    void Open();
+    bool IsOpen() const { return device_ != 0; }
 
     std::size_t PlayingCount() const;
     // The callbacks so far: a silent device makes no more of them.
