@@ -22,9 +22,11 @@ fi
 if [[ ${1:-} == web || ${1:-} == bench-web ]]; then
     packages+=(emscripten dpkg-dev xz-utils gzip chromium python3)
 fi
-# The web bench also runs Lighthouse, an npm package, under Debian's node.
+# The web bench also runs Lighthouse, an npm package, under node. A node that brings its own
+# npm (and conflicts with Debian's) is kept as it is.
 if [[ ${1:-} == bench-web ]]; then
-    packages+=(nodejs npm)
+    packages+=(nodejs)
+    command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 
 # True when the package is installed (for any architecture, hence the loop over lines).

@@ -5,7 +5,7 @@ CSS pixels at 3 device pixels each, touch, the CPU slowed 4x), side by side with
 each; prints a Markdown table of min / median / max for the README. A bench, not a test: it
 reports the figures and the goals they meet, and fails only when it cannot measure.
 
-usage: bench/web/bench.py [--site DIR] [--runs N] [--no-lighthouse]
+usage: bench/web/bench.py [--site DIR] [--runs N] [--no-lighthouse] [--no-slow-network]
 Lighthouse comes from bench/web/node_modules (scripts/bench-web.sh installs it)."""
 
 import argparse
@@ -155,7 +155,7 @@ def canvas_size(tab):
                              " return c.width + ' x ' + c.height; })()")
 
 
-def one_run(game_url, floor_url, webgl_url, run):
+def one_run(game_url, floor_url, webgl_url, run, slow_network=True):
     got = {}
     # Network open, CPU slowed: the start's own work.
     tab = Tab()
@@ -174,7 +174,8 @@ def one_run(game_url, floor_url, webgl_url, run):
     finally:
         tab.close()
     # Slow 4G, a cold cache; then the same browser again, and again offline.
-    for name, url, first in (("", game_url, GAME_FIRST_FRAME), ("floor_", floor_url, FLOOR_FIRST_FRAME)):
+    pages = (("", game_url, GAME_FIRST_FRAME), ("floor_", floor_url, FLOOR_FIRST_FRAME))
+    for name, url, first in pages if slow_network else ():
         tab = Tab()
         try:
             tab.network(SLOW_4G)
@@ -238,6 +239,8 @@ def main():
     parser.add_argument("--site", default=os.path.join(ROOT, "build", "web", "site"))
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--no-lighthouse", action="store_true")
+    parser.add_argument("--no-slow-network", action="store_true",
+                        help="skip the visits on slow 4G and offline (a quick look at frames)")
     args = parser.parse_args()
     if not os.path.isfile(os.path.join(args.site, "vexalon.wasm")):
         print("bench-web: no web build in %s (make web)" % args.site, file=sys.stderr)
@@ -252,7 +255,8 @@ def main():
         try:
             game_url = site.url + "index.html?seed=%d" % SEED
             for run in range(1, args.runs + 1):
-                runs.append(one_run(game_url, floor.url + "text.html", floor.url + "webgl.html", run))
+                runs.append(one_run(game_url, floor.url + "text.html", floor.url + "webgl.html", run,
+                                    not args.no_slow_network))
             if not args.no_lighthouse:
                 for run in range(args.runs):
                     scores.append((lighthouse(site.url + "index.html", out_dir, 2 * run),
@@ -265,7 +269,7 @@ def main():
                 server.server_close()
 
     def col(key):
-        return [r[key] for r in runs]
+        return [r.get(key) for r in runs]
 
     def ratio(key, floor_key):
         if any(r[key] is None or not r[floor_key] for r in runs):
@@ -301,6 +305,8 @@ def main():
         ("frames a second on a still screen", "0", spread(col("still_fps"), "", 1), "", "",
          verdict(worst(col("still_fps")) == 0)),
     ]
+    if args.no_slow_network:
+        rows = [r for r in rows if "slow 4G" not in r[0] and "offline" not in r[0]]
     if scores:
         for key, goal in (("performance", 0.98), ("accessibility", 1.0),
                           ("best-practices", 1.0), ("seo", 1.0)):
