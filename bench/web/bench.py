@@ -130,14 +130,15 @@ def game_merge_frames(tab):
     return intervals(tab.page.evaluate(STOP_FRAMES))
 
 
-def still_fps(tab, seconds):
-    """Frames a second the game draws once the merge has settled, where nothing moves."""
+def still_frames(tab, seconds):
+    """Frames the game draws once the merge has settled, where nothing moves (a
+    timer that falls due, such as the preferences' flush, draws one)."""
     game = Game(tab.page, shots=None)
-    tab.page.pump(1.5)
+    tab.page.pump(3.0)
     try:
         drawn = game.call("vexalon_presented_frames", returns="number")
         tab.page.pump(seconds)
-        return (game.call("vexalon_presented_frames", returns="number") - drawn) / seconds
+        return game.call("vexalon_presented_frames", returns="number") - drawn
     except cdp.CdpError:
         return None  # an older build without the count
 
@@ -166,7 +167,7 @@ def one_run(game_url, floor_url, webgl_url, run, slow_network=True):
         merge = game_merge_frames(tab)
         got["merge_p95"] = percentile(merge, 0.95)
         got["merge_p50"] = percentile(merge, 0.5)
-        got["still_fps"] = still_fps(tab, 2.0)
+        got["still_frames"] = still_frames(tab, 5.0)
         got["floor_first_open"], got["floor_bytes"] = tab.load(floor_url, FLOOR_FIRST_FRAME)
         webgl = floor_webgl_frames(tab, webgl_url, 2.0)
         got["webgl_p95"] = percentile(webgl, 0.95)
@@ -302,8 +303,10 @@ def main():
          verdict(frame_ratio is not None and max(frame_ratio) <= 1.25)),
         ("merge frame interval p50 (WebGL floor)", "", spread(col("merge_p50"), " ms", 1),
          spread(col("webgl_p50"), " ms", 1), "", ""),
-        ("frames a second on a still screen", "0", spread(col("still_fps"), "", 1), "", "",
-         verdict(worst(col("still_fps")) == 0)),
+        # As on the desktop, a timer that falls due (the preferences' flush) draws a frame.
+        ("frames drawn in 5 s on the still board", "<= 3 (timers')",
+         spread(col("still_frames")), "", "",
+         verdict(worst(col("still_frames")) is not None and worst(col("still_frames")) <= 3)),
     ]
     if args.no_slow_network:
         rows = [r for r in rows if "slow 4G" not in r[0] and "offline" not in r[0]]
