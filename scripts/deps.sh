@@ -18,9 +18,10 @@ if [[ ${1:-} == fuzz ]]; then
     packages+=(clang-14 libclang-rt-14-dev llvm-14)
 fi
 # The browser build and its test: Debian's emscripten, the tools that fetch and unpack Debian's
-# source packages, and headless Chromium driven from Python.
+# source packages, the fonts cut to the glyphs the game draws (fonttools), the brotli copies, and
+# headless Chromium driven from Python.
 if [[ ${1:-} == web ]]; then
-    packages+=(emscripten dpkg-dev xz-utils gzip chromium python3)
+    packages+=(emscripten dpkg-dev xz-utils gzip brotli chromium python3 python3-fonttools)
 fi
 
 # True when the package is installed (for any architecture, hence the loop over lines).

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The browser build played in headless Chromium on a phone's screen with touch events: the
 first start and the tutorial's move, the page hidden and shown (a phone app sent to the
-background and back), the game's pause menu, the back gesture, and a reload that brings the
-same board back from the browser's storage. A screenshot is saved after each step.
+background and back), the game's pause menu, the back gesture, a reload that brings the
+same board back from the browser's storage, and one with the server gone that plays from the
+worker's copy. Also how the site is sent (compressed, cached) and that it is an installable
+app. A screenshot is saved after each step.
 
 usage: tests/web/browser_test.py [--site DIR] [--shots DIR] [--docs DIR]
 --docs DIR also saves the game after the tutorial's move at the page's own size (one pixel per
@@ -15,6 +17,7 @@ import os
 import sys
 import time
 import traceback
+import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -144,6 +147,56 @@ def open_game(page, url, checks, first):
     return first_frame_ms
 
 
+def fetch_headers(url, encodings):
+    request = urllib.request.Request(url, headers={"Accept-Encoding": encodings})
+    with urllib.request.urlopen(request, timeout=10) as response:
+        body = response.read()
+        return {k.lower(): v for k, v in response.getheaders()}, body
+
+
+def check_sending(server, page, checks):
+    """The copies sent as a static host sends them, and cached as their names allow."""
+    version = page.evaluate("(document.querySelector('script[src^=\"vexalon.js\"]') || {}).src")
+    query = version.split("?", 1)[1] if version and "?" in version else ""
+    checks.check(query.startswith("v=") and len(query) > 2, "the page names the game's version",
+                 repr(version))
+    # (file, Accept-Encoding, encoding wanted, caching wanted)
+    cases = [
+        ("vexalon.wasm?" + query, "gzip, deflate, br", "br", "immutable"),
+        ("vexalon.wasm?" + query, "gzip", "gzip", "immutable"),
+        ("vexalon.data?" + query, "br;q=0, gzip", "gzip", "immutable"),
+        ("vexalon.js?" + query, "identity", None, "immutable"),
+        ("index.html", "br", "br", "no-cache"),
+        ("sw.js", "gzip", "gzip", "no-cache"),
+        ("manifest.webmanifest", "br", "br", "no-cache"),
+    ]
+    for name, accepts, wanted, caching in cases:
+        headers, body = fetch_headers(server.url + name, accepts)
+        got = headers.get("content-encoding")
+        checks.check(got == wanted and caching in headers.get("cache-control", "")
+                     and int(headers.get("content-length", -1)) == len(body),
+                     "%s asked with '%s' is sent %s, cached %s" % (name, accepts, wanted or "plain",
+                                                                  caching),
+                     "encoding %s, cache %s" % (got, headers.get("cache-control")))
+
+
+def check_installable(page, checks):
+    manifest = page.call("Page.getAppManifest")
+    errors = manifest.get("errors", [])
+    checks.check(manifest.get("url", "").endswith("manifest.webmanifest") and not errors,
+                 "the page links a valid manifest", json.dumps(errors))
+    parsed = json.loads(manifest.get("data") or "{}")
+    sizes = {(i.get("sizes"), i.get("purpose", "any")) for i in parsed.get("icons", [])}
+    checks.check({("192x192", "any"), ("512x512", "any"), ("512x512", "maskable")} <= sizes
+                 and parsed.get("orientation") == "portrait"
+                 and parsed.get("display") in ("standalone", "fullscreen"),
+                 "the manifest has the icons, a portrait orientation and an app's display",
+                 json.dumps(sorted(sizes)))
+    installability = page.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
+    checks.check(not installability, "Chromium reports no installability error",
+                 json.dumps(installability))
+
+
 def board(state):
     return sorted(map(tuple, state["cells"]))
 
@@ -178,7 +231,7 @@ def run(site, shots, docs, checks):
             " return p && !p.hidden && document.getElementById('problem-text').textContent; })()",
             20, "the message")
         page.pump(0.5)
-        loaded = page.evaluate("!!document.querySelector('script[src=\"vexalon.js\"]')")
+        loaded = page.evaluate("!!document.querySelector('script[src^=\"vexalon.js\"]')")
         checks.check("tail calls" in text and not loaded,
                      "without wasm tail calls the page says so and loads no game", text)
         game.screenshot("no-tail-calls")
@@ -203,6 +256,11 @@ def run(site, shots, docs, checks):
         checks.check(size[4] <= PHONE["height"], "the page does not scroll",
                      "scroll height %d" % size[4])
         checks.check(state["prefs"]["tutorialProgress"] == 0, "a fresh profile starts with the tutorial")
+        check_sending(server, page, checks)
+        # The worker comes after the first frame and keeps the site for the next start.
+        page.wait_for("navigator.serviceWorker.ready.then(r => !!r.active)", 30, "the worker")
+        lock = page.evaluate("'wakeLock' in navigator ? window.vexalonWakeLock === true : null")
+        checks.check(lock is not False, "the screen is kept on while the game is shown")
         page.pump(0.8)  # the main screen's buttons listen after their first frames
         game.screenshot("main-screen")
 
@@ -300,6 +358,9 @@ def run(site, shots, docs, checks):
                       10, "the save before the reload")
         open_game(page, url, checks, first=False)
         state = game.wait_state(lambda s: s["state"] == "MAIN_MENU", 30, "the main screen again")
+        checks.check(page.evaluate("!!navigator.serviceWorker.controller"),
+                     "the second start is served by the site's worker")
+        check_installable(page, checks)
         checks.check(state["prefs"]["tutorialProgress"] == 1 and state["coins"] == kept["coins"],
                      "the preferences survived the reload", json.dumps(state["prefs"]))
         page.pump(0.8)
@@ -352,6 +413,27 @@ def run(site, shots, docs, checks):
                      "%s vs %s" % (json.dumps(state["cells"]), json.dumps(kept["cells"])))
         page.pump(0.8)
         game.screenshot("after-reload")
+
+        # --- The network cut: a reload plays from the worker's copy, with the saved board ---
+        syncs = game.syncs()
+        game.set_visible(False)
+        page.wait_for("Module.vexalonSyncState.done > %d && !Module.vexalonSyncState.running" % syncs,
+                      10, "the save before going offline")
+        port = server.server_address[1]
+        server.shutdown()
+        server.server_close()
+        try:
+            open_game(page, url, checks, first=False)
+            game.press("Mode_Hexagon")
+            offline = game.wait_state(lambda s: s["state"] == "IN_GAME" and s["cellsOnField"] > 0
+                                      and not s["isSpawning"], 20, "the saved game offline")
+            checks.check(board(offline) == board(state) and offline["score"] == state["score"],
+                         "with the server gone a reload plays, with the saved board",
+                         "%s vs %s" % (json.dumps(offline["cells"]), json.dumps(state["cells"])))
+            game.screenshot("offline")
+        finally:
+            server = SiteServer(site, port)
+            server.start()
 
         # --- Quitting from the game's own dialog saves and leaves a page that says so ---
         game.press("PauseButton")
