@@ -157,9 +157,12 @@ cmake_build freetype "${zlib_paths[@]}" \
 
 # No threads: the game runs on the page's main thread, with no shared memory to ask for. No
 # joysticks, haptics, sensors or power: the game reads touches, the mouse and keys.
+# Lean and mean: no software renderer (the page draws with WebGL), no YUV, no RLE or
+# special-case blitters; the few conversions of text pictures take the general blitter.
 cmake_build libsdl2 \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
-    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF \
+    -DCMAKE_C_FLAGS="$flags -DSDL_LEAN_AND_MEAN=1"
 
 sdl_dir=(-DSDL2_DIR="$prefix/lib/cmake/SDL2")
 

@@ -14,7 +14,9 @@ Ends with the line "N passed, N failed"; the exit status is 0 only when nothing 
 import argparse
 import json
 import os
+import shutil
 import sys
+import tempfile
 import time
 import traceback
 import urllib.request
@@ -206,7 +208,10 @@ def run(site, shots, docs, checks):
     for old in os.listdir(shots):
         if old.endswith(".png"):
             os.remove(os.path.join(shots, old))
-    server = SiteServer(site)
+    # The site is served from a copy, which the update step changes.
+    served = tempfile.mkdtemp(prefix="vexalon-site-")
+    shutil.copytree(site, served, dirs_exist_ok=True)
+    server = SiteServer(served)
     server.start()
     browser = cdp.Browser()
     downloads = os.path.join(browser.profile, "downloads")
@@ -219,6 +224,7 @@ def run(site, shots, docs, checks):
         page.call("Emulation.setDeviceMetricsOverride", **PHONE)
         page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         page.call("Emulation.setEmitTouchEventsForMouse", enabled=True, configuration="mobile")
+        page.call("Browser.grantPermissions", permissions=["wakeLockScreen"])
         game = Game(page, shots, docs)
         url = server.url + "index.html?seed=%d" % SEED
 
@@ -259,8 +265,8 @@ def run(site, shots, docs, checks):
         check_sending(server, page, checks)
         # The worker comes after the first frame and keeps the site for the next start.
         page.wait_for("navigator.serviceWorker.ready.then(r => !!r.active)", 30, "the worker")
-        lock = page.evaluate("'wakeLock' in navigator ? window.vexalonWakeLock === true : null")
-        checks.check(lock is not False, "the screen is kept on while the game is shown")
+        lock = page.evaluate("'wakeLock' in navigator && window.vexalonWakeLock === true")
+        checks.check(lock, "the screen is kept on while the game is shown")
         page.pump(0.8)  # the main screen's buttons listen after their first frames
         game.screenshot("main-screen")
 
@@ -279,6 +285,9 @@ def run(site, shots, docs, checks):
         game.screenshot("tutorial")
         cells_before = {(c[0], c[1]): c[2] for c in state["cells"]}
         checks.check(cells_before.get((1, 1)) is not None, "the tutorial has its cell at (1, 1)")
+        # The game's own exceptions in the wasm: a slot off the board is thrown and caught.
+        checks.check(game.call("vexalon_slot_pixel", 99, 99) == "" and game.state() is not None,
+                     "an error thrown inside the game is caught there, and the game goes on")
         game.call("vexalon_frame_times")  # starts a new measurement
         game.tap_slot(1, 1)
         page.pump(0.5)
@@ -325,7 +334,10 @@ def run(site, shots, docs, checks):
                       10, "the save to reach the browser's storage")
         checks.check(page.evaluate("Module.vexalonSyncState.failed") == 0,
                      "hiding the page saved the game to the browser's storage")
+        checks.check(page.evaluate("window.vexalonWakeLock") is False,
+                     "hidden, the page lets the screen sleep")
         game.set_visible(True)
+        page.wait_for("window.vexalonWakeLock === true", 10, "the wake lock asked again")
         page.pump(0.5)
         resumed = game.state()
         checks.check(resumed["state"] == "IN_GAME" and board(resumed) == board(state),
@@ -382,7 +394,8 @@ def run(site, shots, docs, checks):
         page.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads,
                   eventsEnabled=True)
         page.call("Browser.grantPermissions", permissions=["clipboardReadWrite",
-                                                           "clipboardSanitizedWrite"])
+                                                           "clipboardSanitizedWrite",
+                                                           "wakeLockScreen"])
         has_sheet = page.evaluate("typeof navigator.share === 'function'")
         game.press("ShareButton")
         how = page.wait_for("window.sharedHow", 20, "the share")
@@ -432,15 +445,33 @@ def run(site, shots, docs, checks):
                          "%s vs %s" % (json.dumps(offline["cells"]), json.dumps(state["cells"])))
             game.screenshot("offline")
         finally:
-            server = SiteServer(site, port)
+            server = SiteServer(served, port)
             server.start()
 
+        # --- A new version while the game is open: fetched, announced on the main screen ---
+        worker = os.path.join(served, "sw.js")
+        with open(worker, encoding="utf-8") as f:
+            text = f.read()
+        old_version = text.split('const VERSION = "', 1)[1].split('"', 1)[0]
+        new_version = old_version + "-next"
+        with open(worker, "w", encoding="utf-8") as f:
+            f.write(text.replace('const VERSION = "%s"' % old_version, 'const VERSION = "%s"' % new_version))
+        for suffix in (".gz", ".br"):
+            os.remove(worker + suffix)
+        page.evaluate("navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => 1)")
+        page.wait_for("window.vexalonUpdateReady", 30, "the new version to be fetched")
+        page.pump(1.5)
+        checks.check(page.evaluate("document.getElementById('update').hidden"),
+                     "during a game the new version is not announced")
         # --- Quitting from the game's own dialog saves and leaves a page that says so ---
         game.press("PauseButton")
         game.wait_state(lambda s: s["state"] == "PAUSED", 10, "the pause menu")
         page.pump(0.8)
         game.press("HomeButton")
         game.wait_state(lambda s: s["state"] == "MAIN_MENU", 10, "the main screen")
+        page.wait_for("!document.getElementById('update').hidden", 5, "the new version's line")
+        checks.check(True, "the main screen says a new version is ready")
+        game.screenshot("update-ready")
         page.pump(0.8)
         page.key("Escape", "Escape", 27)
         game.wait_state(lambda s: "quitRequest" in s["active"], 10, "the quit dialog")
@@ -463,6 +494,10 @@ def run(site, shots, docs, checks):
         page.console.clear()
         open_game(page, url, checks, first=False)
         game.wait_state(lambda s: s["state"] == "MAIN_MENU", 30, "the main screen without storage")
+        kept_caches = page.evaluate("caches.keys()")
+        checks.check(kept_caches == ["vexalon-" + new_version],
+                     "the next start takes the new version and drops the old one's cache",
+                     json.dumps(kept_caches))
         game.set_visible(False)
         page.wait_for("Module.vexalonSyncState.failed >= 2 && !Module.vexalonSyncState.running", 10,
                       "the failed save")
@@ -479,6 +514,7 @@ def run(site, shots, docs, checks):
         browser.close()
         server.shutdown()
         server.server_close()
+        shutil.rmtree(served, ignore_errors=True)
 
 
 def main():
