@@ -27,27 +27,13 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "web"))
 
 import cdp  # noqa: E402
+from checks import Checks  # noqa: E402
 from serve import SiteServer  # noqa: E402
 
 # A phone held upright: 390 x 844 CSS pixels at three device pixels each.
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
 SEED = 7  # the game's random seed: the same spawns every run
 START_TIMEOUT = 120  # the first load compiles the wasm; a slow machine takes its time
-
-
-class Checks:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, ok, what, detail=""):
-        if ok:
-            self.passed += 1
-            print("ok     " + what, flush=True)
-        else:
-            self.failed += 1
-            print("FAILED " + what + (": " + detail if detail else ""), flush=True)
-        return ok
 
 
 class Game:

@@ -14,6 +14,9 @@ import sys
 
 from fontTools.ttLib import TTFont
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from checks import Checks  # noqa: E402
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 # The game's own folders: every text on the screen comes from one of them.
 SOURCE_DIRS = ("engine", "rules", "progress", "fx", "services", "board", "flow", "ui", "app")
@@ -134,20 +137,6 @@ def missing_glyphs(texts, cmap):
             if ord(ch) >= 0x20 and ord(ch) != 0x7F and ord(ch) not in cmap and ch not in missing:
                 missing[ch] = where
     return missing
-
-
-class Checks:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, ok, what, detail=""):
-        if ok:
-            self.passed += 1
-            print("ok     " + what, flush=True)
-        else:
-            self.failed += 1
-            print("FAILED " + what + (": " + detail if detail else ""), flush=True)
 
 
 def check_reader(checks):
