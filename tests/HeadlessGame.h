@@ -21,8 +21,7 @@
 // scene leaves behind are reset first, as a new process would not have them.
 inline std::unique_ptr<engine::sdl::SdlApp> StartHeadlessGame(const std::filesystem::path& dataDir,
                                                               std::uint64_t seed, bool tutorialDone,
-                                                              const SoundDesign::Sounds& sounds,
-                                                              bool reducedMotion = false) {
+                                                              const SoundDesign::Sounds& sounds) {
     std::filesystem::remove_all(dataDir);
     GameData::score = GameData::topScore = GameData::maxCellValue = 0;
     GameData::coinsUp = GameData::comboCounter = 0;
@@ -31,7 +30,6 @@ inline std::unique_ptr<engine::sdl::SdlApp> StartHeadlessGame(const std::filesys
     engine::sdl::SdlAppOptions options;
     options.headless = true;
     options.dataDir = dataDir.string();
-    options.reducedMotion = reducedMotion;
     auto app = std::make_unique<engine::sdl::SdlApp>(options);
     app->GetWorld().Rng().Seed(seed);
     if (tutorialDone) app->Prefs().SetInt(GameData::tutorialProgressKey, 1);
