@@ -1507,6 +1507,14 @@ void BuildAdverts(Scene& s, AdvertisingSdk* network) {
     s.manager->OnInterstitialWanted.Add([&ads] { ads.ShowInterstitialAutoAd(); });
 }
 
+// For a player who asks for less motion: no sun rays behind the title and the celebration, and
+// panels that stand in place at once instead of sliding (the particles stay still on their own).
+void ReduceMotion(Scene& s) {
+    for (engine::Image* image : s.canvas->GetComponentsInChildren<engine::Image>(true))
+        if (image->gameObject().Name() == "rays") image->gameObject().SetActive(false);
+    if (s.ui->tweenPos) s.ui->tweenPos->duration = 0;
+}
+
 }  // namespace
 
 void InstallServices(engine::World& world) {
@@ -1549,6 +1557,7 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     BuildLetterbox(s);
     BuildShareCanvas(s);
     BuildAdverts(s, services.adverts);
+    if (world.GetPlatform().PrefersReducedMotion()) ReduceMotion(s);
     // Nothing is drawn yet: what is made from the first frame on is written when the game may
     // stop.
     s.game->AddComponent<PictureKeeper>().pictures = std::move(s.pictures);

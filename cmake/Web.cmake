@@ -13,9 +13,14 @@ list(PREPEND CMAKE_PREFIX_PATH "${VEXALON_WEB_PREFIX}")
 # <experimental/coroutine>; web/compat maps it to <coroutine>.
 # USE_SDL=0: emscripten's own SDL 1 (headers ahead of every include path, and its script
 # library) stays out; SDL 2 comes from the prefix.
-add_compile_options(-sUSE_SDL=0 -fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+# Exceptions are the wasm's own (-fwasm-exceptions): every browser with the tail calls the
+# game needs has them, and they cost neither size nor calls through the page's script.
+add_compile_options(-sUSE_SDL=0 -fwasm-exceptions -mtail-call -Wno-deprecated-experimental-coroutine)
 include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/web/compat)
-add_link_options(-sUSE_SDL=0 -fexceptions -mtail-call)
+add_link_options(-sUSE_SDL=0 -fwasm-exceptions -mtail-call)
+# Built for size: the first load is the phone's wait, and -Oz holds the frame (the game's
+# own work is a few milliseconds of a frame; the drawing is the browser's).
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
 
 # nlohmann-json is header-only; its headers come from the host's Debian package through a
 # folder of their own, as the host's /usr/include must not shadow the browser's C library.

@@ -6,7 +6,9 @@
 #include <limits>
 
 #include "GameObject.h"
+#include "Platform.h"
 #include "Random.h"
+#include "World.h"
 
 namespace engine {
 
@@ -38,6 +40,8 @@ void ParticleSystem::Play() {
     emissionDebt_ = 0;
     Emit(static_cast<std::size_t>(std::max(burstCount, 0)));
 }
+
+bool ParticleSystem::Calm() const { return world().GetPlatform().PrefersReducedMotion(); }
 
 void ParticleSystem::Stop() { playing_ = false; }
 
@@ -92,6 +96,9 @@ void ParticleSystem::RunEmission(float dt) {
 }
 
 void ParticleSystem::Emit(std::size_t count) {
+    // A player who asks for less motion gets the runs (their timing, their end) without the
+    // particles.
+    if (count == 0 || Calm()) return;
     count = std::min(count, maxParticles - std::min(maxParticles, states_.size()));
     Random& rng = Rng();
     Vec2 origin = simulateInWorld ? gameObject().Position().xy() : Vec2{};

@@ -86,6 +86,7 @@ private:
     void Emit(std::size_t count);
     void Advance(float dt);
     void RunEmission(float dt);
+    bool Calm() const;
 
     std::vector<State> states_;
     // Rebuilt from states_ by Particles(), after the object may have moved.

@@ -48,6 +48,8 @@ public:
     virtual bool ShareImage(const std::string& /*imagePath*/, const std::string& /*text*/) {
         return false;
     }
+    // The player asked the system for less motion (a browser's prefers-reduced-motion).
+    virtual bool PrefersReducedMotion() const { return false; }
 };
 
 // A platform without a device: fixed screen, a data folder chosen by the caller, and a record
@@ -61,6 +63,7 @@ public:
     std::vector<std::string> openedUrls;
     std::string clipboard;
     bool quitRequested = false;
+    bool reducedMotion = false;
 
     int ScreenWidth() const override { return width; }
     int ScreenHeight() const override { return height; }
@@ -71,6 +74,7 @@ public:
     bool QuitRequested() const override { return quitRequested; }
     std::string PersistentDataPath() const override { return dataPath; }
     void SetClipboardText(const std::string& text) override { clipboard = text; }
+    bool PrefersReducedMotion() const override { return reducedMotion; }
 };
 
 }  // namespace engine

@@ -25,7 +25,8 @@ log() { echo "web-libs: $*" >&2; }
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 
 emcc_version=$(emcc -dumpversion)
-script_hash=$(sha256sum "$0" | cut -c1-16)
+# This script and the FreeType modules it registers.
+script_hash=$(cat "$0" web/freetype/vexalon-ftmodule.h | sha256sum | cut -c1-16)
 
 # Source versions known to apt, newest first; empty when apt has no source index.
 source_versions() {
@@ -107,7 +108,9 @@ for p in "${packages[@]}"; do fetch_source "$p"; done
 # --- Builds ---
 
 # Without USE_SDL=0 emscripten puts its own SDL 1 headers ahead of every include path.
-flags="-O2 -sUSE_SDL=0"
+# Built for size: the libraries' work is at start (fonts, inflate) and text drawing, not in
+# the frame.
+flags="-Os -sUSE_SDL=0"
 common=(
     -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_INSTALL_PREFIX="$prefix"
@@ -146,13 +149,20 @@ log "building zlib"
 ) >"$libs_dir/zlib.log" 2>&1 || { tail -n 30 "$libs_dir/zlib.log" >&2; exit 1; }
 
 # With the zlib above: without it freetype compiles its own copy, whose names clash with it.
+# Only the modules web/freetype/vexalon-ftmodule.h lists are registered.
 cmake_build freetype "${zlib_paths[@]}" \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
-    -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON
+    -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON \
+    -DCMAKE_C_FLAGS="$flags -I$(realpath web/freetype) -DFT_CONFIG_MODULES_H=\<vexalon-ftmodule.h\>"
 
-# No threads: the game runs on the page's main thread, with no shared memory to ask for.
+# No threads: the game runs on the page's main thread, with no shared memory to ask for. No
+# joysticks, haptics, sensors or power: the game reads touches, the mouse and keys.
+# Lean and mean: no software renderer (the page draws with WebGL), no YUV, no RLE or
+# special-case blitters; the few conversions of text pictures take the general blitter.
 cmake_build libsdl2 \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
+    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
+    -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF \
+    -DCMAKE_C_FLAGS="$flags -DSDL_LEAN_AND_MEAN=1"
 
 sdl_dir=(-DSDL2_DIR="$prefix/lib/cmake/SDL2")
 

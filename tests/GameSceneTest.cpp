@@ -110,6 +110,7 @@ protected:
         options.dataDir = dir_.string();
         options.width = width;
         options.height = height;
+        options.reducedMotion = reducedMotion;
         app_ = std::make_unique<engine::sdl::SdlApp>(options);
         app_->GetWorld().Rng().Seed(5);
         if (tutorialDone) app_->Prefs().SetInt(GameData::tutorialProgressKey, 1);
@@ -215,6 +216,8 @@ protected:
 
     // The saved games Start finds in the data folder; none when empty.
     std::string savedGames;
+    // Start as for a player who asked the system for less motion.
+    bool reducedMotion = false;
     std::unique_ptr<engine::sdl::SdlApp> app_;
     std::filesystem::path dir_;
     static inline std::unique_ptr<SoundDesign::Sounds> sounds_;
@@ -776,6 +779,38 @@ TEST_F(GameSceneTest, MainScreenDrawsTheTitleAndElevenModeCards) {
         EXPECT_GT(share(*picture, tint, 30), 0.2f) << "no field picture drawn";
         EXPECT_GT(share(*card->FindDescendant("name"), scene::palette::kText, 30), 0.03f)
             << "no field name drawn";
+    }
+}
+
+// Less motion: no sun rays behind the title or the celebration, and the settings panel stands
+// in place on the frame after the tap; with motion it is still sliding then.
+TEST_F(GameSceneTest, LessMotionDropsTheSunRaysAndPanelsStandAtOnce) {
+    for (bool calm : {false, true}) {
+        SCOPED_TRACE(calm ? "less motion" : "motion");
+        reducedMotion = calm;
+        Start(true);
+        int rays = 0;
+        for (const engine::Image* image :
+             World().FindObject("Canvas")->GetComponentsInChildren<engine::Image>(true))
+            if (image->gameObject().Name() == "rays") {
+                ++rays;
+                EXPECT_EQ(image->gameObject().ActiveSelf(), !calm);
+            }
+        EXPECT_EQ(rays, 2);
+
+        const GameObject& slide = *World().FindObject("panels");
+        auto found = ShownButtons("SettingsButton");
+        ASSERT_EQ(found.size(), 1u);
+        app_->Tap(World().CanvasToScreen(CanvasCentre(*found[0])));
+        Frames(2);
+        const Vec2 early = slide.AnchoredPosition();
+        Settle();
+        ASSERT_TRUE(Ui().settingsMenu->ActiveInHierarchy());
+        const float left = (slide.AnchoredPosition() - early).Length();
+        if (calm)
+            EXPECT_LT(left, 0.5f) << "the panel still moved after its first frame";
+        else
+            EXPECT_GT(left, 10.0f) << "the panel did not slide";
     }
 }
 

@@ -51,6 +51,31 @@ TEST_F(ParticlesTest, PlayingStartsWithTheBurstAtTheOrigin) {
     }
 }
 
+// A player who asks for less motion: the runs keep their timing and end, with no particles.
+TEST(ParticlesLessMotionTest, RunsKeepTheirTimeButEmitNothing) {
+    for (bool calm : {false, true}) {
+        SCOPED_TRACE(calm ? "less motion" : "motion");
+        NullPlatform platform;
+        platform.reducedMotion = calm;
+        World world(&platform);
+        ParticleSystem* ps = nullptr;
+        {
+            World::BuildScope scope(world);
+            ps = &world.CreateObject("fx").AddComponent<ParticleSystem>();
+            ps->burstCount = 6;
+            ps->emissionRate = 8;
+            ps->duration = 0.5f;
+            ps->startLifetime = 0.25f;
+        }
+        EXPECT_EQ(ps->Particles().size(), calm ? 0u : 6u);
+        world.Step(kFrame);
+        EXPECT_EQ(ps->Particles().size(), calm ? 0u : 7u);
+        EXPECT_TRUE(ps->isPlaying());
+        for (int i = 0; i < 8; ++i) world.Step(kFrame);
+        EXPECT_FALSE(ps->isPlaying()) << "the run never ended";
+    }
+}
+
 TEST_F(ParticlesTest, WithoutPlayOnEnableNothingStartsUntilPlay) {
     Build([](ParticleSystem& p) {
         p.playOnEnable = false;

@@ -1,14 +1,44 @@
 #!/usr/bin/env python3
 """Serves the browser build (build/web/site) on 127.0.0.1 for a desktop browser and for the
-browser test: the wasm with its proper type, nothing cached, nothing reachable from outside
-the machine."""
+browser test, the way a static host does: the wasm with its proper type, the brotli or gzip
+copy that `make web` writes beside a file sent with Content-Encoding when the browser takes
+it, the versioned files (asked for with ?v=) cached for a year and everything else revalidated,
+nothing reachable from outside the machine."""
 
 import argparse
+import email.utils
 import functools
+import hashlib
 import http.server
 import os
 import sys
 import threading
+import urllib.parse
+
+# A copy's suffix for each encoding, best first.
+ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
+LONG_CACHE = "public, max-age=31536000, immutable"
+REVALIDATE = "no-cache"
+
+
+def accepted_encodings(header):
+    """The encodings an Accept-Encoding header takes (those given q=0 refused)."""
+    taken = set()
+    for part in (header or "").split(","):
+        fields = [f.strip() for f in part.split(";")]
+        name = fields[0].lower()
+        if not name:
+            continue
+        q = 1.0
+        for f in fields[1:]:
+            if f.startswith("q="):
+                try:
+                    q = float(f[2:])
+                except ValueError:
+                    q = 0.0
+        if q > 0:
+            taken.add(name)
+    return taken
 
 
 class SiteHandler(http.server.SimpleHTTPRequestHandler):
@@ -19,12 +49,60 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         ".data": "application/octet-stream",
         ".svg": "image/svg+xml",
         ".html": "text/html; charset=utf-8",
+        ".webmanifest": "application/manifest+json",
+        ".png": "image/png",
     }
 
-    def end_headers(self):
-        # A rebuilt game must never meet an old copy of its other half.
-        self.send_header("Cache-Control", "no-store")
-        super().end_headers()
+    def do_GET(self):
+        self.send_site_file(True)
+
+    def do_HEAD(self):
+        self.send_site_file(False)
+
+    def send_site_file(self, with_body):
+        url = urllib.parse.urlsplit(self.path)
+        path = self.translate_path(url.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+        # The copies themselves are not asked for by name.
+        if not os.path.isfile(path) or path.endswith((".gz", ".br")):
+            self.send_error(404, "not found")
+            return
+        sent, encoding = path, None
+        taken = accepted_encodings(self.headers.get("Accept-Encoding"))
+        for name, suffix in ENCODINGS:
+            if name in taken and os.path.isfile(path + suffix):
+                sent, encoding = path + suffix, name
+                break
+        stat = os.stat(sent)
+        # A strong validator per copy, so a cache never mixes one encoding's bytes with another's.
+        etag = '"%s"' % hashlib.sha256(("%s:%d:%d" % (sent, stat.st_size, stat.st_mtime_ns))
+                                       .encode()).hexdigest()[:20]
+        versioned = "v=" in url.query
+        if self.headers.get("If-None-Match") == etag:
+            self.send_response(304)
+            self.send_common_headers(etag, versioned)
+            self.end_headers()
+            return
+        with open(sent, "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Length", str(len(body)))
+        if encoding:
+            self.send_header("Content-Encoding", encoding)
+        self.send_header("Last-Modified", email.utils.formatdate(stat.st_mtime, usegmt=True))
+        self.send_common_headers(etag, versioned)
+        self.end_headers()
+        if with_body:
+            self.wfile.write(body)
+
+    def send_common_headers(self, etag, versioned):
+        self.send_header("ETag", etag)
+        self.send_header("Vary", "Accept-Encoding")
+        # The page and the worker name the versions of the rest, so they are asked again every
+        # time; a versioned file never changes under its name.
+        self.send_header("Cache-Control", LONG_CACHE if versioned else REVALIDATE)
 
     def log_message(self, format, *args):  # noqa: A002 (the base class's name)
         if self.server.verbose:

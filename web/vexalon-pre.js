@@ -38,6 +38,7 @@ Module.preRun = Module.preRun || [];
         logError("the saved games could not be copied to the browser's storage: " + sync.lastError);
       } else {
         sync.done++;
+        if (Module.vexalonSaved) Module.vexalonSaved();
       }
       if (sync.again) {
         sync.again = false;

@@ -56,7 +56,8 @@ SdlApp::SdlApp(const SdlAppOptions& options) : headless_(options.headless) {
             options.height > 0 ? options.height : kDefaultWindowHeight);
     }
     platform_ = std::make_unique<SdlPlatform>(
-        *backend_, SdlPlatform::Settings{headless_, options.offline, options.dataDir});
+        *backend_,
+        SdlPlatform::Settings{headless_, options.offline, options.dataDir, options.reducedMotion});
     // Saves are written on the writer's thread; a frame never waits on the disk.
     files_ = std::make_unique<FileWriter>(FileWriter::Mode::Background);
     prefs_ = std::make_unique<PreferenceStore>(platform_->PersistentDataPath() + "/prefs.json",

@@ -34,6 +34,7 @@ struct SdlAppOptions {
     // The data folder in place of the user's preference folder.
     std::string dataDir;
     bool offline = false;
+    bool reducedMotion = false;
     std::string title = "Vexalon";
     // Opens the sound output after the first frame is presented (sounds started before are
     // heard from then on), so the first frame waits on no audio device.

@@ -41,6 +41,10 @@ SdlPlatform::SdlPlatform(const SdlRenderBackend& backend, Settings settings)
         WithoutTrailingSlash(settings_.dataDir.empty() ? DefaultDataPath() : settings_.dataDir);
     if (dataPath_.empty() || !MakeDirectories(dataPath_))
         throw std::runtime_error("cannot create the data folder '" + dataPath_ + "'");
+    reducedMotion_ = settings_.reducedMotion;
+#if defined(__EMSCRIPTEN__)
+    if (!settings_.headless) reducedMotion_ = reducedMotion_ || web::PrefersReducedMotion();
+#endif
 }
 
 int SdlPlatform::ScreenWidth() const { return backend_.ScreenWidth(); }

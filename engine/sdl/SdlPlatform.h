@@ -20,6 +20,8 @@ public:
         bool offline = false;
         // Replaces the user's preference folder when set (a trailing slash is dropped).
         std::string dataDir;
+        // Less motion whatever the system says (a browser's own setting is read as well).
+        bool reducedMotion = false;
     };
 
     // Creates the data folder; throws std::runtime_error when it cannot be created.
@@ -36,6 +38,7 @@ public:
     void SetClipboardText(const std::string& text) override;
     // The browser's share sheet; a desktop has none.
     bool ShareImage(const std::string& imagePath, const std::string& text) override;
+    bool PrefersReducedMotion() const override { return reducedMotion_; }
 
     bool IsHeadless() const { return settings_.headless; }
     void SetOffline(bool offline) { settings_.offline = offline; }
@@ -48,6 +51,7 @@ private:
     Settings settings_;
     std::string dataPath_;
     bool quitRequested_ = false;
+    bool reducedMotion_ = false;  // asked once at start: the scene is built for it
     std::vector<std::string> openedUrls_;
     std::string clipboard_;
 };

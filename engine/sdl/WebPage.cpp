@@ -20,6 +20,11 @@ EM_JS(void, JsCopyToClipboard, (const char* text), {
 EM_JS(int, JsIsOnline, (), {
     return typeof navigator === "undefined" || navigator.onLine !== false ? 1 : 0;
 });
+
+EM_JS(int, JsPrefersReducedMotion, (), {
+    return typeof matchMedia === "function" &&
+           matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
+});
 // clang-format on
 
 }  // namespace
@@ -31,5 +36,7 @@ void ShareImage(const std::string& imagePath, const std::string& text) {
 void CopyToClipboard(const std::string& text) { JsCopyToClipboard(text.c_str()); }
 
 bool IsOnline() { return JsIsOnline() != 0; }
+
+bool PrefersReducedMotion() { return JsPrefersReducedMotion() != 0; }
 
 }  // namespace engine::sdl::web

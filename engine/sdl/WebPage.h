@@ -13,5 +13,6 @@ namespace engine::sdl::web {
 void ShareImage(const std::string& imagePath, const std::string& text);
 void CopyToClipboard(const std::string& text);
 bool IsOnline();
+bool PrefersReducedMotion();
 
 }  // namespace engine::sdl::web

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The browser build played in headless Chromium on a phone's screen with touch events: the
 first start and the tutorial's move, the page hidden and shown (a phone app sent to the
-background and back), the game's pause menu, the back gesture, and a reload that brings the
-same board back from the browser's storage. A screenshot is saved after each step.
+background and back), the game's pause menu, the back gesture, a reload that brings the
+same board back from the browser's storage, and one with the server gone that plays from the
+worker's copy. Also how the site is sent (compressed, cached) and that it is an installable
+app. A screenshot is saved after each step.
 
 usage: tests/web/browser_test.py [--site DIR] [--shots DIR] [--docs DIR]
 --docs DIR also saves the game after the tutorial's move at the page's own size (one pixel per
@@ -12,9 +14,12 @@ Ends with the line "N passed, N failed"; the exit status is 0 only when nothing 
 import argparse
 import json
 import os
+import shutil
 import sys
+import tempfile
 import time
 import traceback
+import urllib.request
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -22,6 +27,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "web"))
 
 import cdp  # noqa: E402
+from checks import Checks  # noqa: E402
 from serve import SiteServer  # noqa: E402
 
 # A phone held upright: 390 x 844 CSS pixels at three device pixels each.
@@ -30,21 +36,6 @@ PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
 CANVAS_SCALE = min(PHONE["deviceScaleFactor"], 2)
 SEED = 7  # the game's random seed: the same spawns every run
 START_TIMEOUT = 120  # the first load compiles the wasm; a slow machine takes its time
-
-
-class Checks:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, ok, what, detail=""):
-        if ok:
-            self.passed += 1
-            print("ok     " + what, flush=True)
-        else:
-            self.failed += 1
-            print("FAILED " + what + (": " + detail if detail else ""), flush=True)
-        return ok
 
 
 class Game:
@@ -146,6 +137,56 @@ def open_game(page, url, checks, first):
     return first_frame_ms
 
 
+def fetch_headers(url, encodings):
+    request = urllib.request.Request(url, headers={"Accept-Encoding": encodings})
+    with urllib.request.urlopen(request, timeout=10) as response:
+        body = response.read()
+        return {k.lower(): v for k, v in response.getheaders()}, body
+
+
+def check_sending(server, page, checks):
+    """The copies sent as a static host sends them, and cached as their names allow."""
+    version = page.evaluate("(document.querySelector('script[src^=\"vexalon.js\"]') || {}).src")
+    query = version.split("?", 1)[1] if version and "?" in version else ""
+    checks.check(query.startswith("v=") and len(query) > 2, "the page names the game's version",
+                 repr(version))
+    # (file, Accept-Encoding, encoding wanted, caching wanted)
+    cases = [
+        ("vexalon.wasm?" + query, "gzip, deflate, br", "br", "immutable"),
+        ("vexalon.wasm?" + query, "gzip", "gzip", "immutable"),
+        ("vexalon.data?" + query, "br;q=0, gzip", "gzip", "immutable"),
+        ("vexalon.js?" + query, "identity", None, "immutable"),
+        ("index.html", "br", "br", "no-cache"),
+        ("sw.js", "gzip", "gzip", "no-cache"),
+        ("manifest.webmanifest", "br", "br", "no-cache"),
+    ]
+    for name, accepts, wanted, caching in cases:
+        headers, body = fetch_headers(server.url + name, accepts)
+        got = headers.get("content-encoding")
+        checks.check(got == wanted and caching in headers.get("cache-control", "")
+                     and int(headers.get("content-length", -1)) == len(body),
+                     "%s asked with '%s' is sent %s, cached %s" % (name, accepts, wanted or "plain",
+                                                                  caching),
+                     "encoding %s, cache %s" % (got, headers.get("cache-control")))
+
+
+def check_installable(page, checks):
+    manifest = page.call("Page.getAppManifest")
+    errors = manifest.get("errors", [])
+    checks.check(manifest.get("url", "").endswith("manifest.webmanifest") and not errors,
+                 "the page links a valid manifest", json.dumps(errors))
+    parsed = json.loads(manifest.get("data") or "{}")
+    sizes = {(i.get("sizes"), i.get("purpose", "any")) for i in parsed.get("icons", [])}
+    checks.check({("192x192", "any"), ("512x512", "any"), ("512x512", "maskable")} <= sizes
+                 and parsed.get("orientation") == "portrait"
+                 and parsed.get("display") in ("standalone", "fullscreen"),
+                 "the manifest has the icons, a portrait orientation and an app's display",
+                 json.dumps(sorted(sizes)))
+    installability = page.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
+    checks.check(not installability, "Chromium reports no installability error",
+                 json.dumps(installability))
+
+
 def board(state):
     return sorted(map(tuple, state["cells"]))
 
@@ -155,7 +196,10 @@ def run(site, shots, docs, checks):
     for old in os.listdir(shots):
         if old.endswith(".png"):
             os.remove(os.path.join(shots, old))
-    server = SiteServer(site)
+    # The site is served from a copy, which the update step changes.
+    served = tempfile.mkdtemp(prefix="vexalon-site-")
+    shutil.copytree(site, served, dirs_exist_ok=True)
+    server = SiteServer(served)
     server.start()
     browser = cdp.Browser()
     downloads = os.path.join(browser.profile, "downloads")
@@ -168,6 +212,7 @@ def run(site, shots, docs, checks):
         page.call("Emulation.setDeviceMetricsOverride", **PHONE)
         page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         page.call("Emulation.setEmitTouchEventsForMouse", enabled=True, configuration="mobile")
+        page.call("Browser.grantPermissions", permissions=["wakeLockScreen"])
         game = Game(page, shots, docs)
         url = server.url + "index.html?seed=%d" % SEED
 
@@ -180,7 +225,7 @@ def run(site, shots, docs, checks):
             " return p && !p.hidden && document.getElementById('problem-text').textContent; })()",
             20, "the message")
         page.pump(0.5)
-        loaded = page.evaluate("!!document.querySelector('script[src=\"vexalon.js\"]')")
+        loaded = page.evaluate("!!document.querySelector('script[src^=\"vexalon.js\"]')")
         checks.check("tail calls" in text and not loaded,
                      "without wasm tail calls the page says so and loads no game", text)
         game.screenshot("no-tail-calls")
@@ -205,6 +250,11 @@ def run(site, shots, docs, checks):
         checks.check(size[4] <= PHONE["height"], "the page does not scroll",
                      "scroll height %d" % size[4])
         checks.check(state["prefs"]["tutorialProgress"] == 0, "a fresh profile starts with the tutorial")
+        check_sending(server, page, checks)
+        # The worker comes after the first frame and keeps the site for the next start.
+        page.wait_for("navigator.serviceWorker.ready.then(r => !!r.active)", 30, "the worker")
+        lock = page.evaluate("'wakeLock' in navigator && window.vexalonWakeLock === true")
+        checks.check(lock, "the screen is kept on while the game is shown")
         page.pump(0.8)  # the main screen's buttons listen after their first frames
         game.screenshot("main-screen")
 
@@ -223,6 +273,9 @@ def run(site, shots, docs, checks):
         game.screenshot("tutorial")
         cells_before = {(c[0], c[1]): c[2] for c in state["cells"]}
         checks.check(cells_before.get((1, 1)) is not None, "the tutorial has its cell at (1, 1)")
+        # The game's own exceptions in the wasm: a slot off the board is thrown and caught.
+        checks.check(game.call("vexalon_slot_pixel", 99, 99) == "" and game.state() is not None,
+                     "an error thrown inside the game is caught there, and the game goes on")
         game.call("vexalon_frame_times")  # starts a new measurement
         game.tap_slot(1, 1)
         page.pump(0.5)
@@ -269,7 +322,10 @@ def run(site, shots, docs, checks):
                       10, "the save to reach the browser's storage")
         checks.check(page.evaluate("Module.vexalonSyncState.failed") == 0,
                      "hiding the page saved the game to the browser's storage")
+        checks.check(page.evaluate("window.vexalonWakeLock") is False,
+                     "hidden, the page lets the screen sleep")
         game.set_visible(True)
+        page.wait_for("window.vexalonWakeLock === true", 10, "the wake lock asked again")
         page.pump(0.5)
         resumed = game.state()
         checks.check(resumed["state"] == "IN_GAME" and board(resumed) == board(state),
@@ -302,6 +358,9 @@ def run(site, shots, docs, checks):
                       10, "the save before the reload")
         open_game(page, url, checks, first=False)
         state = game.wait_state(lambda s: s["state"] == "MAIN_MENU", 30, "the main screen again")
+        checks.check(page.evaluate("!!navigator.serviceWorker.controller"),
+                     "the second start is served by the site's worker")
+        check_installable(page, checks)
         checks.check(state["prefs"]["tutorialProgress"] == 1 and state["coins"] == kept["coins"],
                      "the preferences survived the reload", json.dumps(state["prefs"]))
         page.pump(0.8)
@@ -323,7 +382,8 @@ def run(site, shots, docs, checks):
         page.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads,
                   eventsEnabled=True)
         page.call("Browser.grantPermissions", permissions=["clipboardReadWrite",
-                                                           "clipboardSanitizedWrite"])
+                                                           "clipboardSanitizedWrite",
+                                                           "wakeLockScreen"])
         has_sheet = page.evaluate("typeof navigator.share === 'function'")
         game.press("ShareButton")
         how = page.wait_for("window.sharedHow", 20, "the share")
@@ -355,12 +415,51 @@ def run(site, shots, docs, checks):
         page.pump(0.8)
         game.screenshot("after-reload")
 
+        # --- The network cut: a reload plays from the worker's copy, with the saved board ---
+        syncs = game.syncs()
+        game.set_visible(False)
+        page.wait_for("Module.vexalonSyncState.done > %d && !Module.vexalonSyncState.running" % syncs,
+                      10, "the save before going offline")
+        port = server.server_address[1]
+        server.shutdown()
+        server.server_close()
+        try:
+            open_game(page, url, checks, first=False)
+            game.press("Mode_Hexagon")
+            offline = game.wait_state(lambda s: s["state"] == "IN_GAME" and s["cellsOnField"] > 0
+                                      and not s["isSpawning"], 20, "the saved game offline")
+            checks.check(board(offline) == board(state) and offline["score"] == state["score"],
+                         "with the server gone a reload plays, with the saved board",
+                         "%s vs %s" % (json.dumps(offline["cells"]), json.dumps(state["cells"])))
+            game.screenshot("offline")
+        finally:
+            server = SiteServer(served, port)
+            server.start()
+
+        # --- A new version while the game is open: fetched, announced on the main screen ---
+        worker = os.path.join(served, "sw.js")
+        with open(worker, encoding="utf-8") as f:
+            text = f.read()
+        old_version = text.split('const VERSION = "', 1)[1].split('"', 1)[0]
+        new_version = old_version + "-next"
+        with open(worker, "w", encoding="utf-8") as f:
+            f.write(text.replace('const VERSION = "%s"' % old_version, 'const VERSION = "%s"' % new_version))
+        for suffix in (".gz", ".br"):
+            os.remove(worker + suffix)
+        page.evaluate("navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => 1)")
+        page.wait_for("window.vexalonUpdateReady", 30, "the new version to be fetched")
+        page.pump(1.5)
+        checks.check(page.evaluate("document.getElementById('update').hidden"),
+                     "during a game the new version is not announced")
         # --- Quitting from the game's own dialog saves and leaves a page that says so ---
         game.press("PauseButton")
         game.wait_state(lambda s: s["state"] == "PAUSED", 10, "the pause menu")
         page.pump(0.8)
         game.press("HomeButton")
         game.wait_state(lambda s: s["state"] == "MAIN_MENU", 10, "the main screen")
+        page.wait_for("!document.getElementById('update').hidden", 5, "the new version's line")
+        checks.check(True, "the main screen says a new version is ready")
+        game.screenshot("update-ready")
         page.pump(0.8)
         page.key("Escape", "Escape", 27)
         game.wait_state(lambda s: "quitRequest" in s["active"], 10, "the quit dialog")
@@ -383,6 +482,10 @@ def run(site, shots, docs, checks):
         page.console.clear()
         open_game(page, url, checks, first=False)
         game.wait_state(lambda s: s["state"] == "MAIN_MENU", 30, "the main screen without storage")
+        kept_caches = page.evaluate("caches.keys()")
+        checks.check(kept_caches == ["vexalon-" + new_version],
+                     "the next start takes the new version and drops the old one's cache",
+                     json.dumps(kept_caches))
         game.set_visible(False)
         page.wait_for("Module.vexalonSyncState.failed >= 2 && !Module.vexalonSyncState.running", 10,
                       "the failed save")
@@ -399,6 +502,7 @@ def run(site, shots, docs, checks):
         browser.close()
         server.shutdown()
         server.server_close()
+        shutil.rmtree(served, ignore_errors=True)
 
 
 def main():
