@@ -27,7 +27,9 @@ bool FileExists(const std::string& path) {
 }
 
 std::optional<std::string> ReadFile(const std::string& path, std::size_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a FIFO under the name would otherwise wait for a writer for ever. It
+    // makes no difference to a regular file, the only kind read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
@@ -135,16 +137,118 @@ bool MakeDirectories(const std::string& path) {
     return std::filesystem::is_directory(path, ec);
 }
 
+namespace {
+
+constexpr std::size_t kChunkBytes = 64u << 10;
+
+// A regular file opened for reading without blocking, or -1.
+int OpenRegular(const std::string& path, struct stat& st) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Up to n bytes, fewer only at the end of the file; -1 on an error.
+ssize_t ReadUpTo(int fd, char* p, std::size_t n) {
+    std::size_t got = 0;
+    while (got < n) {
+        ssize_t r = ::read(fd, p + got, n - got);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// Equal content, read a piece at a time: a large file is never held whole to be compared.
+bool SameBytes(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    int fa = OpenRegular(a, sa);
+    if (fa < 0) return false;
+    int fb = OpenRegular(b, sb);
+    if (fb < 0) {
+        ::close(fa);
+        return false;
+    }
+    bool same = sa.st_size == sb.st_size;
+    if (same && !(sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)) {
+        std::vector<char> pa(kChunkBytes), pb(kChunkBytes);
+        for (;;) {
+            ssize_t na = ReadUpTo(fa, pa.data(), pa.size());
+            ssize_t nb = ReadUpTo(fb, pb.data(), pb.size());
+            if (na < 0 || na != nb ||
+                std::memcmp(pa.data(), pb.data(), static_cast<std::size_t>(na)) != 0) {
+                same = false;
+                break;
+            }
+            if (na == 0) break;
+        }
+    }
+    ::close(fa);
+    ::close(fb);
+    return same;
+}
+
+// Copies a piece at a time into a new file that must not exist yet. errno tells EEXIST.
+bool CopyToNew(const std::string& from, const std::string& to) {
+    struct stat st {};
+    int in = OpenRegular(from, st);
+    if (in < 0) return false;
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0) {
+        int err = errno;
+        ::close(in);
+        errno = err;
+        return false;
+    }
+    std::vector<char> piece(kChunkBytes);
+    bool ok = true;
+    for (;;) {
+        ssize_t n = ReadUpTo(in, piece.data(), piece.size());
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        if (!WriteAll(out, piece.data(), static_cast<std::size_t>(n))) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    ::close(in);
+    if (!ok) {
+        ::unlink(to.c_str());
+        errno = EIO;
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool IsOtherThanFile(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && !FileExists(path);
+}
+
 std::optional<std::string> KeepAside(const std::string& path, const std::string& tag) {
     // Kept copies are few: a file rejected at every start is kept once (equal copies are not
     // kept twice); past this many the oldest copies are what matters.
     constexpr int kMostCopies = 50;
-    std::optional<std::string> content = ReadFile(path);
+    struct stat st {};
+    // A FIFO, a device or a folder cannot be read back: nothing is kept of it.
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     for (int n = 1; n <= kMostCopies; ++n) {
         std::string name = path + "." + tag + (n == 1 ? "" : "." + std::to_string(n));
-        struct stat st {};
-        if (::lstat(name.c_str(), &st) == 0) {
-            if (content && S_ISREG(st.st_mode) && ReadFile(name) == content) return name;
+        struct stat kept {};
+        if (::lstat(name.c_str(), &kept) == 0) {
+            if (S_ISREG(kept.st_mode) && SameBytes(path, name)) return name;
             continue;
         }
         // A second name for the same bytes: nothing is copied, and an existing name is refused.
@@ -154,20 +258,12 @@ std::optional<std::string> KeepAside(const std::string& path, const std::string&
         }
         if (errno == EEXIST) continue;
         // A folder without hard links: copy, still never over an existing name.
-        if (!content) return std::nullopt;
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return std::nullopt;
+        if (CopyToNew(path, name)) {
+            SyncFolderOf(name);
+            return name;
         }
-        bool ok = WriteAll(fd, content->data(), content->size()) && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        if (!ok) {
-            ::unlink(name.c_str());
-            return std::nullopt;
-        }
-        SyncFolderOf(name);
-        return name;
+        if (errno == EEXIST) continue;
+        return std::nullopt;
     }
     return std::nullopt;
 }
@@ -234,8 +330,8 @@ void FileWriter::Write(const std::string& path, std::string data) {
         auto it =
             std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.path == path; });
         if (it == jobs_.end()) {
-            jobs_.push_back(
-                Job{path, std::make_shared<const std::string>(std::move(data)), ++generations_, false});
+            jobs_.push_back(Job{path, std::make_shared<const std::string>(std::move(data)),
+                                ++generations_, false});
         } else {
             it->data = std::make_shared<const std::string>(std::move(data));
             it->generation = ++generations_;

@@ -20,7 +20,11 @@
 namespace engine {
 
 bool FileExists(const std::string& path);
-// The whole file, or nothing when it is missing, unreadable or larger than maxBytes.
+// Something other than a regular file is under the name: a folder, a FIFO, a device, a link to
+// nothing. It is never opened to be read, so a FIFO cannot stop the caller.
+bool IsOtherThanFile(const std::string& path);
+// The whole file, or nothing when it is missing, unreadable, not a regular file or larger than
+// maxBytes. Never waits for a writer (a FIFO is refused at once).
 std::optional<std::string> ReadFile(const std::string& path, std::size_t maxBytes = 64u << 20);
 // Replaces the file with `data` so that a crash at any moment leaves either the old or the
 // new content. The temporary file has a name of its own (process and count) and is created
@@ -35,8 +39,9 @@ bool RenameFile(const std::string& from, const std::string& to);
 bool MakeDirectories(const std::string& path);
 // Keeps a copy of a file that is about to be given up as `<path>.<tag>`, or `<path>.<tag>.2`,
 // `.3` … when that name is taken: an earlier kept copy is never replaced. A file equal to a
-// copy already kept is not kept twice. Returns the copy's name (an earlier one when equal), or
-// nothing when no copy could be made.
+// copy already kept is not kept twice: compared by size, then a piece at a time, so a large file
+// is never held in memory whole. Returns the copy's name (an earlier one when equal), or nothing
+// when no copy could be made; what is not a regular file is never kept.
 std::optional<std::string> KeepAside(const std::string& path, const std::string& tag);
 // Removes temporary files of atomic writes in the folder that a process no longer running left
 // behind (killed half-way through a write). Another running copy's files stay.

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -26,8 +28,8 @@ PreferenceStore::PreferenceStore(std::string path, FileWriter* files)
 PreferenceStore::PreferenceStore() = default;
 PreferenceStore::~PreferenceStore() = default;
 
-std::optional<std::map<std::string, int>> PreferenceStore::Parse(const std::string& path,
-                                                                 const std::string& text) {
+std::optional<std::map<std::string, int>> PreferenceStore::Parse(
+    const std::string& text, std::vector<std::pair<std::string, std::string>>& skipped) {
     auto json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_object()) return std::nullopt;
     std::map<std::string, int> staged;
@@ -47,31 +49,86 @@ std::optional<std::map<std::string, int>> PreferenceStore::Parse(const std::stri
         if (n)
             staged[it.key()] = *n;
         else
-            LogWarning("preferences: skipped '" + it.key() + "' in " + path +
-                       ", not a 32-bit integer: " + v.dump());
+            skipped.emplace_back(it.key(), v.dump());
     }
     return staged;
 }
 
 void PreferenceStore::Load() {
-    // The main file, then its backup; a file that does not read is kept aside before anything
-    // can write over it.
-    for (const std::string& path : {path_, path_ + ".bak"}) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) continue;
-        auto text = ReadFile(path, 1u << 20);
-        auto parsed = text ? Parse(path, *text) : std::nullopt;
-        if (parsed) {
-            values_ = std::move(*parsed);
-            if (path != path_) {
-                LogWarning("preferences: read from the backup " + path);
-                MarkDirty();  // the main file is written again from it
-            }
-            return;
-        }
-        auto aside = KeepAside(path, "corrupt");
-        LogError("preferences: " + path + " is unreadable or corrupt; " +
+    // The main file, then its backup. The store writes both with the same text, so a key the
+    // backup holds and the file lacks was lost from the file (a name changed by a byte, a line
+    // cut out): it is taken from the backup, and the file is kept aside before anything can
+    // write over it.
+    const std::string backup = path_ + ".bak";
+    enum class Got { Missing, Unusable, Read };
+    struct File {
+        Got got = Got::Missing;
+        std::map<std::string, int> values;
+        std::vector<std::pair<std::string, std::string>> skipped;
+    };
+    auto keepAside = [](const std::string& file, const char* why) {
+        auto aside = KeepAside(file, "corrupt");
+        LogError("preferences: " + file + why +
                  (aside ? "kept as " + *aside : std::string("no copy could be kept")));
+    };
+    auto read = [&](const std::string& file, bool quiet) {
+        File out;
+        if (IsOtherThanFile(file)) {
+            // A FIFO would hold the start for ever, a folder cannot be read: neither is kept.
+            if (!quiet) LogError("preferences: " + file + " is not a regular file; not read");
+            out.got = Got::Unusable;
+            return out;
+        }
+        if (!FileExists(file)) return out;
+        auto text = ReadFile(file, 1u << 20);
+        auto parsed = text ? Parse(*text, out.skipped) : std::nullopt;
+        if (!parsed) {
+            if (!quiet) keepAside(file, " is unreadable or corrupt; ");
+            out.got = Got::Unusable;
+            return out;
+        }
+        out.values = std::move(*parsed);
+        out.got = Got::Read;
+        return out;
+    };
+
+    File main = read(path_, false);
+    if (main.got != Got::Read) {
+        File spare = read(backup, false);
+        for (const auto& [key, value] : spare.skipped)
+            LogWarning("preferences: skipped '" + key + "' in " + backup +
+                       ", not a 32-bit integer: " + value);
+        if (spare.got != Got::Read) return;
+        values_ = std::move(spare.values);
+        LogWarning("preferences: read from the backup " + backup);
+        MarkDirty();  // the main file is written again from it
+        return;
+    }
+    // A backup that does not read has nothing to add to a file that does.
+    File spare = read(backup, true);
+    bool fromBackup = false;
+    for (const auto& [key, value] : main.skipped) {
+        auto kept = spare.values.find(key);
+        std::string line =
+            "preferences: skipped '" + key + "' in " + path_ + ", not a 32-bit integer: " + value;
+        if (kept != spare.values.end()) {
+            line += "; taken from the backup " + backup;
+            main.values[key] = kept->second;
+            fromBackup = true;
+        }
+        LogWarning(line);
+    }
+    for (const auto& [key, value] : spare.values) {
+        if (main.values.count(key)) continue;
+        LogWarning("preferences: '" + key + "' is missing from " + path_ +
+                   "; taken from the backup " + backup);
+        main.values[key] = value;
+        fromBackup = true;
+    }
+    values_ = std::move(main.values);
+    if (fromBackup) {
+        keepAside(path_, " did not read whole; ");
+        MarkDirty();
     }
 }
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -21,7 +23,9 @@ public:
     // Backed by a file, written through `files` (not owned; it must outlive the store), or at
     // once without one. A corrupt or unreadable file is kept aside as `<path>.corrupt` (or
     // `.corrupt.2` …, never over an earlier copy) and the backup is read in its place;
-    // without a good backup the store starts from defaults.
+    // without a good backup the store starts from defaults. A key the backup holds and the
+    // file lacks (or holds as no integer) is taken from the backup, and the file is kept aside
+    // too. What is not a regular file (a FIFO, a folder) is neither read nor kept.
     explicit PreferenceStore(std::string path, FileWriter* files = nullptr);
     ~PreferenceStore();
 
@@ -45,9 +49,10 @@ public:
 
 private:
     void Load();
-    // The file's integers, or nothing when it is not a JSON object.
-    static std::optional<std::map<std::string, int>> Parse(const std::string& path,
-                                                           const std::string& text);
+    // The file's integers, or nothing when it is not a JSON object; members that are no 32-bit
+    // integer go to `skipped` (name, text).
+    static std::optional<std::map<std::string, int>> Parse(
+        const std::string& text, std::vector<std::pair<std::string, std::string>>& skipped);
     void MarkDirty();
 
     std::string path_;

@@ -3,13 +3,12 @@
 // so "12" reads as 12 and 12.5 does not read at all.
 #include "progress/SaveProgressManager.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
 
 #include "progress/FieldType.h"
 #include "engine/Files.h"
@@ -100,89 +99,226 @@ bool SaveProgressManager::Write(const nlohmann::json& data) {
 }
 
 void SaveProgressManager::Decode(const std::string& pathToDecode) {
-    Table table;
-    ReadOne(pathToDecode, table);
-    for (auto& [key, record] : table) GameData::gameProperties[key] = std::move(record);
+    FileRead read = ReadOne(pathToDecode, false);
+    ReportGaps(read, pathToDecode, nullptr, "");
+    for (auto& [key, record] : read.table) GameData::gameProperties[key] = std::move(record);
 }
 
-SaveProgressManager::Outcome SaveProgressManager::ReadOne(const std::string& path, Table& table) {
-    if (!engine::FileExists(path)) {
-        struct stat st {};
-        // Something that is no file (a folder, a broken link) under the name cannot be read.
-        return ::lstat(path.c_str(), &st) == 0 ? Outcome::Rejected : Outcome::Missing;
+nlohmann::json SaveProgressManager::ParseText(const std::string& text) {
+    // Each open object and array on the way down, to name a member given twice.
+    struct Frame {
+        bool object = false;
+        std::set<std::string> keys;
+        std::string key;
+        int index = -1;
+    };
+    std::vector<Frame> stack;
+    auto path = [&] {
+        std::string where;
+        for (const Frame& f : stack)
+            where +=
+                (where.empty() ? "" : " ") + (f.object ? nlohmann::json(f.key).dump(-1, ' ', true)
+                                                       : "[" + std::to_string(f.index) + "]");
+        return where;
+    };
+    auto element = [&] {
+        if (!stack.empty() && !stack.back().object) ++stack.back().index;
+    };
+    using Event = nlohmann::json::parse_event_t;
+    auto json = nlohmann::json::parse(
+        text,
+        [&](int, Event event, nlohmann::json& parsed) {
+            switch (event) {
+                case Event::object_start:
+                case Event::array_start:
+                    element();
+                    stack.push_back(Frame{event == Event::object_start, {}, {}, -1});
+                    break;
+                case Event::object_end:
+                case Event::array_end:
+                    if (!stack.empty()) stack.pop_back();
+                    break;
+                case Event::key:
+                    if (!stack.empty() && parsed.is_string()) {
+                        Frame& top = stack.back();
+                        top.key = parsed.get<std::string>();
+                        if (!top.keys.insert(top.key).second)
+                            Note(path() + " is given twice; the last one is read");
+                    }
+                    break;
+                case Event::value:
+                    element();
+                    break;
+            }
+            return true;
+        },
+        false);
+    return json;
+}
+
+SaveProgressManager::FileRead SaveProgressManager::ReadOne(const std::string& path, bool quiet) {
+    FileRead read;
+    quiet_ = quiet;
+    source_ = path;
+    rejected_ = 0;
+    if (engine::IsOtherThanFile(path)) {
+        // A FIFO would hold the start for ever and a folder cannot be read: never opened.
+        if (!quiet_) engine::LogError("saved game " + path + " is not a regular file; not read");
+        read.outcome = Outcome::NotAFile;
+        return read;
     }
+    if (!engine::FileExists(path)) return read;
     auto text = engine::ReadFile(path, kMaxFileBytes);
     if (!text) {
-        engine::LogError("saved game " + path + " is unreadable or larger than " +
-                         std::to_string(kMaxFileBytes) + " bytes; not loaded");
-        return Outcome::Rejected;
+        if (!quiet_)
+            engine::LogError("saved game " + path + " is unreadable or larger than " +
+                             std::to_string(kMaxFileBytes) + " bytes; not loaded");
+        read.outcome = Outcome::Rejected;
+        return read;
     }
-    rejected_ = 0;
-    auto json = nlohmann::json::parse(*text, nullptr, false);
+    auto json = ParseText(*text);
     if (!json.is_object()) {
-        engine::LogError("saved game " + path + " is not a JSON object; not loaded");
-        return Outcome::Rejected;
+        if (!quiet_) engine::LogError("saved game " + path + " is not a JSON object; not loaded");
+        read.outcome = Outcome::Rejected;
+        return read;
     }
-    table = TableOf(json);
-    return rejected_ ? Outcome::Partial : Outcome::Whole;
+    read.table = TableOf(json, read.gaps);
+    read.outcome = rejected_ || !read.gaps.empty() ? Outcome::Partial : Outcome::Whole;
+    return read;
 }
 
 SaveProgressManager::Table SaveProgressManager::ReadText(const std::string& text,
                                                          const std::string& source) {
-    Table table;
-    auto json = nlohmann::json::parse(text, nullptr, false);
+    quiet_ = false;
+    source_ = source;
+    auto json = ParseText(text);
     if (!json.is_object()) {
         engine::LogError("saved game " + source + " is not a JSON object; not loaded");
         Rejected();
-        return table;
+        return {};
     }
-    return TableOf(json);
+    FileRead read;
+    read.table = TableOf(json, read.gaps);
+    ReportGaps(read, source, nullptr, "");
+    return std::move(read.table);
 }
 
-SaveProgressManager::Table SaveProgressManager::TableOf(const nlohmann::json& json) {
+void SaveProgressManager::Note(const std::string& line) {
+    Rejected();
+    if (!quiet_) engine::LogWarning("saved game " + source_ + ": " + line);
+}
+
+SaveProgressManager::Table SaveProgressManager::TableOf(const nlohmann::json& json, Gaps& gaps) {
     Table table;
     for (auto it = json.begin(); it != json.end(); ++it) {
+        const std::string& key = it.key();
+        if (!IsShapeName(key)) Note("'" + key + "' is no field's name; loaded, never used");
         if (!it.value().is_object()) {
-            engine::LogWarning("saved game: skipped field '" + it.key() + "', not an object");
-            Rejected();
+            Note("skipped field '" + key + "', not an object");
             continue;
         }
         SaveProgress record;
+        field_ = key;
+        gaps_ = &gaps[key];
         ParseField(it.value(), record);
-        table[it.key()] = std::move(record);
+        gaps_ = nullptr;
+        if (gaps[key].empty()) gaps.erase(key);
+        table[key] = std::move(record);
     }
     return table;
+}
+
+void SaveProgressManager::ReportGaps(FileRead& read, const std::string& source,
+                                     const FileRead* spare, const std::string& backup) {
+    for (auto& [key, members] : read.gaps) {
+        auto record = read.table.find(key);
+        if (record == read.table.end()) continue;
+        for (const auto& [member, why] : members) {
+            std::string line =
+                "saved game " + source + ": field '" + key + "', \"" + member + "\" " + why;
+            const SaveProgress* whole = nullptr;
+            if (spare) {
+                auto there = spare->table.find(key);
+                auto spareGaps = spare->gaps.find(key);
+                if (there != spare->table.end() &&
+                    (spareGaps == spare->gaps.end() || !spareGaps->second.count(member)))
+                    whole = &there->second;
+            }
+            if (whole) {
+                CopyMember(member, *whole, record->second);
+                read.tookFromBackup = true;
+                engine::LogWarning(line + "; taken from the backup " + backup);
+            } else {
+                engine::LogWarning(line + "; read as " +
+                                   (member == "cells" || member == "next" ? "empty" : "0"));
+            }
+        }
+    }
+}
+
+void SaveProgressManager::CopyMember(const std::string& member, const SaveProgress& from,
+                                     SaveProgress& to) {
+    if (member == "score") to.score = from.score;
+    if (member == "topScore") to.topScore = from.topScore;
+    if (member == "undo") to.undoLevel = from.undoLevel;
+    if (member == "hummer") to.hummerLevel = from.hummerLevel;
+    if (member == "cells") to.cells = from.cells;
+    if (member == "next") to.nextCells = from.nextCells;
+}
+
+bool SaveProgressManager::IsShapeName(const std::string& key) {
+    for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s)
+        if (key == ToString(static_cast<Shape>(s))) return true;
+    return false;
 }
 
 SaveProgressManager::Table SaveProgressManager::ReadSavedGames() {
     const std::string path = GameConfig::path();
     const std::string backup = path + kBackupSuffix;
-    auto keepAside = [](const std::string& file) {
+    auto keepAside = [](const std::string& file, const char* why = " was not read whole; ") {
         auto copy = engine::KeepAside(file, "corrupt");
-        engine::LogError("saved game " + file + " was not read whole; " +
+        engine::LogError("saved game " + file + why +
                          (copy ? "kept as " + *copy : std::string("no copy could be kept")));
     };
-    Table main;
-    Outcome got = ReadOne(path, main);
-    if (got == Outcome::Whole) return main;
-    if (got != Outcome::Missing) keepAside(path);
+    FileRead main = ReadOne(path, false);
+    const bool mainRead = main.outcome == Outcome::Whole || main.outcome == Outcome::Partial;
+    if (main.outcome == Outcome::Partial || main.outcome == Outcome::Rejected) keepAside(path);
 
-    Table spare;
-    Outcome spareGot = ReadOne(backup, spare);
-    if (spareGot == Outcome::Partial || spareGot == Outcome::Rejected) keepAside(backup);
-    if (spareGot != Outcome::Whole && spareGot != Outcome::Partial) return main;
-    if (got == Outcome::Missing || got == Outcome::Rejected) {
+    // Read even beside a whole file: the two are written with the same text, so a field the
+    // backup holds and the file lacks was lost from the file. A backup that does not read has
+    // nothing to add to a file that does, and is left quietly until the next save replaces it.
+    const bool quiet = main.outcome == Outcome::Whole;
+    FileRead spare = ReadOne(backup, quiet);
+    const bool spareRead = spare.outcome == Outcome::Whole || spare.outcome == Outcome::Partial;
+    if (!quiet && (spare.outcome == Outcome::Partial || spare.outcome == Outcome::Rejected))
+        keepAside(backup);
+
+    if (!mainRead) {
+        if (!spareRead) return std::move(main.table);
         engine::LogWarning("saved game: read from the backup " + backup);
-        return spare;
+        ReportGaps(spare, backup, nullptr, "");
+        return std::move(spare.table);
     }
-    // Whatever the file lost as a whole field, the backup may still hold.
-    for (auto& [key, record] : spare)
-        if (main.emplace(key, std::move(record)).second)
+    ReportGaps(main, path, spareRead ? &spare : nullptr, backup);
+    if (spareRead) {
+        for (auto& [key, record] : spare.table) {
+            if (!IsShapeName(key) || main.table.count(key)) continue;
+            main.table.emplace(key, std::move(record));
+            main.tookFromBackup = true;
             engine::LogWarning("saved game: field '" + key + "' read from the backup " + backup);
-    return main;
+        }
+    }
+    // Whole as far as it read, and still short of what the backup held: kept as it was found.
+    if (main.outcome == Outcome::Whole && main.tookFromBackup)
+        keepAside(path, " lacked fields its backup held; ");
+    return std::move(main.table);
 }
 
 void SaveProgressManager::ParseField(const nlohmann::json& field, SaveProgress& thisGame) {
+    // Every member the game writes; one that is not read as written is noted for the backup.
+    std::map<std::string, std::string> gaps = {{"score", "is missing"}, {"topScore", "is missing"},
+                                               {"undo", "is missing"},  {"hummer", "is missing"},
+                                               {"cells", "is missing"}, {"next", "is missing"}};
     for (auto it = field.begin(); it != field.end(); ++it) {
         const std::string& name = it.key();
         const nlohmann::json& value = it.value();
@@ -192,53 +328,80 @@ void SaveProgressManager::ParseField(const nlohmann::json& field, SaveProgress& 
                       : name == "hummer"   ? &thisGame.hummerLevel
                                            : nullptr;
         if (target) {
-            if (auto n = ReadInt(value))
+            if (auto n = ReadInt(value)) {
                 *target = *n;
-            else
-                Rejected();
+                gaps.erase(name);
+            } else {
+                gaps[name] = "is not a 32-bit integer: " + value.dump(-1, ' ', true);
+            }
         } else if (name == "cells") {
             if (value.is_array()) {
                 thisGame.cells = ParseCell(value);
+                gaps.erase(name);
             } else {
-                engine::LogWarning("saved game: skipped \"cells\", not an array");
-                Rejected();
+                gaps[name] = "is not an array";
             }
         } else if (name == "next") {
             if (value.is_array()) {
                 thisGame.nextCells = ParseNextCells(value);
+                gaps.erase(name);
             } else {
-                engine::LogWarning("saved game: skipped \"next\", not an array");
-                Rejected();
+                gaps[name] = "is not an array";
             }
+        } else {
+            Note("field '" + field_ + "' holds " + nlohmann::json(name).dump(-1, ' ', true) +
+                 ", a member no game writes; ignored");
         }
+    }
+    if (gaps_) {
+        *gaps_ = std::move(gaps);
+    } else {
+        for (const auto& [member, why] : gaps)
+            Note("field '" + field_ + "', \"" + member + "\" " + why);
     }
 }
 
 std::vector<CellProperties> SaveProgressManager::ParseCell(const nlohmann::json& cells) {
     std::vector<CellProperties> list;
+    int index = -1;
     for (const auto& element : cells) {
+        ++index;
+        const std::string where = "field '" + field_ + "', cell " + std::to_string(index);
         if (!element.is_object()) {
-            engine::LogWarning("saved game: skipped a cell that is not an object");
-            Rejected();
+            Note(where + " is not an object; skipped");
             continue;
         }
         int i = 0, j = 0, value = 0;
+        bool seen[3] = {false, false, false};
+        // One line for the cell, however many of its members are off.
+        std::string problems;
+        auto problem = [&](const std::string& p) {
+            problems += (problems.empty() ? "" : "; ") + p;
+        };
         for (auto it = element.begin(); it != element.end(); ++it) {
-            auto n = ReadInt(it.value());
-            if (!n) {
-                Rejected();
+            const std::string& name = it.key();
+            const int k = name == "i" ? 0 : name == "j" ? 1 : name == "v" ? 2 : -1;
+            const std::string member = nlohmann::json(name).dump(-1, ' ', true);
+            if (k < 0) {
+                problem("holds " + member + ", a member no game writes, ignored");
                 continue;
             }
-            if (it.key() == "i") i = *n;
-            if (it.key() == "j") j = *n;
-            if (it.key() == "v") value = *n;
+            seen[k] = true;
+            if (auto n = ReadInt(it.value()))
+                (k == 0 ? i : k == 1 ? j : value) = *n;
+            else
+                problem(member + " is not a 32-bit integer: " + it.value().dump(-1, ' ', true) +
+                        ", read as 0");
         }
+        for (int k = 0; k < 3; ++k)
+            if (!seen[k]) problem("lacks \"" + std::string(1, "ijv"[k]) + "\", read as 0");
         if (i < 0 || j < 0) {
-            engine::LogWarning("saved game: skipped a cell at a negative index (" +
-                               std::to_string(i) + ", " + std::to_string(j) + ")");
-            Rejected();
+            problem("skipped a cell at a negative index (" + std::to_string(i) + ", " +
+                    std::to_string(j) + ")");
+            Note(where + ": " + problems);
             continue;
         }
+        if (!problems.empty()) Note(where + ": " + problems);
         list.emplace_back(i, j, value);
     }
     return list;
@@ -246,11 +409,14 @@ std::vector<CellProperties> SaveProgressManager::ParseCell(const nlohmann::json&
 
 std::vector<int> SaveProgressManager::ParseNextCells(const nlohmann::json& next) {
     std::vector<int> list;
+    int index = -1;
     for (const auto& element : next) {
+        ++index;
         if (auto n = ReadInt(element))
             list.push_back(*n);
         else
-            Rejected();
+            Note("field '" + field_ + "', next value " + std::to_string(index) +
+                 " is not a 32-bit integer: " + element.dump(-1, ' ', true) + "; left out");
     }
     return list;
 }

@@ -36,11 +36,14 @@ public:
     // a writer); the old file then stays.
     bool Write(const nlohmann::json& data);
     // Reads the file at the path, if there is one, into GameData::gameProperties. A file that
-    // is missing, too large, not JSON or not an object changes nothing; members of the wrong
-    // kind are skipped one by one with a log line. Nothing on disk changes.
+    // is missing, no regular file, too large, not JSON or not an object changes nothing; every
+    // value not taken as written (missing, of the wrong kind, given twice, under a name no game
+    // writes) gives a log line naming its field and member. Nothing on disk changes.
     void Decode(const std::string& pathToDecode);
     // The saved games of GameConfig::path(): the file, or its backup when the file does not
-    // load (fields the file lost are taken from the backup). Rejected files are kept aside.
+    // load. A field, or a field's member, that the file lacks or does not hold as written is
+    // taken from the backup, with a line; a file that needed the backup, or that did not read
+    // whole, is kept aside first. What is not a regular file is neither read nor kept.
     Table ReadSavedGames();
     // A saved-game text read into a table; `source` names it in log lines.
     Table ReadText(const std::string& text, const std::string& source);
@@ -53,14 +56,38 @@ public:
     static nlohmann::json Encode();
 
 private:
-    enum class Outcome { Missing, Whole, Partial, Rejected };
-    // One file into a table; Partial when some member was skipped.
-    Outcome ReadOne(const std::string& path, Table& table);
+    enum class Outcome { Missing, Whole, Partial, Rejected, NotAFile };
+    // Per field, the members the file does not hold as written (missing, of the wrong kind),
+    // with the reason: the backup may hold them.
+    using Gaps = std::map<std::string, std::map<std::string, std::string>>;
+    struct FileRead {
+        Outcome outcome = Outcome::Missing;
+        Table table;
+        Gaps gaps;
+        bool tookFromBackup = false;
+    };
+    // One file into a table; Partial when some member was not read as written. Quiet: no
+    // line is logged.
+    FileRead ReadOne(const std::string& path, bool quiet);
+    // JSON text, with a line for every member given twice.
+    nlohmann::json ParseText(const std::string& text);
     // The records of a top-level object.
-    Table TableOf(const nlohmann::json& json);
+    Table TableOf(const nlohmann::json& json, Gaps& gaps);
+    // One line for each gap: filled from the spare file's same field when that holds it as
+    // written, otherwise left at its default.
+    void ReportGaps(FileRead& read, const std::string& source, const FileRead* spare,
+                    const std::string& backup);
+    static void CopyMember(const std::string& member, const SaveProgress& from, SaveProgress& to);
+    static bool IsShapeName(const std::string& key);
+    // A value not taken as written: counted, and logged unless quiet.
+    void Note(const std::string& line);
     void Rejected() { ++rejected_; }
 
     engine::FileWriter* files_ = nullptr;
     // Members skipped since the last reset: a file with any of them is kept aside.
     int rejected_ = 0;
+    bool quiet_ = false;
+    std::string source_;                                  // the file being read, for log lines
+    std::string field_;                                   // the field being read
+    std::map<std::string, std::string>* gaps_ = nullptr;  // the field's gaps while it is read
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,8 +42,8 @@ protected:
         // A parameterised test's name holds a slash: one folder, not two.
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '-');
-        dir = fs::temp_directory_path() /
-              ("vexalon-save-" + std::to_string(::getpid()) + "-" + name);
+        dir =
+            fs::temp_directory_path() / ("vexalon-save-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
         GameConfig::SetDataFolder(dir.string());
@@ -261,6 +262,146 @@ TEST_F(SaveFileTest, AWholeFileLeavesNothingAsideAndABrokenBackupIsKeptToo) {
     engine::RemoveFile(GameConfig::path() + ".corrupt");
     manager.Decode(GameConfig::path());
     EXPECT_FALSE(engine::FileExists(GameConfig::path() + ".corrupt"));
+}
+
+struct LossCase {
+    const char* name;
+    // The whole file as saved, damaged so that it still reads but lacks what the game wrote.
+    std::string (*damage)(std::string text);
+};
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+const LossCase kLosses[] = {
+    {"AFieldNameChangedByAByte",
+     [](std::string t) { return Replaced(t, "\"Hexagon\"", "\"Hexagoo\""); }},
+    {"TheTopLevelReplaced", [](std::string) { return std::string(R"({"NoSuchField": {}})"); }},
+    {"AFieldWithoutNext",
+     [](std::string t) {
+         auto json = nlohmann::json::parse(t);
+         json["Hexagon"].erase("next");
+         return json.dump();
+     }},
+    {"AFieldWithoutScore",
+     [](std::string t) {
+         auto json = nlohmann::json::parse(t);
+         json["Hexagon"].erase("score");
+         return json.dump();
+     }},
+    {"AMemberNameChangedByAByte",
+     [](std::string t) { return Replaced(t, "\"topScore\"", "\"topScorf\""); }},
+    {"AFieldCutOut",
+     [](std::string t) {
+         auto json = nlohmann::json::parse(t);
+         json.erase("Cross");
+         return json.dump();
+     }},
+};
+
+class LossBesideAWholeBackup : public SaveFileTest,
+                               public ::testing::WithParamInterface<LossCase> {};
+
+// The file read as JSON, so the backup was never looked at: the lost field started afresh.
+TEST_P(LossBesideAWholeBackup, IsTakenFromTheBackupAndTheFileKeptAside) {
+    SaveProgress game;
+    game.cells = {{1, 2, 3}, {2, 2, 1}};
+    game.nextCells = {1, 2};
+    game.score = 33;
+    game.topScore = 66;
+    game.undoLevel = 1;
+    GameData::gameProperties["Hexagon"] = game;
+    GameData::gameProperties["Cross"] = SaveProgress{{}, {}, 0, 500, 0, 0};
+    manager.Save();
+    const auto saved = GameData::gameProperties;
+    GameData::gameProperties.clear();
+    const std::string damaged = GetParam().damage(*engine::ReadFile(GameConfig::path()));
+    ASSERT_TRUE(engine::WriteFileAtomic(GameConfig::path(), damaged));
+
+    const auto table = manager.ReadSavedGames();
+    for (const auto& [key, record] : saved) {
+        ASSERT_TRUE(table.count(key)) << key;
+        EXPECT_EQ(table.at(key), record) << key;
+    }
+    EXPECT_TRUE(Logged("from the backup"));
+    ASSERT_TRUE(engine::FileExists(GameConfig::path() + ".corrupt"));
+    EXPECT_EQ(*engine::ReadFile(GameConfig::path() + ".corrupt"), damaged);
+    manager.ReadSavedGames();
+    EXPECT_FALSE(engine::FileExists(GameConfig::path() + ".corrupt.2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(File, LossBesideAWholeBackup, ::testing::ValuesIn(kLosses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveFileTest, AWholeFileBesideItsBackupLeavesNothingAsideAndLogsNothing) {
+    GameData::gameProperties["Hexagon"].topScore = 12;
+    manager.Save();
+    // A backup one save behind, as a kill between the two writes leaves it.
+    GameData::gameProperties["Square"].topScore = 9;
+    ASSERT_TRUE(engine::WriteFileAtomic(GameConfig::path(), SaveProgressManager::Encode().dump()));
+    const auto saved = GameData::gameProperties;
+    EXPECT_EQ(manager.ReadSavedGames(), saved);
+    EXPECT_TRUE(logLines.empty());
+    EXPECT_FALSE(engine::FileExists(GameConfig::path() + ".corrupt"));
+}
+
+struct UnreadValueCase {
+    const char* name;
+    const char* field;   // the Hexagon field object's members
+    const char* member;  // named in the line
+};
+
+// Each value read other than as written (its default, or skipped) used to pass without a word.
+TEST_F(SaveFileTest, EveryValueNotTakenAsWrittenGivesOneLineNamingItsFieldAndMember) {
+    // Whole but for the one value: every other member as the game writes it.
+    const UnreadValueCase cases[] = {
+        {"a byte-order mark in a cell's member name",
+         "\"score\": 1, \"topScore\": 2, \"undo\": 0, \"hummer\": 0, \"next\": [1], "
+         "\"cells\": [{\"\xEF\xBB\xBFi\": 1, \"j\": 1, \"v\": 2}]",
+         "\\ufeffi"},
+        {"a member given twice",
+         R"("score": 5, "score": 7, "topScore": 2, "undo": 0, "hummer": 0, "next": [1], "cells": [])",
+         "score"},
+        {"a member of the wrong kind",
+         R"("score": 1, "topScore": 2, "undo": [1], "hummer": 0, "next": [1], "cells": [])",
+         "undo"},
+        {"a next value that is a word",
+         R"("score": 1, "topScore": 2, "undo": 0, "hummer": 0, "next": [1, "two"], "cells": [])",
+         "next value 1"},
+        {"a cell value of the wrong kind",
+         R"("score": 1, "topScore": 2, "undo": 0, "hummer": 0, "next": [1],)"
+         R"("cells": [{"i": 1, "j": 1, "v": {}}])",
+         "\"v\""},
+    };
+    for (const UnreadValueCase& c : cases) {
+        const std::string text = std::string("{\"Hexagon\": {") + c.field + "}}";
+        ASSERT_TRUE(engine::WriteFileAtomic(GameConfig::path(), text));
+        logLines.clear();
+        GameData::gameProperties.clear();
+        manager.Decode(GameConfig::path());
+        ASSERT_EQ(logLines.size(), 1u) << c.name;
+        EXPECT_NE(logLines[0].find("Hexagon"), std::string::npos) << c.name << ": " << logLines[0];
+        EXPECT_NE(logLines[0].find(c.member), std::string::npos) << c.name << ": " << logLines[0];
+    }
+}
+
+TEST_F(SaveFileTest, AFifoInPlaceOfTheFileIsNeitherWaitedOnNorKept) {
+    SaveProgress game;
+    game.cells = {{1, 1, 1}};
+    game.nextCells = {1};
+    GameData::gameProperties["Hexagon"] = game;
+    manager.Save();
+    const auto saved = GameData::gameProperties;
+    engine::RemoveFile(GameConfig::path());
+    ASSERT_EQ(::mkfifo(GameConfig::path().c_str(), 0600), 0);
+    // Opened for reading, a FIFO without a writer would never return.
+    EXPECT_EQ(manager.ReadSavedGames(), saved);
+    EXPECT_TRUE(Logged("not a regular file"));
+    EXPECT_FALSE(fs::exists(GameConfig::path() + ".corrupt"));
 }
 
 // Two complete saves that differ everywhere, so a mix of both could not pass for either.
