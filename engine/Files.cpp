@@ -90,7 +90,12 @@ void SyncFolderOf(const std::string& path) {
 }
 }  // namespace
 
-bool WriteFileAtomic(const std::string& path, const std::string& data, std::string* error) {
+namespace {
+
+// The write as WriteFileAtomic makes it; `replacing` tells a failure of the last step alone
+// (the name is taken by what cannot be replaced, a folder say) from one of the folder itself.
+bool WriteAtomic(const std::string& path, const std::string& data, std::string* error,
+                 bool* replacing) {
     auto fail = [&](const std::string& what, int err) {
         std::string reason = what + ": " + std::strerror(err);
         if (error)
@@ -118,11 +123,18 @@ bool WriteFileAtomic(const std::string& path, const std::string& data, std::stri
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         err = errno;
+        if (replacing) *replacing = true;
         ::unlink(tmp.c_str());
         return fail("cannot replace " + path, err);
     }
     SyncFolderOf(path);
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, const std::string& data, std::string* error) {
+    return WriteAtomic(path, data, error, nullptr);
 }
 
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
@@ -389,20 +401,37 @@ void FileWriter::WriteJob(std::unique_lock<std::mutex>& lock, const std::string&
     if (sweep && !folder.empty()) RemoveStaleTemporaries(folder);
     if (hook) hook(path);
     std::string error;
-    const bool ok = WriteFileAtomic(path, *data, &error);
+    bool replacing = false;
+    bool ok = WriteAtomic(path, *data, &error, &replacing);
+    std::error_code ec;
+    if (!ok && !replacing && !folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+        // The folder is gone or was never made (its parent read-only, its name a file's).
+        std::filesystem::create_directories(folder, ec);
+        if (std::filesystem::is_directory(folder, ec))
+            ok = WriteAtomic(path, *data, &error, &replacing);
+        else
+            error = "cannot create the folder " + folder + ": " +
+                    (ec ? ec.message() : std::string("its name is taken by a file"));
+    }
     lock.lock();
     it = find();
+    const std::string where = folder.empty() ? std::string(".") : folder;
     if (ok) {
-        failing_ = false;
+        failing_.erase(path);
+        failing_.erase(where);
         // A newer text that came while this one was written still waits.
         if (it != jobs_.end() && it->generation == generation) jobs_.erase(it);
     } else {
-        if (!failing_)
-            failures_.push_back(error + "; progress is not kept until " +
-                                (folder.empty() ? std::string(".") : folder) +
+        // One line for a folder that cannot be written, one for a file that cannot be
+        // replaced, each until a write there succeeds again.
+        if (replacing) {
+            if (failing_.insert(path).second)
+                failures_.push_back(error + "; tried again at the next save");
+        } else if (failing_.insert(where).second) {
+            failures_.push_back(error + "; progress is not kept until " + where +
                                 " can be written again");
+        }
         unreported_.store(!failures_.empty(), std::memory_order_release);
-        failing_ = true;
         if (it != jobs_.end() && it->generation == generation) it->failed = true;
     }
 }

@@ -51,8 +51,9 @@ void RemoveStaleTemporaries(const std::string& folder);
 // the writing (the browser build, which has none, always writes at once); a newer text for a path
 // replaces one still waiting. A write that fails stays waiting and is tried again about a second
 // later and at every Flush, until a newer text or success. Failures are logged on the caller's
-// thread (by Write, Flush and ReportFailures), once until a write succeeds again, so a data folder
-// that cannot be written gives one line.
+// thread (by Write, Flush and ReportFailures): a data folder that cannot be written (or made: a
+// missing folder is made again) gives one line, and a file that cannot be replaced one line
+// naming it, each once until a write there succeeds again.
 class FileWriter {
 public:
     enum class Mode { Now, Background };
@@ -101,7 +102,8 @@ private:
     std::set<std::string> swept_;          // folders already cleared of stale temporaries
     std::vector<std::string> failures_;    // met on the thread, not yet logged
     std::atomic<bool> unreported_{false};  // failures_ is not empty: read every frame unlocked
-    bool failing_ = false;                 // the last write failed; the next failure stays silent
+    // Folders and files whose failure has been logged: silent until a write there succeeds.
+    std::set<std::string> failing_;
     std::function<void(const std::string&)> beforeWrite_;
     std::thread thread_;
 };

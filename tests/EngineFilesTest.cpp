@@ -2,7 +2,9 @@
 // that never replace each other, leftovers of killed writers, and writes that leave the frame.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +109,72 @@ TEST_F(FilesTest, KeptCopiesNeverReplaceEachOtherAndAreNotKeptTwice) {
     // The copy is its own file: the next save over the original leaves it.
     ASSERT_TRUE(WriteFileAtomic(path, "good"));
     EXPECT_EQ(*ReadFile(path + ".corrupt.3"), "third damage");
+}
+
+// Compared piece by piece: a file past any read limit used to be kept again at every start,
+// and comparing read every copy whole.
+TEST_F(FilesTest, KeptCopiesAreComparedByTheirBytesHoweverLargeTheFile) {
+    const off_t large = off_t{65} << 20;  // past what ReadFile takes whole
+    auto make = [&](char last) {
+        const std::string tmp = path + ".new";
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, large), 0);  // sparse: no room taken on the disk
+        ASSERT_EQ(::pwrite(fd, &last, 1, large - 1), 1);
+        ::close(fd);
+        ASSERT_TRUE(RenameFile(tmp, path));  // a file of its own, as a save makes it
+    };
+    make('a');
+    EXPECT_EQ(KeepAside(path, "corrupt"), path + ".corrupt");
+    make('a');
+    EXPECT_EQ(KeepAside(path, "corrupt"), path + ".corrupt") << "the same bytes kept once";
+    make('b');
+    EXPECT_EQ(KeepAside(path, "corrupt"), path + ".corrupt.2") << "a last byte of its own";
+    EXPECT_FALSE(FileExists(path + ".corrupt.3"));
+}
+
+TEST_F(FilesTest, WhatIsNotARegularFileIsNeitherReadNorKept) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_TRUE(IsOtherThanFile(path));
+    // A FIFO without a writer: an open that blocks would never return.
+    EXPECT_FALSE(ReadFile(path));
+    EXPECT_FALSE(KeepAside(path, "corrupt"));
+    EXPECT_FALSE(fs::exists(path + ".corrupt"));
+    EXPECT_FALSE(IsOtherThanFile(path + ".none"));
+}
+
+// A file whose name is taken by a folder is named once, however many saves go by, and says
+// nothing untrue about the rest, which is written.
+TEST_F(FilesTest, AFileThatCannotBeReplacedIsNamedOnceAndTheRestIsWritten) {
+    const std::string stuck = (dir / "tutorial.txt").string();
+    fs::create_directories(stuck);
+    FileWriter writer(FileWriter::Mode::Now);
+    writer.Write(stuck, "boards");
+    for (int save = 0; save < 6; ++save) {
+        writer.Write(path, "save " + std::to_string(save));
+        writer.Flush();
+    }
+    EXPECT_EQ(*ReadFile(path), "save 5");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(stuck), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("progress is not kept"), std::string::npos) << lines[0];
+}
+
+// A folder gone from under the game is made again; one that cannot be made is one line.
+TEST_F(FilesTest, AMissingFolderIsMadeAndOneThatCannotBeIsOneLine) {
+    FileWriter writer(FileWriter::Mode::Now);
+    const std::string gone = (dir / "gone" / "jsonData.txt").string();
+    writer.Write(gone, "kept");
+    EXPECT_EQ(ReadFile(gone), "kept");
+    ASSERT_TRUE(WriteFileAtomic((dir / "afile").string(), "x"));
+    const std::string blocked = (dir / "afile" / "jsonData.txt").string();
+    for (int save = 0; save < 3; ++save) {
+        writer.Write(blocked, "lost");
+        writer.Write(blocked + ".bak", "lost");
+        writer.Flush();
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("progress is not kept"), std::string::npos) << lines[0];
 }
 
 TEST_F(FilesTest, LeftoversOfAKilledWriterGoAndThoseOfARunningCopyStay) {

@@ -1,6 +1,8 @@
 // The preference store: defaults, delayed atomic flushes, and corrupt files set aside.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -149,6 +151,86 @@ TEST_F(PrefsTest, AMissingOrBrokenFileIsReadFromItsBackup) {
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
+}
+
+struct PrefsLoss {
+    const char* name;
+    const char* file;  // prefs.json as found, beside a whole backup
+};
+
+// The file still read as JSON, so its backup was ignored: the lost key read as its default
+// (0 coins, the music back on) and the next flush overwrote the backup with that.
+TEST_F(PrefsTest, AKeyTheFileLostIsTakenFromTheBackupAndTheFileKeptAside) {
+    const PrefsLoss cases[] = {
+        {"a key changed by a byte", R"({"coinr": 120, "MusicOn": 0, "SfxOn": 1})"},
+        {"another key changed by a byte", R"({"coins": 120, "MusicOm": 0, "SfxOn": 1})"},
+        {"a key deleted", R"({"coins": 120, "SfxOn": 1})"},
+        {"a value of the wrong kind", R"({"coins": 120, "MusicOn": "0", "SfxOn": 1})"},
+    };
+    for (const PrefsLoss& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        {
+            PreferenceStore prefs(path);
+            prefs.SetInt("coins", 120);
+            prefs.SetInt("MusicOn", 0);
+            prefs.SetInt("SfxOn", 1);
+            prefs.Save();
+        }
+        ASSERT_TRUE(WriteFileAtomic(path, c.file));
+        std::vector<std::string> lines;
+        auto previous = SetLogSink([&](LogLevel, const std::string& l) { lines.push_back(l); });
+        PreferenceStore again(path);
+        SetLogSink(std::move(previous));
+        EXPECT_EQ(again.GetInt("coins"), 120) << c.name;
+        EXPECT_EQ(again.GetInt("MusicOn", 1), 0) << c.name;
+        EXPECT_EQ(again.GetInt("SfxOn", 0), 1) << c.name;
+        ASSERT_TRUE(FileExists(path + ".corrupt")) << c.name;
+        EXPECT_EQ(*ReadFile(path + ".corrupt"), c.file) << c.name;
+        bool named = false;
+        for (const std::string& l : lines) named = named || l.find("backup") != std::string::npos;
+        EXPECT_TRUE(named) << c.name;
+        // Written whole again, and the backup keeps what it held.
+        again.Save();
+        EXPECT_EQ(PreferenceStore(path).GetInt("MusicOn", 1), 0) << c.name;
+        EXPECT_EQ(PreferenceStore(path + ".bak").GetInt("coins"), 120) << c.name;
+    }
+}
+
+TEST_F(PrefsTest, AWholeFileBesideItsBackupIsReadQuietly) {
+    {
+        PreferenceStore prefs(path);
+        prefs.SetInt("coins", 8);
+        prefs.Save();
+        // A backup one write behind, as a kill between the two writes leaves it.
+        ASSERT_TRUE(WriteFileAtomic(path + ".bak", "{}"));
+    }
+    std::vector<std::string> lines;
+    auto previous = SetLogSink([&](LogLevel, const std::string& l) { lines.push_back(l); });
+    PreferenceStore again(path);
+    SetLogSink(std::move(previous));
+    EXPECT_EQ(again.GetInt("coins"), 8);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_FALSE(again.Dirty());
+    EXPECT_FALSE(fs::exists(path + ".corrupt"));
+}
+
+TEST_F(PrefsTest, AFifoInPlaceOfTheFileIsNeitherWaitedOnNorKept) {
+    {
+        PreferenceStore prefs(path);
+        prefs.SetInt("coins", 30);
+        prefs.Save();
+    }
+    ASSERT_TRUE(RemoveFile(path));
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::vector<std::string> lines;
+    auto previous = SetLogSink([&](LogLevel, const std::string& l) { lines.push_back(l); });
+    PreferenceStore again(path);
+    SetLogSink(std::move(previous));
+    EXPECT_EQ(again.GetInt("coins"), 30);
+    EXPECT_FALSE(fs::exists(path + ".corrupt"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("not a regular file"), std::string::npos) << lines[0];
 }
 
 TEST_F(PrefsTest, ABackgroundWriterIsOnDiskWhenThePauseReturns) {

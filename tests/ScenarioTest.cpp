@@ -475,6 +475,39 @@ TEST_F(ScenarioTest, TheMuteSwitchesSurviveARestartOfTheGame) {
     EXPECT_EQ(again.states[0].at("prefs").at("MusicOn"), 0);
 }
 
+// The lines of the log that hold `part`.
+std::vector<std::string> LinesWith(const std::string& log, const std::string& part) {
+    std::vector<std::string> found;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(part) != std::string::npos) found.push_back(line);
+    return found;
+}
+
+// A data folder whose name is a file's used to end the start with exit status 1.
+TEST_F(ScenarioTest, ADataFolderThatCannotBeMadeGivesOneLineAndTheGamePlays) {
+    std::ofstream(dir / "taken") << "a file, not a folder";
+    Outcome run = Play("leave.vxs", {"--seed", "3", "--pref", "tutorialProgress=1"}, "taken");
+    ASSERT_TRUE(Completed(run, 2));
+    EXPECT_EQ(StateOf(run.states[0]), "IN_GAME");
+    EXPECT_EQ(LinesWith(run.log, "error:").size(), 1u) << Tail(run.log);
+    EXPECT_EQ(LinesWith(run.log, "progress is not kept").size(), 1u) << Tail(run.log);
+}
+
+// With tutorial.txt a folder, every save said that progress was not kept, though it was.
+TEST_F(ScenarioTest, AFileThatCannotBeReplacedGivesOneLineNamingItAndTheSavesAreKept) {
+    fs::create_directories(dir / "data" / "tutorial.txt");
+    Outcome left = Play("leave.vxs", {"--seed", "3", "--pref", "tutorialProgress=1"});
+    ASSERT_TRUE(Completed(left, 2));
+    const std::vector<std::string> errors = LinesWith(left.log, "error:");
+    ASSERT_EQ(errors.size(), 1u) << Tail(left.log);
+    EXPECT_NE(errors[0].find("tutorial.txt"), std::string::npos) << errors[0];
+    EXPECT_EQ(LinesWith(left.log, "progress is not kept").size(), 0u) << Tail(left.log);
+    Outcome again = Play("continue.vxs", {"--seed", "11"});
+    ASSERT_TRUE(Completed(again, 1));
+    EXPECT_EQ(Field(again.states[0], "cells"), Field(left.states[0], "cells"));
+}
+
 // --- Autoplay ---
 
 TEST_F(ScenarioTest, AutoplayWaitsForATravellingCellBeforeItsNextMove) {

@@ -11,8 +11,6 @@
 #include "WebPage.h"
 #endif
 
-#include <stdexcept>
-
 namespace engine::sdl {
 
 namespace {
@@ -39,8 +37,10 @@ SdlPlatform::SdlPlatform(const SdlRenderBackend& backend, Settings settings)
     : backend_(backend), settings_(std::move(settings)) {
     dataPath_ =
         WithoutTrailingSlash(settings_.dataDir.empty() ? DefaultDataPath() : settings_.dataDir);
-    if (dataPath_.empty() || !MakeDirectories(dataPath_))
-        throw std::runtime_error("cannot create the data folder '" + dataPath_ + "'");
+    if (dataPath_.empty()) dataPath_ = "vexalon-data";
+    // A folder that cannot be made stops nothing: the game plays and keeps no progress, and
+    // the writer says so in one line at its first write.
+    MakeDirectories(dataPath_);
     reducedMotion_ = settings_.reducedMotion;
 #if defined(__EMSCRIPTEN__)
     if (!settings_.headless) reducedMotion_ = reducedMotion_ || web::PrefersReducedMotion();
