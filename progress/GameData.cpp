@@ -25,9 +25,11 @@ int PlusOne(int v) { return v == INT_MAX ? v : v + 1; }
 struct KeyRange {
     const char* key;
     int most;
+    // Above the most, read as the most rather than the default: a balance is never lost.
+    bool keepsTheMost = false;
 };
 constexpr KeyRange kRanges[] = {
-    {GameData::coinsKey, INT_MAX},
+    {GameData::coinsKey, GameData::mostCoins, true},
     {GameData::tutorialProgressKey, INT_MAX},
     {GameData::isBestSroreKey, INT_MAX},
     {GameData::undoBonusLevelKey, SavedLimits::kMostBonusLevel},
@@ -43,7 +45,19 @@ int MostOf(const char* key) {
     return INT_MAX;
 }
 
+bool KeepsTheMost(const char* key) {
+    for (const KeyRange& r : kRanges)
+        if (std::strcmp(r.key, key) == 0) return r.keepsTheMost;
+    return false;
+}
+
 bool InRange(const char* key, int v) { return v >= 0 && v <= MostOf(key); }
+
+// What a stored value is read as: itself in its range, else the most or the default.
+int Bounded(const char* key, int v) {
+    if (InRange(key, v)) return v;
+    return v > 0 && KeepsTheMost(key) ? MostOf(key) : 0;
+}
 
 int Price(int start, int level, int delta) {
     long long price = start + static_cast<long long>(level) * delta;
@@ -60,9 +74,13 @@ void GameData::UsePreferences(engine::PreferenceStore* store) {
         if (!store->HasKey(r.key)) continue;
         int v = store->GetInt(r.key, 0);
         if (InRange(r.key, v)) continue;
+        const int read = Bounded(r.key, v);
         engine::LogWarning(std::string("preferences: '") + r.key + "' holds " + std::to_string(v) +
-                           ", out of range; read as 0");
-        store->DeleteKey(r.key);
+                           ", out of range; read as " + std::to_string(read));
+        if (read == 0)
+            store->DeleteKey(r.key);
+        else
+            store->SetInt(r.key, read);
     }
 }
 
@@ -71,10 +89,7 @@ engine::PreferenceStore& GameData::Store() {
     return *preferences;
 }
 
-int GameData::Read(const char* key) {
-    int v = Store().GetInt(key, 0);
-    return InRange(key, v) ? v : 0;
-}
+int GameData::Read(const char* key) { return Bounded(key, Store().GetInt(key, 0)); }
 
 void GameData::Write(const char* key, int v) { Store().SetInt(key, std::clamp(v, 0, MostOf(key))); }
 
@@ -103,10 +118,9 @@ bool GameData::TrySpend(int price) {
 }
 
 void GameData::AddCoins(int delta) {
+    // Saturates: a reward past the most is stored as the most, never wrapped or refused.
     long long next = static_cast<long long>(coins()) + delta;
-    if (next > INT_MAX)
-        throw std::overflow_error("GameData::AddCoins: the balance would pass the int range");
-    SetCoins(static_cast<int>(std::max<long long>(next, INT_MIN)));
+    SetCoins(static_cast<int>(std::clamp<long long>(next, INT_MIN, mostCoins)));
 }
 
 int GameData::HummerPrice() {

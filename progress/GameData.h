@@ -24,12 +24,16 @@ public:
     static constexpr const char* continueCounterKey = "continueCounter";
     static constexpr const char* bonusTipShowedKey = "bonusTipShowed";
     static constexpr const char* bonusTipShowAfterUseKey = "bonusTipShowAfterUse";
+    // The most coins a balance holds: far beyond play, and far enough below the int range that
+    // a balance plus any reward still fits.
+    static constexpr int mostCoins = 1'000'000'000;
 
     // The store behind the persistent values; wired by the app at start-up and by tests. Not
     // owned. Reading or writing a persistent value without one throws. Each value counts up
-    // from 0 (the bonus levels to SavedLimits::kMostBonusLevel): one outside its range is
-    // dropped from the store here with a log line, reads as its default if it comes later, and
-    // a write is brought into the range.
+    // from 0 (the bonus levels to SavedLimits::kMostBonusLevel, the coins to mostCoins): one
+    // outside its range is dropped from the store here with a log line (a balance above the
+    // most is brought down to it), reads as its default (the most) if it comes later, and a
+    // write is brought into the range.
     static void UsePreferences(engine::PreferenceStore* store);
 
     // --- Persistent values (every read goes to the store) ---
@@ -39,7 +43,8 @@ public:
     // OnCoinsNotEnough is raised); otherwise it is stored, OnCoinsChange is raised, and
     // OnCoinsAdded follows when the balance rose.
     static void SetCoins(int v);
-    // Writes the live balance plus delta through SetCoins, so the same events are raised.
+    // Writes the live balance plus delta through SetCoins, so the same events are raised; the
+    // sum stops at mostCoins.
     // A counter that pays out a reward over several frames adds each frame's increment here
     // rather than writing absolute balances it computed when it started: a purchase made while
     // it runs then stays paid for.

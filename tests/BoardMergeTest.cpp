@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,8 @@ TEST_F(BoardTest, TheGroupFlowedBeforeTheMovingCellArrived) {
 
     // Then the group flows into the cell where it stands.
     HexagonController* neighbour = group[2];
-    ASSERT_TRUE(RunUntil(
-        [&] { return neighbour->gameObject().AnchoredPosition() != standing[2]; }, 0.5f));
+    ASSERT_TRUE(
+        RunUntil([&] { return neighbour->gameObject().AnchoredPosition() != standing[2]; }, 0.5f));
     const engine::Vec2 heading = Heading(standing[2], neighbour->gameObject().AnchoredPosition());
     const engine::Vec2 toSlot = Heading(standing[2], slot);
     EXPECT_GT(heading.x * toSlot.x + heading.y * toSlot.y, 0.999f)
@@ -143,8 +144,8 @@ TEST_F(BoardTest, ASpawnedCellsGroupFlowsAtOnce) {
     const engine::Vec2 standing = outermost->gameObject().AnchoredPosition();
     board->SpawnCells();
     ASSERT_TRUE(RunUntil([&] { return board->isCombining; }));
-    ASSERT_TRUE(RunUntil([&] { return outermost->gameObject().AnchoredPosition() != standing; },
-                         2 * kStep))
+    ASSERT_TRUE(
+        RunUntil([&] { return outermost->gameObject().AnchoredPosition() != standing; }, 2 * kStep))
         << "the group did not start flowing";
     const engine::Vec2 heading = Heading(standing, outermost->gameObject().AnchoredPosition());
     const engine::Vec2 toNext = Heading(standing, board->generator.CellPosition(0, 1).xy());
@@ -260,6 +261,21 @@ TEST_F(BoardTest, MergeCoinCounterOverwritesAPurchaseMadeWhileItRuns) {
     GameData::SetCoins(GameData::coins() - 50);
     Settle();
     EXPECT_EQ(GameData::coins(), 100 - 50 + 3);
+}
+
+// Coins of the largest int in the preference file overflowed the counter's end at the first
+// merge; in a release build the balance wrapped, was refused, and the shop opened.
+TEST_F(BoardTest, ABalanceOfTheLargestIntInThePreferencesNoLongerOverflowsAtAMerge) {
+    Build("3 3 3 3 . 5", {3}, 1);
+    prefs.SetInt(GameData::coinsKey, INT_MAX);
+    GameData::UsePreferences(&prefs);
+    int refused = 0;
+    GameData::OnCoinsNotEnough.Add([&] { ++refused; });
+    board->SpawnCells();
+    Settle();
+    EXPECT_GT(GameData::CoinsUp(), 0);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(GameData::coins(), GameData::mostCoins);
 }
 
 // The flood fill itself is a rule: RulesGroup in RulesBoardTest.cpp.

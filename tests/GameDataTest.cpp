@@ -16,8 +16,8 @@
 namespace {
 
 engine::Event<>* const kPlainEvents[] = {
-    &GameData::OnCoinsChange,    &GameData::OnCoinsAdded,      &GameData::OnCoinsUp,
-    &GameData::OnCoinsNotEnough, &GameData::onCombo,           &GameData::onScoresChanged,
+    &GameData::OnCoinsChange,    &GameData::OnCoinsAdded, &GameData::OnCoinsUp,
+    &GameData::OnCoinsNotEnough, &GameData::onCombo,      &GameData::onScoresChanged,
     &GameData::onBonusTipShowed,
 };
 
@@ -168,7 +168,8 @@ struct StoredCase {
 TEST_F(GameDataTest, StoredValuesNoGameWritesReadAsTheirDefault) {
     const StoredCase cases[] = {
         {GameData::coinsKey, -7, &GameData::coins, 0},
-        {GameData::coinsKey, INT_MAX, &GameData::coins, INT_MAX},
+        // More than play reaches: the most, so that a reward added to it still fits.
+        {GameData::coinsKey, INT_MAX, &GameData::coins, GameData::mostCoins},
         {GameData::undoBonusLevelKey, -100, &GameData::UndoBonusLevel, 0},
         {GameData::undoBonusLevelKey, 3, &GameData::UndoBonusLevel, 3},
         {GameData::hummerBonusLevelKey, INT_MAX, &GameData::HummerBonusLevel, 0},
@@ -222,18 +223,18 @@ TEST_F(GameDataTest, PurchaseDuringCoinCountStaysPaid) {
                                                  "change", "added", "change", "added"}));
 }
 
-TEST_F(GameDataTest, AddCoinsRefusesANegativeBalanceAndAnOverflow) {
+TEST_F(GameDataTest, AddCoinsRefusesANegativeBalanceAndStopsAtTheMost) {
     store.SetInt("coins", 30);
     RecordCoinEvents();
     GameData::AddCoins(-31);
     EXPECT_EQ(GameData::coins(), 30);
     EXPECT_EQ(journal, (std::vector<std::string>{"notEnough"}));
 
-    store.SetInt("coins", INT_MAX - 1);
-    EXPECT_THROW(GameData::AddCoins(2), std::overflow_error);
-    EXPECT_EQ(GameData::coins(), INT_MAX - 1);
+    store.SetInt("coins", GameData::mostCoins - 1);
     GameData::AddCoins(1);
-    EXPECT_EQ(GameData::coins(), INT_MAX);
+    EXPECT_EQ(GameData::coins(), GameData::mostCoins);
+    GameData::AddCoins(INT_MAX);
+    EXPECT_EQ(GameData::coins(), GameData::mostCoins);
 }
 
 TEST_F(GameDataTest, EveryRiseAboveTheBestScoreIsCounted) {
