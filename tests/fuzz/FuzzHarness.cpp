@@ -40,6 +40,12 @@ void WriteDataFile(const std::string& name, std::string_view data) {
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
 }
 
+void WriteWithBackup(const std::string& name, std::string_view input) {
+    const std::size_t split = input.find('\0');
+    WriteDataFile(name, input.substr(0, split));
+    if (split != std::string_view::npos) WriteDataFile(name + ".bak", input.substr(split + 1));
+}
+
 void QuietLog() {
     engine::SetLogSink([](engine::LogLevel, const std::string&) {});
 }

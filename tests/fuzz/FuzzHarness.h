@@ -27,6 +27,10 @@ inline std::string_view Text(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
+// Writes the input as the data file `name`; a NUL byte, which no JSON text holds, divides the
+// file from a backup written beside it as `name.bak`.
+void WriteWithBackup(const std::string& name, std::string_view input);
+
 // Runs one call as the engine runs a button handler or a task step: an exception ends it.
 template <class F>
 void AsHandler(F&& call) {

@@ -1,4 +1,5 @@
-// Fuzz target: the preference file. The input is `prefs.json` as the game finds it at start-up,
+// Fuzz target: the preference file. The input is `prefs.json` as the game finds it at start-up
+// (after a NUL byte, its backup `prefs.json.bak`),
 // beside a saved game on the Hexagon field; the game starts on it (into the tutorial or the
 // saved game, as the file says), plays, buys an undo and a hammer with the stored balance,
 // leaves, and comes back.
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool quiet = (fuzz::QuietLog(), true);
     (void)quiet;
     fuzz::ClearDataFolder();
-    fuzz::WriteDataFile("prefs.json", fuzz::Text(data, size));
+    fuzz::WriteWithBackup("prefs.json", fuzz::Text(data, size));
     fuzz::WriteDataFile("jsonData.txt", kSavedGame);
     // No preference is written before start-up: the file alone decides, the tutorial included.
     fuzz::GameRun run(fuzz::GameRun::RunOn(fuzz::DataFolder()));

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool quiet = (fuzz::QuietLog(), true);
     (void)quiet;
     fuzz::ClearDataFolder();
-    fuzz::WriteDataFile("jsonData.txt", fuzz::Text(data, size));
+    fuzz::WriteWithBackup("jsonData.txt", fuzz::Text(data, size));
     fuzz::GameRun run(fuzz::GameRun::RunOn(fuzz::DataFolder(), 1));
     // Enough coins for the bonuses, whose prices come from the levels the file holds.
     run.prefs.SetInt(GameData::coinsKey, 5000);
