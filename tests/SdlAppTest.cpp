@@ -3,6 +3,7 @@
 // X display of the test's own.
 #include "RenderTestScene.h"
 #include "VirtualDisplay.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/sdl/SdlApp.h"
@@ -312,12 +313,26 @@ TEST(SdlPlatformTest, AnUnsetLinkOpensNothingAndSaysSo) {
     EXPECT_EQ(warnings, std::vector<std::string>{"OpenURL: no link set; nothing opened"});
 }
 
-TEST(SdlPlatformTest, ADataFolderThatCannotBeMadeIsAClearError) {
+// Such a folder used to stop the start with an error (exit status 1): the game plays on, keeps
+// nothing, and says so once.
+TEST(SdlPlatformTest, ADataFolderThatCannotBeMadeStopsNothingAndGivesOneLine) {
     TempDir dir;
     { std::ofstream blocker(dir / "file"); }
-    EXPECT_THROW((SdlApp{SdlAppOptions{
-                     .headless = true, .width = 64, .height = 64, .dataDir = dir / "file/sub"}}),
-                 std::runtime_error);
+    const std::string wanted = dir / "file/sub";
+    std::vector<std::string> errors;
+    LogSink previous = SetLogSink([&](LogLevel level, const std::string& line) {
+        if (level == LogLevel::Error) errors.push_back(line);
+    });
+    {
+        SdlApp app{SdlAppOptions{.headless = true, .width = 64, .height = 64, .dataDir = wanted}};
+        EXPECT_EQ(app.GetPlatform().PersistentDataPath(), wanted);
+        app.Prefs().SetInt("coins", 3);
+        app.Prefs().Save();
+        app.GetWorld().Files().Write(wanted + "/jsonData.txt", "{}");
+    }  // written, or tried, before the app is gone
+    SetLogSink(std::move(previous));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("progress is not kept"), std::string::npos) << errors[0];
 }
 
 // Restores an environment variable when the test ends.
