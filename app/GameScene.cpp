@@ -26,6 +26,7 @@
 #include "ui/CoinText.h"
 #include "ui/ComboText.h"
 #include "flow/GameManager.h"
+#include "rules/HexGeometry.h"
 #include "ui/GameOverUI.h"
 #include "ui/HudLabels.h"
 #include "ui/ModeButton.h"
@@ -259,11 +260,11 @@ struct Scene {
     engine::RenderBackend& backend;
     const SoundDesign::Sounds& sounds;
     std::shared_ptr<engine::SpriteCache> pictures;  // the shared pictures kept between starts
-    GameObject* game = nullptr;           // the managers' root
-    GameObject* canvas = nullptr;         // the screens' root
-    GameObject* gameOverLayer = nullptr;  // always up; holds the game-over screen
-    GameObject* overlays = nullptr;       // the blocker and the panel area
-    GameObject* panels = nullptr;         // the sliding panel area
+    GameObject* game = nullptr;                     // the managers' root
+    GameObject* canvas = nullptr;                   // the screens' root
+    GameObject* gameOverLayer = nullptr;            // always up; holds the game-over screen
+    GameObject* overlays = nullptr;                 // the blocker and the panel area
+    GameObject* panels = nullptr;                   // the sliding panel area
     GameManager* manager = nullptr;
     GameController* board = nullptr;
     UIController* ui = nullptr;
@@ -772,10 +773,10 @@ FieldLayout LayOutField(const FieldType& field, Vec2 box) {
     Grid<int> layout = GenerateField::Parse(field.field);
     for (int i = 0; i < layout.Width(); ++i)
         for (int j = 0; j < layout.Height(); ++j)
-            if (layout.At(i, j) != 0)
-                l.slots.push_back({static_cast<float>(GenerateField::sizeW * i +
-                                                      (j % 2 == 0 ? GenerateField::sizeW / 2 : 0)),
-                                   static_cast<float>(GenerateField::sizeH * j)});
+            if (layout.At(i, j) != 0) {
+                const hex::Place place = hex::SlotPlace(i, j);
+                l.slots.push_back({place.x, place.y});
+            }
     if (l.slots.empty())
         throw std::runtime_error("scene: the field " + field.name + " has no slot");
     l.half = BoardTemplates::kSlotSize * 0.5f;
@@ -808,7 +809,8 @@ engine::PixelBuffer FieldPixels(const FieldLayout& l) {
         // Texture rows run downwards, the board's y upwards.
         int left =
             static_cast<int>(std::lround((p.x - l.minX + l.half.x) * l.scale - face.x * 0.5f));
-        int top = static_cast<int>(std::lround((l.maxY - p.y + l.half.y) * l.scale - face.y * 0.5f));
+        int top =
+            static_cast<int>(std::lround((l.maxY - p.y + l.half.y) * l.scale - face.y * 0.5f));
         // Clipped to the picture once, not per pixel.
         const int x0 = std::max(0, -left), x1 = std::min(hexagon.width, picture.width - left);
         const int y0 = std::max(0, -top), y1 = std::min(hexagon.height, picture.height - top);
@@ -831,9 +833,8 @@ std::shared_ptr<engine::Sprite> FieldPicture(const std::shared_ptr<engine::Sprit
     const int width = layout.width, height = layout.height;
     return engine::Sprite::FromTexture(
         engine::SpriteCache::Lazy(
-            cache, "field " + engine::SpriteArt::Numbers({box.x, box.y}) + " " + field.field,
-            width, height, [layout = std::move(layout)] { return FieldPixels(layout); },
-            field.name),
+            cache, "field " + engine::SpriteArt::Numbers({box.x, box.y}) + " " + field.field, width,
+            height, [layout = std::move(layout)] { return FieldPixels(layout); }, field.name),
         field.name);
 }
 

@@ -43,10 +43,9 @@ Grid<engine::GameObject*> GenerateField::SetUpField(const FieldType& field, int&
 
 engine::Vec3 GenerateField::CellPosition(int i, int j) const {
     const float length = currentField.length;
-    float x = static_cast<float>(sizeW * i) - length * static_cast<float>(sizeW) * 0.5f;
-    if (j % 2 == 0) x += static_cast<float>(sizeW / 2);
-    const float y = static_cast<float>(sizeH * j) - length * static_cast<float>(sizeH) * 0.5f;
-    return {x, y, 0};
+    const hex::Place place = hex::SlotPlace(i, j);
+    return {place.x - length * static_cast<float>(sizeW) * 0.5f,
+            place.y - length * static_cast<float>(sizeH) * 0.5f, 0};
 }
 
 engine::Vec3 GenerateField::NextCellPosition(int i, int j) const {

@@ -8,6 +8,7 @@
 #include "rules/Grid.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "rules/HexGeometry.h"
 
 class Pool;
 
@@ -16,8 +17,8 @@ public:
     // The field of the last build; its length and preview start place everything.
     FieldType currentField;
     // Slot spacing in board units: along x between columns, along y between rows.
-    static constexpr int sizeW = 34;
-    static constexpr int sizeH = 30;
+    static constexpr int sizeW = hex::kSlotW;
+    static constexpr int sizeH = hex::kSlotH;
     // Dimensions of the last parsed grid: layout lines, and characters of the first line.
     int width = 0;
     int height = 0;

@@ -7,7 +7,7 @@ set(VEXALON_LAYERS
     "engine/sdl : engine"
     "rules :"
     "progress : engine rules"
-    "fx : engine"
+    "fx : engine rules"
     "services : engine progress"
     "board : engine rules progress fx services"
     "flow : engine rules progress fx services board"

@@ -6,7 +6,9 @@
 #include "engine/Particles.h"
 #include "engine/Ui.h"
 #include "fx/UITweenRectPosition.h"
+#include "rules/HexGeometry.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -74,25 +76,11 @@ void CellMergeAnimation::Link() {
     Require(text, "text", *this).SetEnabled(false);
     if (!mergeToCell) return;
 
-    int dj = mergeToCell->j - j;
-    int di = mergeToCell->i - i;
-    if (di == 0) di = (dj == 0 || mergeToCell->j % 2 != 0) ? -1 : 1;
-
-    if (dj == 1 && di == -1)
-        _mergeDirection = MergeDirection::TOP_LEFT;
-    else if (dj == 1 && di == 1)
-        _mergeDirection = MergeDirection::TOP_RIGHT;
-    else if (dj == 0 && di == 1)
-        _mergeDirection = MergeDirection::LEFT;
-    else if (dj == 0 && di == -1)
-        _mergeDirection = MergeDirection::RIGHT;
-    else if (dj == -1 && di == -1)
-        _mergeDirection = MergeDirection::BOTTOM_LEFT;
-    else if (dj == -1 && di == 1)
-        _mergeDirection = MergeDirection::BOTTOM_RIGHT;
+    if (std::optional<hex::Heading> heading = hex::HeadingTo(i, j, mergeToCell->i, mergeToCell->j))
+        _mergeDirection = static_cast<MergeDirection>(*heading);
     else
-        engine::LogError("direction is undefined: (" + std::to_string(di) + "; " +
-                         std::to_string(dj) + ")");
+        engine::LogError("direction is undefined: (" + std::to_string(mergeToCell->i - i) + "; " +
+                         std::to_string(mergeToCell->j - j) + ")");
 
     FX->SetLocalEulerAngles({0, 0, 60.0f * static_cast<float>(static_cast<int>(_mergeDirection))});
     FX->SetActive(true);

@@ -1,7 +1,7 @@
 // Path, group and link searches over the board's values.
 #include "rules/Search.h"
 
-#include "rules/Neighbours.h"
+#include "rules/HexGeometry.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 // The steps of a turn: merges, spawns, the bonuses' picks, undo changes and saved records.
 #include "rules/Turn.h"
 
-#include "rules/Neighbours.h"
+#include "rules/HexGeometry.h"
 #include "rules/Probabilities.h"
 
 #include <algorithm>
@@ -115,15 +115,6 @@ std::vector<Coords> PatchAround(const Board& board, Coords c) {
     return patch;
 }
 
-namespace {
-
-// A slot's place in board units; even rows sit half a slot further along +x.
-std::pair<float, float> SlotPlace(int i, int j) {
-    return {static_cast<float>(34 * i + (j % 2 == 0 ? 17 : 0)), static_cast<float>(30 * j)};
-}
-
-}  // namespace
-
 Patch FindPatch(const Board& board, Random& random) {
     const int w = board.Width(), h = board.Height();
     Patch patch;
@@ -157,7 +148,7 @@ Patch FindPatch(const Board& board, Random& random) {
     for (int i = 0; i < w; ++i)
         for (int j = 0; j < h; ++j)
             if (board.IsSlot(i, j)) {
-                auto [x, y] = SlotPlace(i, j);
+                auto [x, y] = hex::SlotPlace(i, j);
                 mx += x, my += y;
                 ++slots;
             }
@@ -166,7 +157,7 @@ Patch FindPatch(const Board& board, Random& random) {
     for (int i = 0; i < w; ++i)
         for (int j = 0; j < h; ++j) {
             if (!board.HasCell(i, j)) continue;
-            auto [x, y] = SlotPlace(i, j);
+            auto [x, y] = hex::SlotPlace(i, j);
             const float d = std::hypot(x - mx, y - my);
             if (d < best) {
                 best = d;

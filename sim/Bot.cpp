@@ -1,7 +1,7 @@
 // The moves a bot can choose from and their immediate outcome, shared by the bots.
 #include "sim/Bot.h"
 
-#include "rules/Neighbours.h"
+#include "rules/HexGeometry.h"
 #include "rules/Search.h"
 #include "rules/Turn.h"
 #include "sim/bots/Bots.h"

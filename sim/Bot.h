@@ -5,7 +5,7 @@
 #include "rules/Board.h"
 #include "rules/Game.h"
 #include "rules/Random.h"
-#include "rules/Neighbours.h"
+#include "rules/HexGeometry.h"
 
 #include <algorithm>
 #include <array>

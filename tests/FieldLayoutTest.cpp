@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/GenerateField.h"
-#include "rules/Neighbours.h"
+#include "rules/HexGeometry.h"
 #include "board/Pool.h"
 #include "engine/World.h"
 

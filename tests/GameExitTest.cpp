@@ -3,7 +3,7 @@
 // centre, the fresh queue; and Exit giving every tile and cell back exactly once, even run
 // twice or while a cleared cell still shrinks.
 #include "RigTest.h"
-#include "rules/Neighbours.h"
+#include "rules/HexGeometry.h"
 
 #include <gtest/gtest.h>
 

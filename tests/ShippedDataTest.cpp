@@ -14,7 +14,7 @@
 #include "app/Assets.h"
 #include "app/FieldList.h"
 #include "board/GenerateField.h"
-#include "rules/Neighbours.h"
+#include "rules/HexGeometry.h"
 #include "progress/GameConfig.h"
 
 namespace {
