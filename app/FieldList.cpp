@@ -44,13 +44,4 @@ Field BuildFieldList() {
     return list;
 }
 
-rules::Settings DesignedRules(const FieldType& field) {
-    rules::Settings settings;
-    settings.probabilities.assign(balance::kSpawnWeights.begin(), balance::kSpawnWeights.end());
-    for (int v = 1; v <= balance::kLadderLength; ++v) settings.values.push_back(v);
-    settings.identicCells = balance::kIdenticCells;
-    // The top of the ladder explodes.
-    settings.maxValue = balance::kLadderLength;
-    settings.cellsToSpawn = field.cellsToSpawn;
-    return settings;
-}
+rules::Settings DesignedRules(const FieldType& field) { return BuildRules(field.cellsToSpawn); }

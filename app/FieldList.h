@@ -2,6 +2,7 @@
 #pragma once
 
 #include "progress/FieldType.h"
+#include "app/RuleNumbers.h"
 #include "rules/Settings.h"
 
 // Builds the list from the embedded layouts (assets/fields/<Shape>.txt). A missing layout

@@ -2,6 +2,7 @@
 // designers' numbers, each of which a designer may override from the command line.
 #pragma once
 
+#include "app/RuleNumbers.h"
 #include "rules/Board.h"
 #include "rules/Settings.h"
 
@@ -20,13 +21,7 @@ struct SimField {
 };
 
 // What a designer wants to try instead of the shipped numbers; unset means as shipped.
-struct Overrides {
-    std::optional<std::vector<float>> weights;
-    std::optional<int> identicCells;
-    // The ladder's length; its top value explodes.
-    std::optional<int> topValue;
-    std::optional<int> cellsToSpawn;
-};
+using Overrides = RuleNumbers;
 
 // Every shipped field with the overrides applied, in the order of the main screen. Throws
 // std::invalid_argument for overrides no game could run with.
