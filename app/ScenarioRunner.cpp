@@ -466,7 +466,7 @@ int ScenarioRunner::Autoplay(int moves) {
         if (manager.stateMachine.CurrentState() != State::IN_GAME) break;
 
         // The board is still: the rules' board and the cells on it agree.
-        std::optional<rules::Move> move = rules::FirstReachableMove(board.rulesBoard);
+        std::optional<rules::Move> move = rules::FirstReachableMove(board.RulesBoard());
         if (!move) break;
         const auto [fi, fj] = move->from;
         const auto [ti, tj] = move->to;

@@ -25,6 +25,11 @@ void UndoTurnCommand::Execute() {
     GameController* board = GameController::instance;
     if (!board) throw std::logic_error("UndoTurnCommand: no board to undo on");
     board->lastUndoneMove = move;
+    // A move's snapshot is the model's own; one made by hand is put back as it was taken.
+    if (move) {
+        board->UndoTurn();
+        return;
+    }
     board->UndoField(currentCellsValues);
     board->UndoNextField(nextCellsValues);
 }

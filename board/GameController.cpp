@@ -41,7 +41,8 @@ void GameController::SetUpField() {
     const FieldType& field = Require(field_, "the field (UseField)");
     int slots = 0;
     Grid<engine::GameObject*> tiles = generator.SetUpField(field, slots, Require(pool, "pool"));
-    rulesBoard = rules::Board::FromLayout(field.field);
+    // The last game's stream goes on in the next one.
+    if (game) gameplayRandom = game->GetRandom();
     backField = Grid<ButtonController*>(tiles.Width(), tiles.Height(), nullptr);
     for (int i = 0; i < tiles.Width(); ++i) {
         for (int j = 0; j < tiles.Height(); ++j) {
@@ -57,7 +58,24 @@ void GameController::SetUpField() {
     height = backField.Height();
     currentCellCount = cellsPerTurn_;
     cells = Grid<HexagonController*>(width, height, nullptr);
+    Grid<int> slotMask(width, height, 0);
+    for (int i = 0; i < width; ++i)
+        for (int j = 0; j < height; ++j) slotMask.At(i, j) = backField.At(i, j) ? 1 : 0;
+    // The model takes the slots the tiles were laid on: the layout is parsed once.
+    game.emplace(RuleSettings(), rules::Board(slotMask), gameplayRandom.SeedValue());
+    game->GetRandom() = gameplayRandom;
+    game->SetMaxCellValue(GameData::MaxCellValue());
+    pending_.clear();
+    owedCoins_ = 0;
+    coinsPaidAhead_ = 0;
+    pointsPaidAhead_ = 0;
 }
+
+const rules::Board& GameController::RulesBoard() const {
+    return game ? game->GetBoard() : noBoard_;
+}
+
+rules::Board& GameController::RulesBoard() { return game ? game->EditBoard() : noBoard_; }
 
 HexagonController& GameController::PasteFromPool() {
     engine::GameObject& object = Require(pool, "pool").TakeCell();
@@ -98,7 +116,6 @@ void GameController::EnterSlot(HexagonController& cell, int i, int j) {
     cells.At(i, j) = &cell;
     cell.i = i;
     cell.j = j;
-    rulesBoard.Set(i, j, cell.CellValue());
 }
 
 void GameController::PutOnSlot(HexagonController& cell, int i, int j) {
@@ -113,7 +130,6 @@ void GameController::PutOnSlot(HexagonController& cell, int i, int j) {
 
 void GameController::TakeOffSlot(int i, int j) {
     cells.At(i, j) = nullptr;
-    rulesBoard.Clear(i, j);
     TransparentBackCell(i, j, 255);
 }
 
@@ -123,6 +139,59 @@ HexagonController& GameController::StandCell(int i, int j, int v) {
     PutOnSlot(cell, i, j);
     cell.gameObject().SetLocalScale(engine::Vec3::One());
     return cell;
+}
+
+void GameController::TakeEvents() {
+    for (const rules::Event& event : game->Events()) {
+        if (event.kind == rules::Event::Kind::Merge) owedCoins_ += event.coins;
+        pending_.push_back(event);
+    }
+    SyncMaxCellValue();
+    onActionFinished.Invoke();
+}
+
+std::optional<rules::Event> GameController::NextEvent(rules::Event::Kind kind) {
+    if (pending_.empty() || pending_.front().kind != kind) return std::nullopt;
+    rules::Event event = std::move(pending_.front());
+    pending_.pop_front();
+    return event;
+}
+
+int GameController::Unpaid(int amount, int& paidAhead) {
+    const int taken = std::min(amount, paidAhead);
+    paidAhead -= taken;
+    return amount - taken;
+}
+
+void GameController::FinishNumbers() {
+    if (!game) return;
+    FinishCounters();
+    if (owedCoins_ > 0) GameData::AddCoins(owedCoins_);
+    coinsPaidAhead_ += owedCoins_;
+    owedCoins_ = 0;
+    int points = 0;
+    for (const rules::Event& event : pending_) points += event.points;
+    if (points > 0) GameData::SetScore(GameData::Score() + points);
+    pointsPaidAhead_ += points;
+}
+
+void GameController::CutShort() {
+    FinishNumbers();
+    const bool rose = std::any_of(pending_.begin(), pending_.end(), [](const rules::Event& e) {
+        return e.kind == rules::Event::Kind::Rise;
+    });
+    pending_.clear();
+    coinsPaidAhead_ = 0;
+    pointsPaidAhead_ = 0;
+    if (rose && inTutorial) PassedTutorial();
+}
+
+void GameController::BuildViewFromModel() {
+    const rules::Board& board = game->GetBoard();
+    for (int i = 0; i < width; ++i)
+        for (int j = 0; j < height; ++j)
+            if (board.HasCell(i, j)) StandCell(i, j, board.Value(i, j));
+    nextCells = GenerateNextField(game->Next());
 }
 
 rules::Settings GameController::RuleSettings() const {

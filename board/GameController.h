@@ -4,9 +4,10 @@
 // moving (GameControllerMove.cpp), merging and scoring (GameControllerMerge.cpp), the tutorial
 // (GameControllerTutorial.cpp), the saved game (GameControllerSave.cpp), the hammer and the
 // reset (GameControllerBonus.cpp), the second chance and leaving (GameControllerExit.cpp).
-// Every decision (path, group, merge, spawn slot and values, the hammer's and the second
-// chance's picks, undo, restore) is asked of the rules core on `rulesBoard`; the controller
-// plays the answer on the cell and tile objects.
+// The live rules::Game of the field in play decides every rule at once (path, group, merge,
+// rise, points, coins, chains, spawn slots and values, game over, the hammer's and the second
+// chance's picks, undo, restore); the controller plays the events of each action in order on
+// the cell and tile objects, with their animations.
 #pragma once
 
 #include "board/GenerateField.h"
@@ -18,6 +19,7 @@
 #include "engine/World.h"
 #include "board/Command.h"
 #include "rules/Board.h"
+#include "rules/Game.h"
 #include "rules/Random.h"
 #include "rules/Search.h"
 #include "rules/Settings.h"
@@ -94,7 +96,7 @@ public:
     // Undo history, one snapshot per move, newest on top.
     std::stack<std::unique_ptr<Command>> commands;
     // Slots of the current board (kept after leaving, until the next build).
-    int fieldCells() const { return rulesBoard.FieldCells(); }
+    int fieldCells() const { return RulesBoard().FieldCells(); }
     engine::Vec3 nextCellScale{0.5f, 0.5f, 0.5f};
     // Taken out of the queue and not yet placed; the first is placed next.
     std::vector<HexagonController*> cellsToSpawn;
@@ -114,14 +116,22 @@ public:
     int height = 0;
     // Cells spawned per turn.
     int currentCellCount = 0;
-    // Occupied slots; the cells of a merge in progress other than its survivor no longer count.
-    int cellsOnField() const { return rulesBoard.CellsOnField(); }
-    // The board's values over its slot mask, as the rules see it: ahead of `cells` while a merge
-    // flows (the merged-away cells are gone here at once), equal to it otherwise.
-    rules::Board rulesBoard;
-    // Gameplay draws only (spawn slots and values, the hammer, the second chance), seeded with
-    // the world's seed when the controller is created; cosmetic effects use the world's own.
+    // Occupied slots, as the model has them: ahead of `cells` while the scene still plays.
+    int cellsOnField() const { return RulesBoard().CellsOnField(); }
+    // The live game of the field in play; built with the field and kept after leaving (its
+    // slots still counted) until the next build.
+    std::optional<rules::Game> game;
+    // The model's board: ahead of `cells` while an action's events play, equal to it at rest.
+    // An empty board before the first build.
+    const rules::Board& RulesBoard() const;
+    rules::Board& RulesBoard();
+    // The gameplay stream between games (spawn slots and values, the hammer, the second
+    // chance), seeded with the world's seed when the controller is created; each game draws on
+    // from where the last one ended. Cosmetic effects use the world's own.
     rules::Random gameplayRandom;
+    // Raised once right after every action the model finished: a move with its merges and
+    // spawns, an undo, the hammer, a second chance, a new or restored game.
+    engine::Event<> onActionFinished;
 
     // --- Board (GameController.cpp) ---
     void SetUpField();
@@ -143,12 +153,13 @@ public:
     void UnlockField();
 
     // --- Spawning (GameControllerSpawn.cpp) ---
+    // The spawnable lists shown for the count `val`; the model follows a count set from outside.
     void ChoiceMaxValue(int val);
     // Fills the spawnable lists when nothing has filled them yet.
     void EnsureSpawnableValues();
     HexagonController& SetUpNextCell(int xPos);
-    std::deque<HexagonController*> GenerateNextField(const std::vector<int>& availableVal,
-                                                     const std::vector<float>& availableProb);
+    // Previews of the model's queue values, front first.
+    std::deque<HexagonController*> GenerateNextField(const std::vector<int>& values);
     void InNewGame();
     void SpawnCells();
     engine::Task SpawningCells();
@@ -156,9 +167,6 @@ public:
     HexagonController& PlaceNextSpawn(int i, int j);
     // The end of a spawn: the bonus tip, the next queue, the buttons back.
     void EndSpawn();
-    // The spawn that is due or running, done at once: the cells still to come placed on random
-    // free slots, each followed by its merges. Stops on a full board; the caller loses.
-    void SpawnAtOnce();
 
     // --- Moving (GameControllerMove.cpp) ---
     // Works on instance; started by the slot tile.
@@ -171,12 +179,23 @@ public:
     void DrawLockedLine(ButtonController* cellTo, HexagonController* cellFrom);
 
     // --- Undo (GameControllerMove.cpp) ---
+    // The model takes back its last move; the cells and the queue follow it.
+    void UndoTurn();
+    // Puts the cells back to a snapshot of values, matched by slot; the model takes the same
+    // position. Throws std::invalid_argument, before anything changes, for a snapshot that
+    // does not fit the board.
     void UndoField(const Grid<int>& cellsValues);
+    // The previews and the model's queue set to these values.
     void UndoNextField(const std::vector<int>& cellValues);
+    // A cell put by hand on a free slot, in the model and on the board, as a restore puts one.
+    HexagonController& PlaceCell(int i, int j, int v);
 
     // --- Merging and scoring (GameControllerMerge.cpp) ---
-    // Starts the merge task; true when a merge was decided.
+    // Starts the merge task for a cell set by hand, the model deciding it first; true when a
+    // merge was decided.
     bool CombineCells(int i, int j);
+    // Starts showing the model's merge at (i, j) when it is the next event; true when it is.
+    bool PlayMerge(int i, int j);
     engine::Task CombiningCells(int i, int j);
     // A cell of the group in progress is still seen on its way to its slot.
     bool GroupTravelling() const;
@@ -236,14 +255,13 @@ public:
     void Exit();
     // From SetUpField until Exit: the board holds the slots of a field.
     bool IsBuilt() const;
-    // Plays out at once what the board's tasks still owe, so that a capture finds the board at
-    // rest: the merge in progress with its chain, the spawn due or running, and the score and
-    // coin counters run to their ends. A full board is left to the caller to lose.
-    void Settle();
-    // The merge in progress and its chain, ended at once with their coins and points.
-    void SettleMerges();
     // A move's spawn is due (the 0.1 s after a move that merged nothing).
     bool spawnDue = false;
+
+    // The score and coins the scene still counts towards are the player's at once: the
+    // counters end and what is not yet shown is paid ahead, while the cells play on. A save of
+    // the player data calls it first.
+    void FinishNumbers();
 
     // The designers' numbers as the rules take them, with the current field's cells per turn.
     rules::Settings RuleSettings() const;
@@ -254,20 +272,40 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The last action's events, queued for the scene to play, and the model's numbers handed
+    // to the player data at once; raises onActionFinished.
+    void TakeEvents();
+    // The front event when it is of `kind`, taken off the queue.
+    std::optional<rules::Event> NextEvent(rules::Event::Kind kind);
+    // Leaving the board cuts the scene short: coins of merges not yet shown are paid, the
+    // counters run to their ends, a tutorial merge still owed passes it.
+    void CutShort();
+    // The cells and previews rebuilt from the model, with no animation.
+    void BuildViewFromModel();
+    // The model's max cell value handed to the player data and the spawnable lists.
+    void SyncMaxCellValue();
+    std::deque<rules::Event> pending_;
+    // Coins of merges decided and not yet counted; coins and points paid ahead of the showing.
+    int owedCoins_ = 0;
+    int coinsPaidAhead_ = 0;
+    int pointsPaidAhead_ = 0;
+    // What of `amount` is still to count once the part paid ahead is taken off.
+    static int Unpaid(int amount, int& paidAhead);
+    // An empty board for the time before the first build.
+    rules::Board noBoard_;
     // What the built field offers a saved record: its slots, the pool, the ladder.
     RestoreRoom RoomForRestore() const;
     // Scales holder to the reference canvas's aspect, whatever the window's shape.
     void FitBoard();
-    // The seven slots of a second chance, centre first; a smaller patch only on a layout that
-    // has no slot with six neighbouring slots.
-    std::vector<Coords> FindPatch();
+    // The second chance's patch as the model cleared it, logged when it was not drawn.
+    static void LogPatch(rules::Patch::Found found, const std::vector<Coords>& slots);
     // The board's record of the cell on (i, j), both grids and the cell's indices; a move
     // enters its target at once while the cell is still seen travelling.
     void EnterSlot(HexagonController& cell, int i, int j);
     // Gives the previews and the cells waiting to spawn back to the pool and forgets the undo
     // history: what a second chance and leaving the board share.
     void ReturnQueuedCells();
-    // Counts with NumberAnim and remembers the end, for Settle.
+    // Counts with NumberAnim and remembers the end, for leaving the board.
     void StartCounter(int valueFrom, int valueTo, float animTime,
                       std::function<void(int)> onValueChanged);
     // Stops the running counters at their ends.

@@ -7,18 +7,23 @@
 #include "services/SoundManager.h"
 #include "progress/GameData.h"
 
+#include <optional>
 #include <stdexcept>
 
 void GameController::ClearCell(int count) {
     if (values.empty()) throw std::logic_error("ClearCell: the value ladder is empty");
+    if (!game) throw std::logic_error("ClearCell: no game");
     Require(lockedImage, "lockedImage").SetActive(true);
-    // Cells above the ladder (raised there by merges) are spared while any cell at or below
-    // the top is left; the last cell always stays.
-    const int t = values.back();
     if (clearCells && SoundManager::Instance()) SoundManager::Instance()->PlaySfx(clearCells, 1);
     Invoke("UnlockField", 0.2f, [this] { UnlockField(); });
 
-    for (const Coords& at : rules::HammerPicks(rulesBoard, gameplayRandom, count, t)) {
+    // Cells above the ladder (raised there by merges) are spared while any cell at or below
+    // the top is left; the last cell always stays.
+    game->Hammer(count);
+    TakeEvents();
+    std::optional<rules::Event> cleared = NextEvent(rules::Event::Kind::Cleared);
+    if (!cleared) return;
+    for (const Coords& at : cleared->cells) {
         HexagonController* cell = cells.At(at.i, at.j);
         if (!cell) throw std::logic_error("ClearCell: no cell object at " + rules::Where(at));
         cell->OnClearCell();

@@ -9,11 +9,19 @@
 #include "engine/Log.h"
 #include "services/SoundManager.h"
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 void GameController::SecondChance() {
+    if (!game) throw std::logic_error("SecondChance: no game");
     if (clearCells && SoundManager::Instance()) SoundManager::Instance()->PlaySfx(clearCells, 1);
-    std::vector<Coords> patch = FindPatch();
+    const rules::Patch::Found found = game->SecondChance();
+    pending_.clear();
+    TakeEvents();
+    std::optional<rules::Event> cleared = NextEvent(rules::Event::Kind::Cleared);
+    const std::vector<Coords> patch = cleared ? cleared->cells : std::vector<Coords>{};
+    LogPatch(found, patch);
     engine::GameObject& parent = Require(holder, "holder");
 
     for (std::size_t k = 0; k < patch.size(); ++k) {
@@ -33,7 +41,6 @@ void GameController::SecondChance() {
             engine::LogError(std::string("GameController: no ") +
                              (k == 0 ? "explosion" : "explosion_simple") + " template");
         }
-        // A slot without a cell object holds none in the rules' board either.
         if (cell) {
             cell->OnClearCell();
             TakeOffSlot(i, j);
@@ -41,8 +48,8 @@ void GameController::SecondChance() {
     }
 
     ReturnQueuedCells();
-    EnsureSpawnableValues();
-    nextCells = GenerateNextField(availableValues, availableProbabilities);
+    std::optional<rules::Event> queue = NextEvent(rules::Event::Kind::Queue);
+    nextCells = GenerateNextField(queue ? queue->values : game->Next());
 }
 
 void GameController::ReturnQueuedCells() {
@@ -56,8 +63,10 @@ void GameController::ReturnQueuedCells() {
 }
 
 void GameController::Exit() {
-    // A merge, spawn or move still running would later give the same cells back again or
-    // place cells on the emptied board: the board's tasks end with the board.
+    // What the scene still owed is in the model already: only the showing is cut short. A
+    // merge, spawn or move still running would later give the same cells back again or place
+    // cells on the emptied board: the board's tasks end with the board.
+    CutShort();
     StopAllCoroutines();
     counters_.clear();
     isSpawning = false;
@@ -84,22 +93,7 @@ void GameController::Exit() {
     }
     ReturnQueuedCells();
     // The slots stay counted until the next build.
-    rulesBoard.ClearAll();
-}
-
-void GameController::Settle() {
-    if (!IsBuilt()) return;
-    const bool spawnOwed = spawnDue || isSpawning;
-    FinishCounters();
-    // The spawn task, a merge task and a blocked-way display; the travels run on their cells
-    // and only move what the board already holds where it arrives.
-    StopAllCoroutines();
-    for (engine::GameObject* marker : {blockedCell, blockedLine, blockedImage})
-        if (marker) marker->SetActive(false);
-    SettleMerges();
-    spawnDue = false;
-    if (spawnOwed) SpawnAtOnce();
-    FinishCounters();
+    if (game) game->EditBoard().ClearAll();
 }
 
 bool GameController::IsBuilt() const {
@@ -109,24 +103,21 @@ bool GameController::IsBuilt() const {
     return false;
 }
 
-std::vector<GameController::Coords> GameController::FindPatch() {
-    rules::Patch patch = rules::FindPatch(rulesBoard, gameplayRandom);
-    switch (patch.found) {
+void GameController::LogPatch(rules::Patch::Found found, const std::vector<Coords>& slots) {
+    switch (found) {
         case rules::Patch::Found::Drawn:
             break;
         case rules::Patch::Found::FirstInOrder:
             engine::Log("SecondChance: no centre drawn in " + std::to_string(rules::kPatchDraws) +
-                        " draws; took " + rules::Where(patch.slots.front()));
+                        " draws; took " + rules::Where(slots.front()));
             break;
         case rules::Patch::Found::AroundMiddle:
             engine::LogWarning(
                 "SecondChance: the layout has no slot with six neighbouring slots; cleared " +
-                std::to_string(patch.slots.size()) + " slots around " +
-                rules::Where(patch.slots.front()));
+                std::to_string(slots.size()) + " slots around " + rules::Where(slots.front()));
             break;
         case rules::Patch::Found::Nothing:
             engine::LogWarning("SecondChance: no cell on the board; nothing to clear");
             break;
     }
-    return patch.slots;
 }

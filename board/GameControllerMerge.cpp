@@ -16,6 +16,20 @@
 #include <string>
 
 bool GameController::CombineCells(int i, int j) {
+    // A cell set by hand (a tool's, a test's): the model resolves its arrival, and that merge is
+    // shown before whatever the scene still has to show.
+    if (game && !isCombining && cells.InBounds(i, j) && cells.At(i, j)) {
+        game->Arrive({i, j});
+        const std::vector<rules::Event>& events = game->Events();
+        for (const rules::Event& event : events)
+            if (event.kind == rules::Event::Kind::Merge) owedCoins_ += event.coins;
+        pending_.insert(pending_.begin(), events.begin(), events.end());
+        SyncMaxCellValue();
+    }
+    return PlayMerge(i, j);
+}
+
+bool GameController::PlayMerge(int i, int j) {
     StartCoroutine(CombiningCells(i, j), "CombiningCells");
     return isCombining;
 }
@@ -24,13 +38,15 @@ engine::Task GameController::CombiningCells(int i, int j) {
     if (!cells.InBounds(i, j) || !cells.At(i, j))
         throw std::logic_error("CombiningCells: no cell at " + rules::Where({i, j}));
     sameCells.clear();
-    std::optional<rules::MergeDecision> merge =
-        rules::DecideMerge(rulesBoard, {i, j}, RuleSettings());
+    std::optional<rules::Event> merge = NextEvent(rules::Event::Kind::Merge);
     if (!merge) {
         isCombining = false;
         co_return;
     }
-    for (const Coords& at : merge->group) {
+    if (merge->at != Coords{i, j})
+        throw std::logic_error("CombiningCells: the model merged at " + rules::Where(merge->at) +
+                               ", not at " + rules::Where({i, j}));
+    for (const Coords& at : merge->cells) {
         HexagonController* cell = cells.At(at.i, at.j);
         if (!cell)
             throw std::logic_error("CombiningCells: the group's cell at " + rules::Where(at) +
@@ -38,24 +54,29 @@ engine::Task GameController::CombiningCells(int i, int j) {
         sameCells.push_back(cell);
     }
     isCombining = true;
-    // Every cell but the survivor counts as gone from now on, while it is still seen flowing.
-    rules::TakeMergedAway(rulesBoard, *merge);
-    for (std::size_t k = 1; k < merge->group.size(); ++k)
-        TransparentBackCell(merge->group[k].i, merge->group[k].j, 255);
-    merge_ = std::move(*merge);
+    // Every cell but the survivor is gone in the model; its tile shows while it flows.
+    for (std::size_t k = 1; k < merge->cells.size(); ++k)
+        TransparentBackCell(merge->cells[k].i, merge->cells[k].j, 255);
+    merge_.group = merge->cells;
+    merge_.links = merge->links;
+    merge_.value = merge->value;
+    merge_.coins = merge->coins;
 
-    // Decided at once, seen in the order of the board: the group flows, and its coins show,
-    // once every cell of it stands on its slot (the moving cell has arrived), into the
-    // survivor where it stands.
+    // Seen in the order of the board: the group flows, and its coins show, once every cell of
+    // it stands on its slot (the moving cell has arrived), into the survivor where it stands.
     co_await engine::WaitWhile([this] { return GroupTravelling(); });
     co_await engine::WaitForEndOfFrame{};
 
     CombiningAnim(sameCells[0]->i, sameCells[0]->j);
+    // Paid ahead by a save meanwhile: owed no more.
+    const int coins =
+        owedCoins_ >= merge_.coins ? merge_.coins : Unpaid(merge_.coins, coinsPaidAhead_);
+    owedCoins_ = std::max(0, owedCoins_ - merge_.coins);
     GameData::SetCoinsUp(merge_.coins);
     int from = GameData::coins();
     // Adds each frame's increment to the live balance, so a purchase made while the counter
     // runs stays paid for.
-    StartCounter(from, from + GameData::CoinsUp(), scoreTime, [last = from](int count) mutable {
+    StartCounter(from, from + coins, scoreTime, [last = from](int count) mutable {
         GameData::AddCoins(count - last);
         last = count;
     });
@@ -98,11 +119,10 @@ void GameController::OnMergeAnimationFinished() {
         PasteToPool(gone);
     }
     HexagonController& survivor = *sameCells[0];
-    const rules::MergeEnd end =
-        rules::FinishMerge(rulesBoard, merge_, RuleSettings(), GameData::MaxCellValue());
-    int newScore = GameData::Score() + end.points;
+    int points = 0;
 
-    if (end.exploded) {
+    if (std::optional<rules::Event> explode = NextEvent(rules::Event::Kind::Explode)) {
+        points = explode->points;
         TransparentBackCell(survivor.i, survivor.j, 255);
         cells.At(survivor.i, survivor.j) = nullptr;
         // The copy plays and removes itself. Without a template the merge still ends: a missing
@@ -115,18 +135,22 @@ void GameController::OnMergeAnimationFinished() {
         }
         PasteToPool(survivor);
         isCombining = false;
-    } else {
-        // The value rule runs here again, on the player's data.
-        survivor.SetCellValue(end.newValue);
-        // The tutorial's merge passes it; the chained check below still runs on its board.
+    } else if (std::optional<rules::Event> rise = NextEvent(rules::Event::Kind::Rise)) {
+        points = rise->points;
+        survivor.SetCellValue(rise->value);
+        // The tutorial's merge passes it; the chained merge below still plays on its board.
         if (inTutorial) PassedTutorial();
-        // The chained check runs at once and sets isCombining for a chained group, if any.
-        CombineCells(survivor.i, survivor.j);
-        if (isCombining) GameData::SetComboCounter(GameData::ComboCounter() + 1);
+        const bool chained = NextEvent(rules::Event::Kind::Combo).has_value();
+        // The chained merge starts at once and sets isCombining again.
+        PlayMerge(survivor.i, survivor.j);
+        if (chained) GameData::SetComboCounter(GameData::ComboCounter() + 1);
+    } else {
+        throw std::logic_error("OnMergeAnimationFinished: the model's merge has no end");
     }
 
-    StartCounter(GameData::Score(), newScore, scoreTime,
-                 [](int score) { GameData::SetScore(score); });
+    const int score = GameData::Score();
+    StartCounter(score, score + Unpaid(points, pointsPaidAhead_), scoreTime,
+                 [](int v) { GameData::SetScore(v); });
 }
 
 void GameController::StartCounter(int valueFrom, int valueTo, float animTime,
@@ -147,24 +171,6 @@ void GameController::FinishCounters() {
         c.task.Stop();
         (*c.onValueChanged)(c.valueTo);
     }
-}
-
-void GameController::SettleMerges() {
-    while (isCombining && !sameCells.empty()) {
-        CellMergeAnimation& anim = sameCells[0]->mergeAnimation();
-        // Decided but waiting for the end of its frame: its coins were still to be paid.
-        if (!anim.OnMergeFinished.Contains(this, &GameController::OnMergeAnimationFinished))
-            GameData::AddCoins(merge_.coins);
-        anim.Cancel();
-        // The counters first (the end below adds to the score as it stands), then the merge
-        // task waiting for the end of its frame: the end below does its work now.
-        FinishCounters();
-        StopAllCoroutines();
-        OnMergeAnimationFinished();
-    }
-    FinishCounters();
-    StopAllCoroutines();
-    isCombining = false;
 }
 
 engine::Task GameController::NumberAnim(int valueFrom, int valueTo, float animTime,
@@ -194,4 +200,4 @@ void GameController::CoinsUpAnim(engine::GameObject* coin) {
     coin->SetPosition(sameCells[0]->gameObject().Position());
 }
 
-bool GameController::CheckIfGameOver() const { return rulesBoard.IsFull(); }
+bool GameController::CheckIfGameOver() const { return RulesBoard().IsFull(); }

@@ -16,7 +16,8 @@
 engine::Task GameController::ChangePos(int iFrom, int jFrom, int iTo, int jTo) {
     GameController* self = instance;
     if (!self) throw std::logic_error("ChangePos: no board");
-    if (self->isSpawning || self->isCombining) co_return;
+    // The scene still plays the last action: its cells are not yet where the model has them.
+    if (self->isSpawning || self->isCombining || !self->game) co_return;
     if (!self->cells.InBounds(iFrom, jFrom) || !self->cells.At(iFrom, jFrom))
         throw std::logic_error("ChangePos: no cell at " + rules::Where({iFrom, jFrom}));
     if (!self->backField.InBounds(iTo, jTo) || !self->backField.At(iTo, jTo) ||
@@ -24,33 +25,35 @@ engine::Task GameController::ChangePos(int iFrom, int jFrom, int iTo, int jTo) {
         throw std::logic_error("ChangePos: " + rules::Where({iTo, jTo}) + " is not a free slot");
     HexagonController* cell = self->cells.At(iFrom, jFrom);
 
-    std::vector<Coords> way = self->FindShortcut(iFrom, jFrom, iTo, jTo);
-    if (way.empty()) {
+    // Taken before anything changes: the board and queue as they were before the tap.
+    auto snapshot = std::make_unique<UndoTurnCommand>(self->cells, self->nextCells);
+    // A lost game waiting for its screen takes no move; nor does a way the model finds none for.
+    if (self->game->IsOver() || !self->game->Move({iFrom, jFrom}, {iTo, jTo})) {
         self->StartCoroutine(self->BlockedWay(self->backField.At(iTo, jTo), cell), "BlockedWay");
         cell->OnBlockedPathSound();
         co_return;
     }
-
-    // Taken before anything changes: the board and queue as they were before the tap.
-    auto snapshot = std::make_unique<UndoTurnCommand>(self->cells, self->nextCells);
     snapshot->move = rules::Move{{iFrom, jFrom}, {iTo, jTo}};
     self->commands.push(std::move(snapshot));
+    self->TakeEvents();
+    std::optional<rules::Event> travel = self->NextEvent(rules::Event::Kind::Travel);
+    if (!travel) throw std::logic_error("ChangePos: the model's move did not travel");
+
     self->TransparentBackCell(iFrom, jFrom, 255);
     // Run on the cell: a cell that merges away before it arrives (a spawned cell completes its
     // group) goes back to the pool, and its travel must end there rather than carry the cell,
     // reused elsewhere, on to the old target.
-    cell->travel =
-        cell->StartCoroutine(self->MovingCell(&cell->gameObject(), way, cell), "MovingCell");
+    cell->travel = cell->StartCoroutine(self->MovingCell(&cell->gameObject(), travel->cells, cell),
+                                        "MovingCell");
     // The board changes at once, while the cell is still seen travelling; the target's tile
     // stays until the cell covers it (the end of the travel).
     self->cells.At(iFrom, jFrom) = nullptr;
-    self->rulesBoard.Clear(iFrom, jFrom);
     self->EnterSlot(*cell, iTo, jTo);
 
-    if (!self->CombineCells(iTo, jTo)) {
+    if (!self->PlayMerge(iTo, jTo)) {
         self->spawnDue = true;
         co_await engine::WaitForSeconds(0.1f);
-        // Settled meanwhile (the board was captured): the spawn is done already.
+        // The board was left meanwhile: nothing is left to show.
         if (!self->spawnDue) co_return;
         self->spawnDue = false;
         self->SpawnCells();
@@ -63,7 +66,7 @@ std::vector<GameController::Coords> GameController::FindShortcut(int iStart, int
     if (!cells.InBounds(iStart, jStart) || !cells.InBounds(iTarget, jTarget))
         throw std::out_of_range("FindShortcut: " + rules::Where({iStart, jStart}) + " to " +
                                 rules::Where({iTarget, jTarget}) + " leaves the board");
-    return rules::FindPath(rulesBoard, {iStart, jStart}, {iTarget, jTarget});
+    return rules::FindPath(RulesBoard(), {iStart, jStart}, {iTarget, jTarget});
 }
 
 engine::Task GameController::MovingCell(engine::GameObject* tran, std::vector<Coords> way,
@@ -90,11 +93,12 @@ engine::Task GameController::MovingCell(engine::GameObject* tran, std::vector<Co
     if (cell->skin) cell->skin->SetEnabled(true);
     cell->TransparentState(255, false);
     // Now the cell covers its slot. One that arrives only to flow on into a merge decided
-    // meanwhile (already gone from the rules' board) leaves the tile showing, as the cells of
-    // a group do.
+    // meanwhile leaves the tile showing, as the cells of a group do.
     const Coords at = way.empty() ? Coords{cell->i, cell->j} : way.back();
-    if (cells.InBounds(at.i, at.j) && cells.At(at.i, at.j) == cell &&
-        rulesBoard.HasCell(at.i, at.j) && backField.At(at.i, at.j))
+    const bool flowsAway = isCombining && std::find(sameCells.begin() + (sameCells.empty() ? 0 : 1),
+                                                    sameCells.end(), cell) != sameCells.end();
+    if (cells.InBounds(at.i, at.j) && cells.At(at.i, at.j) == cell && !flowsAway &&
+        backField.At(at.i, at.j))
         TransparentBackCell(at.i, at.j, 0);
 }
 
@@ -126,22 +130,52 @@ void GameController::DrawLockedLine(ButtonController* cellTo, HexagonController*
     line.LookAt2D(cellTo->gameObject().Position());
 }
 
-void GameController::UndoField(const Grid<int>& cellsValues) {
-    // Checked whole before anything changes, so a bad snapshot never half-applies.
-    const std::vector<rules::SlotChange> changes = rules::UndoChanges(rulesBoard, cellsValues);
+void GameController::UndoTurn() {
+    if (!game) throw std::logic_error("UndoTurn: no game");
+    const rules::Board before = game->GetBoard();
+    if (!game->Undo()) return;
     if (undoTurn && SoundManager::Instance()) SoundManager::Instance()->PlaySfx(undoTurn, 1);
-    for (const rules::SlotChange& change : changes) {
+    for (const rules::SlotChange& change : rules::UndoChanges(before, game->GetBoard().Cells())) {
         const auto [i, j] = change.at;
         switch (change.kind) {
             case rules::SlotChange::Kind::Revalue:
                 cells.At(i, j)->SetCellValue(change.value);
-                rulesBoard.Set(i, j, change.value);
                 break;
             case rules::SlotChange::Kind::Place:
                 StandCell(i, j, change.value);
                 break;
             case rules::SlotChange::Kind::Remove:
                 // Matched by slot, not by identity: no animation, straight back to the pool.
+                PasteToPool(*cells.At(i, j));
+                TakeOffSlot(i, j);
+                break;
+        }
+    }
+    std::deque<HexagonController*> old = std::move(nextCells);
+    for (HexagonController* preview : old)
+        if (preview) PasteToPool(*preview);
+    nextCells = GenerateNextField(game->Next());
+    SyncMaxCellValue();
+    onActionFinished.Invoke();
+}
+
+void GameController::UndoField(const Grid<int>& cellsValues) {
+    if (!game) throw std::logic_error("UndoField: no game");
+    // Checked whole before anything changes, so a bad snapshot never half-applies.
+    const std::vector<rules::SlotChange> changes =
+        rules::UndoChanges(game->GetBoard(), cellsValues);
+    if (undoTurn && SoundManager::Instance()) SoundManager::Instance()->PlaySfx(undoTurn, 1);
+    game->SetPosition(cellsValues, game->Next());
+    for (const rules::SlotChange& change : changes) {
+        const auto [i, j] = change.at;
+        switch (change.kind) {
+            case rules::SlotChange::Kind::Revalue:
+                cells.At(i, j)->SetCellValue(change.value);
+                break;
+            case rules::SlotChange::Kind::Place:
+                StandCell(i, j, change.value);
+                break;
+            case rules::SlotChange::Kind::Remove:
                 PasteToPool(*cells.At(i, j));
                 TakeOffSlot(i, j);
                 break;
@@ -155,9 +189,14 @@ void GameController::UndoNextField(const std::vector<int>& cellValues) {
         nextCells.pop_front();
         if (preview) PasteToPool(*preview);
     }
-    for (std::size_t x = 0; x < cellValues.size(); ++x) {
-        HexagonController& preview = SetUpNextCell(static_cast<int>(x));
-        preview.SetCellValue(cellValues[x]);
-        nextCells.push_back(&preview);
-    }
+    nextCells = GenerateNextField(cellValues);
+    if (game) game->SetPosition(game->GetBoard().Cells(), cellValues);
+}
+
+HexagonController& GameController::PlaceCell(int i, int j, int v) {
+    if (!game) throw std::logic_error("PlaceCell: no game");
+    game->Put({i, j}, v);
+    SyncMaxCellValue();
+    HexagonController& cell = StandCell(i, j, v);
+    return cell;
 }

@@ -11,6 +11,7 @@
 #include "progress/GameData.h"
 #include "rules/SavedRecordCheck.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -38,16 +39,17 @@ RestoreRoom GameController::RoomForRestore() const {
 
 void GameController::SaveGameProgress(const std::string& key) {
     SaveProgress& record = RecordOf(key, "SaveGameProgress");
-    record.score = GameData::score;
-    record.topScore = GameData::topScore;
+    // The model is always at rest: what the scene still plays is already in it.
+    if (!game) throw std::logic_error("SaveGameProgress: no game");
+    record.score = game->Score();
+    record.topScore = std::max(game->TopScore(), GameData::topScore);
     record.cells.clear();
     record.nextCells.clear();
-    for (int i = 0; i < width; ++i)
-        for (int j = 0; j < height; ++j)
-            if (HexagonController* cell = cells.At(i, j))
-                record.cells.emplace_back(cell->i, cell->j, cell->CellValue());
-    for (HexagonController* preview : nextCells)
-        if (preview) record.nextCells.push_back(preview->CellValue());
+    const rules::Board& board = game->GetBoard();
+    for (int i = 0; i < board.Width(); ++i)
+        for (int j = 0; j < board.Height(); ++j)
+            if (board.HasCell(i, j)) record.cells.emplace_back(i, j, board.Value(i, j));
+    record.nextCells = game->Next();
     record.undoLevel = GameData::UndoBonusLevel();
     record.hummerLevel = GameData::HummerBonusLevel();
 }
@@ -59,35 +61,37 @@ void GameController::InGameContinue(const std::string& key) {
     SetUpField();
     engine::Log("GameData.gameProperties[key].cells.Count:" + std::to_string(saved.cells.size()));
 
-    // Checked whole before anything is placed, so a record that cannot stand is never half
-    // installed: files written by the game never hold what the check leaves out.
-    CheckedRecord checked = CheckSavedRecord(saved, RoomForRestore());
+    // Checked whole by the model before anything is placed, so a record that cannot stand is
+    // never half installed: files written by the game never hold what the check leaves out.
+    const CheckedRecord checked = game->Restore(saved, RoomForRestore());
     for (const std::string& note : checked.notes)
         engine::LogWarning("saved game '" + key + "': " + note);
     const SaveProgress& record = checked.record;
+    const bool fresh = record.cells.empty() || record.nextCells.empty();
+    if (fresh) {
+        // The per-game data of a new game; the count the model's first spawns reached stays.
+        const int reached = game->MaxCellValue();
+        GameData::ResetOnStart();
+        game->SetMaxCellValue(reached);
+    }
+    TakeEvents();
 
-    if (!record.cells.empty() && !record.nextCells.empty()) {
-        for (const CellProperties& c : record.cells) StandCell(c.i, c.j, c.value);
-        int x = 0;
-        for (int value : record.nextCells) {
-            HexagonController& preview = SetUpNextCell(x++);
-            preview.SetCellValue(value);
-            nextCells.push_back(&preview);
-        }
+    if (!fresh) {
+        BuildViewFromModel();
         FitBoard();
     } else {
-        GameData::ResetOnStart();
-        EnsureSpawnableValues();
-        nextCells = GenerateNextField(availableValues, availableProbabilities);
-        // The first queue goes straight onto the board and is never shown.
-        for (HexagonController* preview : nextCells) preview->gameObject().SetActive(false);
+        if (std::optional<rules::Event> first = NextEvent(rules::Event::Kind::Queue)) {
+            nextCells = GenerateNextField(first->values);
+            // The first queue goes straight onto the board and is never shown.
+            for (HexagonController* preview : nextCells) preview->gameObject().SetActive(false);
+        }
         StartCoroutine(SpawningCells(), "SpawningCells");
     }
 
-    GameData::topScore = record.topScore;
-    GameData::SetScore(record.score);
+    GameData::topScore = game->TopScore();
+    GameData::SetScore(game->Score());
     GameData::SetUndoBonusLevel(record.undoLevel);
     GameData::SetHummerBonusLevel(record.hummerLevel);
 
-    if (rulesBoard.CellsOnField() == rulesBoard.FieldCells()) OnFull.Invoke();
+    if (game->IsOver() && NextEvent(rules::Event::Kind::GameOver)) OnFull.Invoke();
 }

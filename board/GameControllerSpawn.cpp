@@ -24,6 +24,14 @@ void GameController::ChoiceMaxValue(int val) {
     const std::span<const float> weights = rules::SpawnableWeights(settings, val);
     availableValues.assign(spawnable.begin(), spawnable.end());
     availableProbabilities.assign(weights.begin(), weights.end());
+    // A count set from outside (a continued run, a tool) is the model's from now on.
+    if (game && game->MaxCellValue() != val) game->SetMaxCellValue(val);
+}
+
+void GameController::SyncMaxCellValue() {
+    if (!game) return;
+    GameData::SetMaxCellValue(game->MaxCellValue());
+    ChoiceMaxValue(game->MaxCellValue());
 }
 
 void GameController::EnsureSpawnableValues() {
@@ -46,18 +54,11 @@ HexagonController& GameController::SetUpNextCell(int xPos) {
     return cell;
 }
 
-std::deque<HexagonController*> GameController::GenerateNextField(
-    const std::vector<int>& availableVal, const std::vector<float>& availableProb) {
-    if (availableVal.empty() || availableVal.size() != availableProb.size())
-        throw std::logic_error("GenerateNextField: " + std::to_string(availableVal.size()) +
-                               " spawnable values with " + std::to_string(availableProb.size()) +
-                               " weights");
-    std::vector<int> draws = Probabilities::GetRandomValues(gameplayRandom, availableVal,
-                                                            availableProb, currentCellCount);
+std::deque<HexagonController*> GameController::GenerateNextField(const std::vector<int>& values) {
     std::deque<HexagonController*> queue;
-    for (int k = 0; k < currentCellCount; ++k) {
-        HexagonController& preview = SetUpNextCell(k);
-        preview.SetCellValue(draws.at(static_cast<std::size_t>(k)));
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        HexagonController& preview = SetUpNextCell(static_cast<int>(k));
+        preview.SetCellValue(values[k]);
         queue.push_back(&preview);
     }
     return queue;
@@ -66,53 +67,50 @@ std::deque<HexagonController*> GameController::GenerateNextField(
 void GameController::InNewGame() {
     GameData::ResetOnStart();
     SetUpField();
-    EnsureSpawnableValues();
-    nextCells = GenerateNextField(availableValues, availableProbabilities);
+    game->NewGame();
+    TakeEvents();
     // The first queue goes straight onto the board and is never shown.
-    for (HexagonController* preview : nextCells) preview->gameObject().SetActive(false);
+    if (std::optional<rules::Event> first = NextEvent(rules::Event::Kind::Queue)) {
+        nextCells = GenerateNextField(first->values);
+        for (HexagonController* preview : nextCells) preview->gameObject().SetActive(false);
+    }
     SpawnCells();
 }
 
-void GameController::SpawnCells() { StartCoroutine(SpawningCells(), "SpawningCells"); }
+void GameController::SpawnCells() {
+    // Outside any action the scene plays (a tool's, a test's): the model spawns its queue first.
+    if (pending_.empty() && game) {
+        game->Spawn();
+        TakeEvents();
+    }
+    StartCoroutine(SpawningCells(), "SpawningCells");
+}
 
 engine::Task GameController::SpawningCells() {
     FitBoard();
     isSpawning = true;
     Require(inGameButtons, "inGameButtons").SetInteractable(false);
     GameData::SetComboCounter(0);
-    int count = static_cast<int>(nextCells.size());
-    while (count > 0) {
-        // Only the first pass finds any previews.
-        for (HexagonController* preview : nextCells) {
-            if (preview->gameObject().ActiveSelf()) preview->gameObject().SetActive(false);
-            cellsToSpawn.push_back(preview);
-        }
-        nextCells.clear();
-        // None on a full board, where a pick would search forever.
-        std::optional<Coords> slot = rules::PickSpawnSlot(rulesBoard, gameplayRandom);
-        if (!slot) {
-            OnFull.Invoke();
-            break;
-        }
-        const auto [i, j] = *slot;
+    for (HexagonController* preview : nextCells) {
+        if (preview->gameObject().ActiveSelf()) preview->gameObject().SetActive(false);
+        cellsToSpawn.push_back(preview);
+    }
+    nextCells.clear();
+    while (std::optional<rules::Event> spawn = NextEvent(rules::Event::Kind::Spawn)) {
         if (cellsToSpawn.empty()) throw std::logic_error("SpawningCells: no cell left to place");
-
+        const auto [i, j] = spawn->at;
         HexagonController* cell = &PlaceNextSpawn(i, j);
-        --count;
+        if (cell->CellValue() != spawn->value) cell->SetCellValue(spawn->value);
 
         co_await engine::WaitForSeconds(
             Require(cell->onSpawnTweenScale, "onSpawnTweenScale").duration);
 
-        if (CombineCells(i, j)) {
+        if (PlayMerge(i, j)) {
             co_await engine::WaitWhile([this] { return isCombining; });
             co_await engine::WaitForFixedUpdate{};
         }
-        if (rulesBoard.IsFull()) {
-            OnFull.Invoke();
-            break;
-        }
     }
-
+    if (NextEvent(rules::Event::Kind::GameOver)) OnFull.Invoke();
     EndSpawn();
 }
 
@@ -126,33 +124,14 @@ HexagonController& GameController::PlaceNextSpawn(int i, int j) {
 
 void GameController::EndSpawn() {
     // Two turns' worth of free slots or fewer: point the player at the bonuses.
-    if (rules::BonusTipDue(rulesBoard, currentCellCount)) {
+    if (rules::BonusTipDue(RulesBoard(), currentCellCount)) {
         if (GameData::bonusTipShowed() <= 0)
             GameData::SetBonusTipShowed(GameData::bonusTipShowed() + 1);
         else if (GameData::bonusTipShowAfterUse() == 1)
             GameData::SetBonusTipShowAfterUse(2);
     }
-
-    EnsureSpawnableValues();
-    nextCells = GenerateNextField(availableValues, availableProbabilities);
+    std::optional<rules::Event> queue = NextEvent(rules::Event::Kind::Queue);
+    nextCells = GenerateNextField(queue ? queue->values : game->Next());
     Require(inGameButtons, "inGameButtons").SetInteractable(true);
     isSpawning = false;
-}
-
-void GameController::SpawnAtOnce() {
-    for (HexagonController* preview : nextCells) {
-        if (preview->gameObject().ActiveSelf()) preview->gameObject().SetActive(false);
-        cellsToSpawn.push_back(preview);
-    }
-    nextCells.clear();
-    // As the spawn task places them, without its waits, from the same stream; a full board
-    // ends it.
-    while (!cellsToSpawn.empty()) {
-        std::optional<Coords> slot = rules::PickSpawnSlot(rulesBoard, gameplayRandom);
-        if (!slot) break;
-        PlaceNextSpawn(slot->i, slot->j);
-        if (CombineCells(slot->i, slot->j)) SettleMerges();
-        if (rulesBoard.IsFull()) break;
-    }
-    EndSpawn();
 }

@@ -8,12 +8,9 @@
 #include "services/SoundManager.h"
 #include "services/Tools.h"
 #include "fx/UITweenScale.h"
-#include "progress/GameData.h"
-#include "rules/Settings.h"
 
 #include <cstdint>
 #include <stdexcept>
-
 
 namespace {
 
@@ -51,9 +48,7 @@ void HexagonController::OnEnable() {
 }
 
 void HexagonController::SetCellValue(int v) {
-    const int m = GameData::MaxCellValue();
-    if (int raised = rules::RaisedMaxCellValue(Ladder(), m, v); raised != m)
-        GameData::SetMaxCellValue(raised);
+    // Shows the value only: the value rule is the model's.
     cellValue = v;
     SetUpColor(v);
     OnValueChange.Invoke();

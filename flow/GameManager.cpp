@@ -242,11 +242,11 @@ void GameManager::GoHome() {
     // Refused before the board is touched: a game left half-way would stay on screen, empty.
     RequireAccepted(Trigger::GoHome);
     GameController& board = Board();
-    // Left while a chain merged or cells spawned: the board saved half-way held an unmerged
-    // group and lost the points of a merge already shown. What runs is played out first; a
-    // board that fills that way loses when its game is continued.
-    board.Settle();
+    // The model holds the action whole however far the scene has played it: the record is the
+    // model's, and leaving cuts the showing short (its coins and points paid). A board that
+    // filled that way loses when its game is continued.
     board.SaveGameProgress(key);
+    board.Exit();
     SaveGameProgress(true);
     if (stateMachine.CurrentState() == State::GAME_OVER) {
         GameData::ResetOnStart();
@@ -360,14 +360,15 @@ void GameManager::SaveGameProgress(bool leaving) {
     if (state != State::MAIN_MENU && state != State::TUTORIAL && !key.empty() &&
         GameController::instance && GameController::instance->IsBuilt()) {
         GameController& board = *GameController::instance;
-        // The app may not come back from the background: the file gets the board at rest, as
-        // the player would have seen it a moment later.
-        board.Settle();
-        // Filled by the spawn just played out; a game being left loses when continued.
+        // The app may not come back from the background: the file gets the model, which is at
+        // rest however far the scene has played. Filled by a spawn still shown; a game being
+        // left loses when continued.
         if (!leaving && !losing_ && state != State::GAME_OVER && board.CheckIfGameOver())
             GameOver();
         board.SaveGameProgress(key);
     }
+    // The coins and points still counted up on the screen belong in the file already.
+    if (GameController::instance) GameController::instance->FinishNumbers();
     saveManager.Save();
 }
 

@@ -27,22 +27,31 @@ void Game::NewGame() {
     SpawnTurn();
 }
 
-void Game::Restore(const SaveProgress& saved) {
+RestoreRoom Game::Room() const {
+    RestoreRoom room;
+    room.width = board_.Width();
+    room.height = board_.Height();
+    for (int i = 0; i < board_.Width(); ++i)
+        for (int j = 0; j < board_.Height(); ++j) room.slots.push_back(board_.IsSlot(i, j));
+    // Every slot can hold a cell and the queue its previews.
+    room.poolCells = 2 * board_.FieldCells() + settings_.cellsToSpawn;
+    room.ladder = settings_.values;
+    return room;
+}
+
+void Game::Restore(const SaveProgress& saved) { Restore(saved, Room()); }
+
+CheckedRecord Game::Restore(const SaveProgress& saved, const RestoreRoom& room) {
     events_.clear();
     board_.ClearAll();
     next_.clear();
     waiting_.clear();
     undo_.clear();
     over_ = false;
-    RestoreRoom room;
-    room.width = board_.Width();
-    room.height = board_.Height();
-    for (int i = 0; i < board_.Width(); ++i)
-        for (int j = 0; j < board_.Height(); ++j) room.slots.push_back(board_.IsSlot(i, j));
-    // No pool here: every slot can hold a cell and the queue its previews.
-    room.poolCells = 2 * board_.FieldCells() + settings_.cellsToSpawn;
-    room.ladder = settings_.values;
-    const SaveProgress record = CheckSavedRecord(saved, room).record;
+    CheckedRecord checked = CheckSavedRecord(saved, room);
+    const SaveProgress& record = checked.record;
+    topScore_ = record.topScore;
+    score_ = 0;
     if (record.cells.empty() || record.nextCells.empty()) {
         NewGame();
     } else {
@@ -55,13 +64,53 @@ void Game::Restore(const SaveProgress& saved) {
             next_.push_back(v);
         }
     }
-    topScore_ = record.topScore;
-    score_ = 0;
     AddScore(record.score);
     if (board_.CellsOnField() == board_.FieldCells()) {
         over_ = true;
         events_.push_back({.kind = Event::Kind::GameOver});
     }
+    return checked;
+}
+
+void Game::SetPosition(Grid<int> values, std::vector<int> next) {
+    if (values.Width() != board_.Width() || values.Height() != board_.Height())
+        throw std::invalid_argument("SetPosition: a position of " + std::to_string(values.Width()) +
+                                    " x " + std::to_string(values.Height()) + " for a board of " +
+                                    std::to_string(board_.Width()) + " x " +
+                                    std::to_string(board_.Height()));
+    events_.clear();
+    board_.ClearAll();
+    for (int i = 0; i < values.Width(); ++i)
+        for (int j = 0; j < values.Height(); ++j)
+            if (values.At(i, j) != 0) {
+                if (!board_.IsSlot(i, j))
+                    throw std::invalid_argument("SetPosition: a value for " + Where({i, j}) +
+                                                ", where there is no slot");
+                board_.Set(i, j, values.At(i, j));
+            }
+    next_ = std::move(next);
+    waiting_.clear();
+    undo_.clear();
+    over_ = board_.IsFull();
+}
+
+void Game::Put(Coords at, int value) {
+    if (!board_.IsFree(at.i, at.j))
+        throw std::logic_error("Put: " + Where(at) + " is not a free slot");
+    maxCellValue_ = RaisedMaxCellValue(settings_.values, maxCellValue_, value);
+    board_.Set(at, value);
+    over_ = board_.IsFull();
+}
+
+bool Game::Arrive(Coords at) {
+    if (!board_.HasCell(at.i, at.j)) throw std::logic_error("Arrive: no cell at " + Where(at));
+    events_.clear();
+    return ResolveArrival(at);
+}
+
+void Game::Spawn() {
+    events_.clear();
+    SpawnTurn();
 }
 
 bool Game::Move(Coords from, Coords to) {
@@ -182,16 +231,17 @@ void Game::Hammer(int count) {
     events_.push_back({.kind = Event::Kind::Cleared, .cells = std::move(picks)});
 }
 
-void Game::SecondChance() {
+Patch::Found Game::SecondChance() {
     events_.clear();
     Patch patch = FindPatch(board_, random_);
     for (Coords at : patch.slots) board_.Clear(at);
-    events_.push_back({.kind = Event::Kind::Cleared, .cells = std::move(patch.slots)});
+    events_.push_back({.kind = Event::Kind::Cleared, .cells = patch.slots});
     waiting_.clear();
     next_.clear();
     undo_.clear();
     over_ = false;
     DrawNext();
+    return patch.found;
 }
 
 }  // namespace rules

@@ -6,11 +6,13 @@
 
 #include "rules/Board.h"
 #include "rules/Random.h"
+#include "rules/SavedRecordCheck.h"
 #include "rules/SaveProgress.h"
 #include "rules/Settings.h"
 #include "rules/Turn.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace rules {
@@ -63,6 +65,27 @@ public:
     // back; a record without cells or without next values starts a new game instead. A full
     // board is over at once.
     void Restore(const SaveProgress& saved);
+    // The same, into a room the caller knows better (a view's pool); returns the checked record
+    // with the notes on what the check left out or mended.
+    CheckedRecord Restore(const SaveProgress& saved, const RestoreRoom& room);
+    // A position set up by hand (a tutorial board, a tool, a test): these values and this
+    // queue, no undo history, over when the board is full. Score and coins stay.
+    void SetPosition(Grid<int> values, std::vector<int> next);
+    // A cell of `value` on the free slot `at`, set by hand as a restore sets one: the value rule
+    // runs on it. Throws std::logic_error when `at` is not a free slot.
+    void Put(Coords at, int value);
+    // The merges of a cell put by hand, chained as an arrival's; true when it merged.
+    bool Arrive(Coords at);
+    // The queue spawned, as a move that merged nothing ends, and a new queue drawn; on a full
+    // board the game ends.
+    void Spawn();
+    // A score set by hand (a tool, a test); the best score follows it up.
+    void SetScore(int score) {
+        score_ = 0;
+        AddScore(score);
+    }
+    // The board itself, for a tool or a test that edits a position between actions.
+    Board& EditBoard() { return board_; }
 
     // A move of the cell at `from` to the free slot `to`. False, with nothing changed, when no
     // path of free slots leads there. Throws std::logic_error when there is no cell at `from`,
@@ -74,8 +97,8 @@ public:
     // Removes up to `count` random cells, never the last.
     void Hammer(int count);
     // Blows a patch of seven slots free on a lost game, draws a fresh queue, forgets the undo
-    // history; the game goes on.
-    void SecondChance();
+    // history; the game goes on. Returns how the patch was found.
+    Patch::Found SecondChance();
 
     // How many ladder values may spawn; a tool may start a game further up the ladder.
     void SetMaxCellValue(int count) { maxCellValue_ = count; }
@@ -88,6 +111,8 @@ public:
     // Coins earned by merges since the game was made (spending is the caller's).
     int CoinsEarned() const { return coins_; }
     int MaxCellValue() const { return maxCellValue_; }
+    // The room a restore offers when no view limits it: every slot, and a queue.
+    RestoreRoom Room() const;
     int ComboCounter() const { return comboCounter_; }
     bool IsOver() const { return over_; }
     std::size_t UndoDepth() const { return undo_.size(); }

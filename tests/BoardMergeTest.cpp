@@ -162,7 +162,7 @@ TEST_F(BoardTest, AMoveLeavingThreeDoesNotMergeAndSpawnsATenthOfASecondLater) {
     Move(1, 4, 0, 2);
     EXPECT_FALSE(board->isCombining);
     EXPECT_FALSE(board->isSpawning);
-    ASSERT_TRUE(RunUntil([&] { return board->cellsOnField() > 3; }));
+    ASSERT_TRUE(RunUntil([&] { return Standing() > 3; }));
     const float waited = world.Time() - tappedAt;
     EXPECT_GE(waited, 0.1f - 1e-4f);
     EXPECT_LE(waited, 0.1f + kStep + 1e-4f);

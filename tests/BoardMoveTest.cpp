@@ -147,7 +147,7 @@ protected:
         for (HexagonController* preview : board->nextCells) board->PasteToPool(*preview);
         board->nextCells.clear();
         while (!board->commands.empty()) board->commands.pop();
-        board->rulesBoard.ClearAll();
+        board->RulesBoard().ClearAll();
     }
 
     void ExpectRefusedQuietly(const std::string& before) {
@@ -186,7 +186,7 @@ TEST_F(SelectedCellGoneBeforeSlotTap, ClearedByTheHammerAndTheSlotFilledAgain) {
     // The hammer's removal of one cell.
     board->cells.At(0, 1) = nullptr;
     board->TransparentBackCell(0, 1, 255);
-    board->rulesBoard.Clear(0, 1);
+    board->RulesBoard().Clear(0, 1);
     selected->OnClearCell();
     // Another cell now stands where the selected one stood.
     Place(0, 1, 3);
@@ -358,36 +358,6 @@ TEST_F(BoardTest, ACellThatMergesAwayOnItsWayStopsTravellingAndLooksAtRest) {
     EXPECT_EQ(traveller->cellImage->color().a, At(0, 4)->cellImage->color().a);
     ASSERT_NE(traveller->particlesOnMove, nullptr);
     EXPECT_FALSE(traveller->particlesOnMove->gameObject().ActiveSelf());
-}
-
-TEST_F(BoardTest, ACellSettledAwayOnItsWayStopsTravellingAndLooksAtRest) {
-    Build(R"(1 . . . . .
-             . . . . . .)");
-    Move(0, 0, 1, 5);
-    HexagonController* traveller = At(1, 5);
-    Frames(3);
-    Place(0, 5, 1);
-    Place(1, 4, 1);
-    Place(0, 4, 1);
-    ASSERT_TRUE(board->CombineCells(0, 4));
-    // Leaving the board settles the merge waiting for the cell: it goes back to the pool on
-    // its way, and its travel ends with it.
-    board->Settle();
-    ASSERT_FALSE(traveller->gameObject().ActiveSelf()) << "the travelling cell merged away";
-    EXPECT_FALSE(traveller->IsTravelling());
-    EXPECT_FALSE(board->isCombining);
-    EXPECT_EQ(Value(0, 4), 2);
-    EXPECT_EQ(GameData::coins(), 1);
-
-    const engine::Vec2 pooledAt = traveller->gameObject().AnchoredPosition();
-    ASSERT_NE(pooledAt, board->generator.CellPosition(1, 5).xy()) << "it was still on its way";
-    RunFor(2);
-    EXPECT_EQ(traveller->gameObject().AnchoredPosition(), pooledAt)
-        << "the travel went on carrying a pooled cell";
-    // Opaque (channels run 0..1), not the travelling look.
-    EXPECT_GE(traveller->cellImage->color().a, 1.0f);
-    EXPECT_FALSE(traveller->particlesOnMove->gameObject().ActiveSelf());
-    EXPECT_GT(TileAlpha(1, 5), 0) << "the slot the settled cell was heading for shows no tile";
 }
 
 }  // namespace

@@ -252,7 +252,12 @@ std::vector<std::vector<std::string>> BoardRig::UseLayout(std::string_view pictu
 }
 
 HexagonController& BoardRig::Place(int i, int j, int value) {
-    return board->StandCell(i, j, value);
+    return board->PlaceCell(i, j, value);
+}
+
+void BoardRig::SetScore(int score) {
+    board->game->SetScore(score);
+    GameData::SetScore(score);
 }
 
 HexagonController* BoardRig::At(int i, int j) const { return board->cells.At(i, j); }

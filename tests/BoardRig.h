@@ -166,6 +166,8 @@ public:
     std::vector<std::vector<std::string>> UseLayout(std::string_view picture, int cellsToSpawn = 3);
     // Puts a cell on a free slot, as a restored game does.
     HexagonController& Place(int i, int j, int value);
+    // The game's score, in the model and on the screen, as a game that has scored has it.
+    void SetScore(int score);
 
     // --- Looking ---
     HexagonController* At(int i, int j) const;

@@ -87,7 +87,7 @@ TEST_F(BoardTest, AClearedCellGoesBackToThePoolOnlyWhenItsShrinkEnds) {
     // What the hammer does before the shrink.
     board->cells.At(0, 0) = nullptr;
     board->TransparentBackCell(0, 0, 255);
-    board->rulesBoard.Clear(0, 0);
+    board->RulesBoard().Clear(0, 0);
     cell->OnClearCell();
     Frames(2);
     EXPECT_TRUE(cell->gameObject().ActiveSelf());

@@ -324,7 +324,7 @@ TEST_F(LeavingABusyBoard, WhileTheScoreCountsUpTheSavedScoreIsTheCountedOne) {
                  . . . . . .
                  . . . 1 . .)",
               {5, 6, 7});
-        GameData::SetScore(10);
+        SetScore(10);
         Move(2, 3, 0, 3);
         ASSERT_TRUE(RunUntil([&] { return Value(0, 3) == 2 && !board->isCombining; }));
         ASSERT_EQ(GameData::Score(), 10) << "the count of the merge's point has not ended";

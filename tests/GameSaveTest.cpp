@@ -25,7 +25,7 @@ TEST_F(GameTest, ACapturedBoardComesBackWithItsQueueScoresAndLevels) {
              # 1 . 4)",
           {2, 1, 3});
     UseKey("Hexagon");
-    GameData::SetScore(40);
+    SetScore(40);
     GameData::topScore = 75;
     GameData::SetUndoBonusLevel(2);
     GameData::SetHummerBonusLevel(1);

@@ -438,7 +438,7 @@ TEST_F(GameSceneTest, EachScreenShowsItsButtonsOnceAndWithinReach) {
     ASSERT_EQ(CurrentState(), State::IN_GAME);
 
     // As the board loses when its last free slot fills (full as the rules count it).
-    rules::Board& counted = GameController::instance->rulesBoard;
+    rules::Board& counted = GameController::instance->RulesBoard();
     for (int i = 0; i < counted.Width(); ++i)
         for (int j = 0; j < counted.Height(); ++j)
             if (counted.IsFree(i, j)) counted.Set(i, j, 1);
@@ -1033,9 +1033,9 @@ TEST_F(GameSceneShapeTest, EveryLabelReadsOnASmallPhone) {
     expectReadable("hammer popup");
     Press("PopupClose");
     // As the board loses when its last free slot fills (full as the rules count it).
-    for (int i = 0; i < Board().rulesBoard.Width(); ++i)
-        for (int j = 0; j < Board().rulesBoard.Height(); ++j)
-            if (Board().rulesBoard.IsFree(i, j)) Board().rulesBoard.Set(i, j, 1);
+    for (int i = 0; i < Board().RulesBoard().Width(); ++i)
+        for (int j = 0; j < Board().RulesBoard().Height(); ++j)
+            if (Board().RulesBoard().IsFree(i, j)) Board().RulesBoard().Set(i, j, 1);
     Manager().GameOver();
     Frames(150);
     ASSERT_EQ(CurrentState(), State::GAME_OVER);

@@ -101,9 +101,9 @@ public:
     }
     // Full as the rules count it; the cell objects are left as they are.
     void FillBoard() {
-        for (int i = 0; i < board->rulesBoard.Width(); ++i)
-            for (int j = 0; j < board->rulesBoard.Height(); ++j)
-                if (board->rulesBoard.IsFree(i, j)) board->rulesBoard.Set(i, j, 1);
+        for (int i = 0; i < board->RulesBoard().Width(); ++i)
+            for (int j = 0; j < board->RulesBoard().Height(); ++j)
+                if (board->RulesBoard().IsFree(i, j)) board->RulesBoard().Set(i, j, 1);
     }
     HexagonController* AnyCell() const {
         for (int i = 0; i < board->width; ++i)
