@@ -4,7 +4,7 @@
 # back from the sprite cache.
 vexalon_test(scene_tests
     GameSceneTest.cpp
-    DifferentialTest.cpp
+    ViewFollowsModelTest.cpp
     SceneArtTest.cpp
     LIBS vexalon_app
 )

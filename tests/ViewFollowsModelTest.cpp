@@ -1,29 +1,27 @@
-// The same game twice: played through the real scene by the scenario runner (taps, frames,
-// animations, the game-over sequence) and through the rules core alone, from the same seed
-// with the same moves. After every move the board, the next-cell queue, the score, the coins
-// and game over must agree; so must an undo, the hammer, and a second chance after a lost game. The
-// moves are drawn from the core's legal moves with a seeded test stream.
+// Random games played through the real scene (taps, frames, animations, the game-over sequence),
+// with undo, the hammer and a second chance, on every field: after every action, once the scene
+// has shown it, the drawn board (cells and their labels, the queue, the score, the coins) is the
+// board's live game at rest. The moves are drawn from the game's legal moves with a seeded test
+// stream.
 #include "HeadlessGame.h"
+#include "TempFolder.h"
 #include "app/GameScene.h"
 #include "app/ScenarioRunner.h"
 #include "app/SoundDesign.h"
-#include "progress/FieldType.h"
 #include "board/GameController.h"
 #include "board/HexagonController.h"
-#include "engine/Prefs.h"
+#include "engine/GameObject.h"
+#include "engine/Ui.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlApp.h"
-#include "engine/sdl/SdlRenderBackend.h"
 #include "flow/GameManager.h"
-#include "flow/ModeController.h"
+#include "progress/FieldType.h"
 #include "progress/GameData.h"
 #include "rules/Game.h"
+#include "rules/Search.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -62,16 +60,25 @@ std::optional<Move> DrawMove(const rules::Board& board, std::mt19937& pick) {
                 targets[std::uniform_int_distribution<std::size_t>(0, targets.size() - 1)(pick)]};
 }
 
-std::string Draw(const Grid<int>& values) {
+// One row per i: a cell's value and label ("3:8"), "." a free slot, "#" no slot.
+std::string Draw(const Grid<int>& values, const rules::Board& slots) {
     std::ostringstream out;
     for (int i = 0; i < values.Width(); ++i) {
-        for (int j = 0; j < values.Height(); ++j) out << (j ? " " : "") << values.At(i, j);
+        for (int j = 0; j < values.Height(); ++j) {
+            out << (j ? " " : "");
+            if (!slots.IsSlot(i, j))
+                out << '#';
+            else if (values.At(i, j) == 0)
+                out << '.';
+            else
+                out << values.At(i, j) << ':' << HexagonController::LabelOf(values.At(i, j));
+        }
         out << '\n';
     }
     return out.str();
 }
 
-class SceneAgainstCore : public ::testing::TestWithParam<Shape> {
+class ViewFollowsModel : public ::testing::TestWithParam<Shape> {
 protected:
     static void SetUpTestSuite() {
         sounds_ = std::make_unique<SoundDesign::Sounds>(SoundDesign::MakeAll());
@@ -81,11 +88,9 @@ protected:
     void StartApp(std::uint64_t seed) {
         runner_.reset();
         app_.reset();
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vexalon-differential-" + std::to_string(::getpid()) + "-" + ToString(GetParam()) +
-                "-" + std::to_string(seed));
-        app_ = StartHeadlessGame(dir_, seed, true, *sounds_);
+        folder_.reset();
+        folder_ = std::make_unique<TempFolder>("vexalon-view-follows-model");
+        app_ = StartHeadlessGame(folder_->Path() / "data", seed, true, *sounds_);
         runner_ = std::make_unique<scenario::ScenarioRunner>(*app_, out_);
     }
 
@@ -93,8 +98,7 @@ protected:
         runner_.reset();
         app_.reset();
         GameData::UsePreferences(nullptr);
-        std::error_code ignored;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+        folder_.reset();
     }
 
     void Run(const std::string& script) { runner_->Run(scenario::ParseScript(script)); }
@@ -107,44 +111,60 @@ protected:
     }
 
     GameController& Board() const { return *GameController::instance; }
+    const rules::Game& Model() const { return *Board().game; }
 
-    // The scene's cell objects, not the rules board it keeps beside them.
-    Grid<int> SceneCells() const {
+    // What the scene draws: each cell object's value, with its label checked against it.
+    Grid<int> DrawnCells() const {
         const GameController& board = Board();
         Grid<int> values(board.width, board.height, 0);
         for (int i = 0; i < board.width; ++i)
             for (int j = 0; j < board.height; ++j)
-                if (const HexagonController* cell = board.cells.At(i, j))
-                    values.At(i, j) = cell->CellValue();
+                if (const HexagonController* cell = board.cells.At(i, j)) {
+                    EXPECT_TRUE(cell->gameObject().ActiveInHierarchy()) << rules::Where({i, j});
+                    EXPECT_EQ(cell->i, i);
+                    EXPECT_EQ(cell->j, j);
+                    // A label that lags its value draws another number than the model's.
+                    values.At(i, j) =
+                        cell->cellText->text() == HexagonController::LabelOf(cell->CellValue())
+                            ? cell->CellValue()
+                            : -1;
+                }
         return values;
     }
-    std::vector<int> SceneQueue() const {
+    std::vector<int> DrawnQueue() const {
         std::vector<int> next;
-        for (const HexagonController* cell : Board().nextCells) next.push_back(cell->CellValue());
+        for (const HexagonController* cell : Board().nextCells) {
+            EXPECT_TRUE(cell->gameObject().ActiveInHierarchy()) << "a hidden preview";
+            next.push_back(cell->cellText->text() == HexagonController::LabelOf(cell->CellValue())
+                               ? cell->CellValue()
+                               : -1);
+        }
         return next;
     }
 
-    void ExpectSame(const rules::Game& core, const std::string& where) {
+    void ExpectDrawnIsModel(const std::string& where) {
         SCOPED_TRACE(where);
-        ASSERT_EQ(Draw(SceneCells()), Draw(core.GetBoard().Cells()));
-        EXPECT_EQ(Board().cellsOnField(), core.GetBoard().CellsOnField());
-        EXPECT_EQ(SceneQueue(), core.Next());
-        EXPECT_EQ(GameData::Score(), core.Score());
-        EXPECT_EQ(GameData::coins(), core.CoinsEarned());
-        EXPECT_EQ(GameData::MaxCellValue(), core.MaxCellValue());
-        EXPECT_EQ(Board().CheckIfGameOver(), core.IsOver());
+        const rules::Game& model = Model();
+        ASSERT_FALSE(Board().isSpawning || Board().isCombining) << "the scene is still playing";
+        ASSERT_EQ(Draw(DrawnCells(), model.GetBoard()),
+                  Draw(model.GetBoard().Cells(), model.GetBoard()));
+        EXPECT_EQ(DrawnQueue(), model.Next());
+        EXPECT_EQ(GameData::Score(), model.Score());
+        EXPECT_EQ(GameData::coins(), startCoins_ + model.CoinsEarned());
+        EXPECT_EQ(GameData::MaxCellValue(), model.MaxCellValue());
     }
 
     static inline std::unique_ptr<SoundDesign::Sounds> sounds_;
-    std::filesystem::path dir_;
+    std::unique_ptr<TempFolder> folder_;
     std::unique_ptr<engine::sdl::SdlApp> app_;
     std::unique_ptr<scenario::ScenarioRunner> runner_;
     std::ostringstream out_;
+    int startCoins_ = 0;
 };
 
-TEST_P(SceneAgainstCore, TheSameSeedAndMovesGiveTheSameGame) {
+TEST_P(ViewFollowsModel, AfterEveryActionTheDrawnBoardIsTheModelAtRest) {
     const std::string shape = ToString(GetParam());
-    int movesMade = 0, secondChances = 0;
+    int secondChances = 0, undos = 0, hammers = 0;
     for (std::uint64_t seed = 1; seed <= kSeeds; ++seed) {
         SCOPED_TRACE(shape + ", seed " + std::to_string(seed));
         StartApp(seed);
@@ -152,44 +172,41 @@ TEST_P(SceneAgainstCore, TheSameSeedAndMovesGiveTheSameGame) {
         Settle();
         ASSERT_EQ(GameManager::instance->stateMachine.CurrentState(), State::IN_GAME);
         const GameManager& manager = *GameManager::instance;
-        rules::Game core(Board().RuleSettings(),
-                         rules::Board::FromLayout(manager.currentField->field), seed);
-        core.NewGame();
-        ExpectSame(core, "the first spawn");
+        // The undo and hammer below are the board's side of their purchases: nothing is paid.
+        startCoins_ = GameData::coins() - Model().CoinsEarned();
+        ExpectDrawnIsModel("the first spawn");
 
         std::mt19937 pick(static_cast<std::mt19937::result_type>(seed));
         bool continued = false;
         for (int move = 1; move <= kMovesPerGame; ++move) {
-            std::optional<Move> m = DrawMove(core.GetBoard(), pick);
+            std::optional<Move> m = DrawMove(Model().GetBoard(), pick);
             if (!m) break;
             const std::string what = "move " + std::to_string(move) + " " + rules::Where(m->from) +
                                      " to " + rules::Where(m->to);
-            const std::size_t undoBefore = Board().commands.size();
+            const std::size_t undoBefore = Model().UndoDepth();
             Run("move " + std::to_string(m->from.i) + " " + std::to_string(m->from.j) + " " +
                 std::to_string(m->to.i) + " " + std::to_string(m->to.j) + "\nframes 1");
-            ASSERT_EQ(Board().commands.size(), undoBefore + 1) << what << ": the scene refused it";
-            ASSERT_TRUE(core.Move(m->from, m->to)) << what;
+            ASSERT_EQ(Model().UndoDepth(), undoBefore + 1) << what << ": the move was refused";
             Settle();
-            ++movesMade;
-            ExpectSame(core, what);
+            ExpectDrawnIsModel(what);
             if (HasFatalFailure()) return;
 
             // Now and then the bonuses' board side, as their purchases apply them.
-            if (!core.IsOver() && move % 9 == 0) {
+            if (!Model().IsOver() && move % 9 == 0) {
                 std::unique_ptr<Command> last = std::move(Board().commands.top());
                 Board().commands.pop();
                 last->Execute();
-                ASSERT_TRUE(core.Undo());
+                ++undos;
                 Settle();
-                ExpectSame(core, what + ", then an undo");
-            } else if (!core.IsOver() && move % 13 == 0) {
+                ExpectDrawnIsModel(what + ", then an undo");
+            } else if (!Model().IsOver() && move % 13 == 0) {
                 Board().ClearCell(manager.countToClear);
-                core.Hammer(manager.countToClear);
+                ++hammers;
                 Settle();
-                ExpectSame(core, what + ", then the hammer");
+                ExpectDrawnIsModel(what + ", then the hammer");
             }
             if (HasFatalFailure()) return;
-            if (!core.IsOver()) continue;
+            if (!Model().IsOver()) continue;
 
             // The lose sequence, then once a second chance (the coins are the player's part).
             Run("wait 5");
@@ -198,18 +215,18 @@ TEST_P(SceneAgainstCore, TheSameSeedAndMovesGiveTheSameGame) {
             continued = true;
             ++secondChances;
             GameManager::instance->SecondChance();
-            core.SecondChance();
             Settle();
-            ExpectSame(core, what + ", then a second chance");
+            ExpectDrawnIsModel(what + ", then a second chance");
             if (HasFatalFailure()) return;
         }
     }
-    EXPECT_GT(movesMade, kSeeds * 5);
+    // The games reached what they are meant to cover.
+    EXPECT_GT(undos, 0);
+    EXPECT_GT(hammers, 0);
     EXPECT_GT(secondChances, 0) << "no game reached its end";
-    std::cout << shape << ": " << movesMade << " moves, " << secondChances << " second chances\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryField, SceneAgainstCore,
+INSTANTIATE_TEST_SUITE_P(EveryField, ViewFollowsModel,
                          ::testing::Values(Shape::Hexagon, Shape::Rectangle, Shape::Square,
                                            Shape::Triangle, Shape::Cross, Shape::CustomField_1,
                                            Shape::CustomField_2, Shape::CustomField_3,
