@@ -18,7 +18,8 @@ public:
 };
 
 // Values only: score, coins, the combo counter and MaxCellValue are not part of it, so an undo
-// leaves what the undone move earned.
+// leaves what the undone move earned. A move's command has the model take its own snapshot
+// back; one made by hand (a tool's, a test's) puts its values back.
 class UndoTurnCommand : public Command {
 public:
     // The value on each slot (0 for an empty one) and the next-cell values, front first.

@@ -41,8 +41,6 @@ void GameController::SetUpField() {
     const FieldType& field = Require(field_, "the field (UseField)");
     int slots = 0;
     Grid<engine::GameObject*> tiles = generator.SetUpField(field, slots, Require(pool, "pool"));
-    // The last game's stream goes on in the next one.
-    if (game) gameplayRandom = game->GetRandom();
     backField = Grid<ButtonController*>(tiles.Width(), tiles.Height(), nullptr);
     for (int i = 0; i < tiles.Width(); ++i) {
         for (int j = 0; j < tiles.Height(); ++j) {
@@ -142,6 +140,8 @@ HexagonController& GameController::StandCell(int i, int j, int v) {
 }
 
 void GameController::TakeEvents() {
+    // The next game draws on from here, unless the stream is seeded anew meanwhile.
+    gameplayRandom = game->GetRandom();
     for (const rules::Event& event : game->Events()) {
         if (event.kind == rules::Event::Kind::Merge) owedCoins_ += event.coins;
         pending_.push_back(event);

@@ -93,7 +93,8 @@ public:
         int j = -1;
     };
     Selection selection;
-    // Undo history, one snapshot per move, newest on top.
+    // The undo commands, one per move, newest on top; a move's command takes back the model's
+    // own snapshot.
     std::stack<std::unique_ptr<Command>> commands;
     // Slots of the current board (kept after leaving, until the next build).
     int fieldCells() const { return RulesBoard().FieldCells(); }
@@ -155,8 +156,6 @@ public:
     // --- Spawning (GameControllerSpawn.cpp) ---
     // The spawnable lists shown for the count `val`; the model follows a count set from outside.
     void ChoiceMaxValue(int val);
-    // Fills the spawnable lists when nothing has filled them yet.
-    void EnsureSpawnableValues();
     HexagonController& SetUpNextCell(int xPos);
     // Previews of the model's queue values, front first.
     std::deque<HexagonController*> GenerateNextField(const std::vector<int>& values);

@@ -34,16 +34,6 @@ void GameController::SyncMaxCellValue() {
     ChoiceMaxValue(game->MaxCellValue());
 }
 
-void GameController::EnsureSpawnableValues() {
-    // A continued game keeps MaxCellValue from before (0 right after start-up) and only the
-    // value rule raises it while cells are restored; when none did, nothing has filled the
-    // lists in this run. The two lowest values are what a new game spawns, so draw at least
-    // from those. Raising MaxCellValue itself keeps the value rule in step with the lists.
-    if (!availableValues.empty()) return;
-    GameData::SetMaxCellValue(std::max(2, GameData::MaxCellValue()));
-    if (availableValues.empty()) ChoiceMaxValue(GameData::MaxCellValue());
-}
-
 HexagonController& GameController::SetUpNextCell(int xPos) {
     HexagonController& cell = PasteFromPool();
     engine::GameObject& object = cell.gameObject();

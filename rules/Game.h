@@ -1,7 +1,8 @@
 // A whole game in plain data: the board, the next-cell queue, the score, the coins earned, the
-// ladder count, the undo history and game over, driven move by move with the same steps the
-// board's scene components call (rules/Turn.h). Each action resolves at once and lists what
-// happened, in order, for a view or a tool to play: no animation waits, none decides a rule.
+// ladder count, the undo history and game over, driven move by move over the turn's steps
+// (rules/Turn.h). The board plays the live one; the simulator and the tools play their own. Each
+// action resolves at once and lists what happened, in order, for a view or a tool to play: no
+// animation waits, none decides a rule.
 #pragma once
 
 #include "rules/Board.h"

@@ -1,8 +1,7 @@
 // The steps of a turn, each plain data in and plain data out: the merge of an arrival (decided,
 // then finished), the spawn's slot and values, the hammer's picks, the second chance's patch,
 // and the undo snapshot (a saved record's check is rules/SavedRecordCheck.h). The whole-game driver
-// (rules::Game) and the board's scene components call the same steps in the same order, so the
-// two play the same game from the same seed.
+// (rules::Game) calls them in the one turn order; the board plays what it decided.
 #pragma once
 
 #include "rules/Board.h"
