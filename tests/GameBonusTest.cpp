@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,8 +136,9 @@ TEST_F(GameTest, AnUndoWhileAMoveStillMergesIsRefusedWithoutCharge) {
     Settle();
     EXPECT_EQ(Picture(), ". . . .\n. 2 . .\n. . . .\n");
     EXPECT_TRUE(EachOnce(board->pool->cells));
-    EXPECT_EQ(board->pool->cells.size() + static_cast<std::size_t>(Standing()) + board->nextCells.size(),
-              static_cast<std::size_t>(Pool::poolCount()));
+    EXPECT_EQ(
+        board->pool->cells.size() + static_cast<std::size_t>(Standing()) + board->nextCells.size(),
+        static_cast<std::size_t>(Pool::poolCount()));
 }
 
 TEST_F(GameTest, TheHammerFallsSixTenthsOfASecondAfterPaymentAndUnlocksTheBoard) {
@@ -291,8 +293,55 @@ TEST_F(GameTest, AHammerDueWhileAMoveMergesFallsWhenTheMergeHasEnded) {
     Settle();
     EXPECT_EQ(Standing(), 10 - 3 - 3) << SeedNote();
     EXPECT_TRUE(EachOnce(board->pool->cells));
-    EXPECT_EQ(board->pool->cells.size() + static_cast<std::size_t>(Standing()) + board->nextCells.size(),
-              static_cast<std::size_t>(Pool::poolCount()));
+    EXPECT_EQ(
+        board->pool->cells.size() + static_cast<std::size_t>(Standing()) + board->nextCells.size(),
+        static_cast<std::size_t>(Pool::poolCount()));
 }
+
+// The writer hears of every finished action exactly once, at the moment the model finished it,
+// however long the scene then takes to show it; a refused move is no action.
+struct ActionCase {
+    const char* name;
+    const char* picture;
+    std::function<void(GameTest&)> act;
+    int raised;
+};
+
+class ActionFinished : public GameTest, public ::testing::WithParamInterface<ActionCase> {};
+
+TEST_P(ActionFinished, IsRaisedOnceWhenTheModelHasFinishedTheAction) {
+    Build(GetParam().picture, {1, 2, 3});
+    GameData::SetCoins(1000);
+    int raised = 0;
+    engine::HandlerKey key = board->onActionFinished.Add([&] { ++raised; });
+    GetParam().act(*this);
+    const int atOnce = raised;
+    Settle();
+    board->onActionFinished.Remove(key);
+    EXPECT_EQ(atOnce, GetParam().raised) << "raised when the model returned, not later";
+    EXPECT_EQ(raised, GetParam().raised);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Board, ActionFinished,
+    ::testing::Values(
+        ActionCase{"AMoveThatSpawns", "1 . . .\n. . . .\n. . . 2",
+                   [](GameTest& t) { t.Move(0, 0, 1, 3); }, 1},
+        ActionCase{"AMoveThatChains", "1 1 1 . .\n. 2 2 2 .\n. . . . 1",
+                   [](GameTest& t) { t.Move(2, 4, 0, 3); }, 1},
+        ActionCase{"ABlockedMove", "1 2 .\n2 2 .\n. . .", [](GameTest& t) { t.Move(0, 0, 2, 2); },
+                   0},
+        ActionCase{"AnUndo", "1 . . .\n. . . .\n. . . 2",
+                   [](GameTest& t) {
+                       t.Move(0, 0, 1, 3);
+                       t.Settle();
+                       t.handler->UndoTurn();
+                   },
+                   2},
+        ActionCase{"TheHammer", "1 2 3 .\n4 5 6 .", [](GameTest& t) { t.board->ClearCell(2); }, 1},
+        ActionCase{"ASecondChance", "1 2 1 2\n2 1 2 1\n1 2 1 2\n2 1 2 1",
+                   [](GameTest& t) { t.board->SecondChance(); }, 1},
+        ActionCase{"ANewGame", ". . .\n. . .", [](GameTest& t) { t.board->InNewGame(); }, 1}),
+    [](const ::testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
