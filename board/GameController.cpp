@@ -177,13 +177,25 @@ void GameController::FinishNumbers() {
 
 void GameController::CutShort() {
     FinishNumbers();
-    const bool rose = std::any_of(pending_.begin(), pending_.end(), [](const rules::Event& e) {
-        return e.kind == rules::Event::Kind::Rise;
-    });
+    const auto has = [this](rules::Event::Kind kind) {
+        return std::any_of(pending_.begin(), pending_.end(),
+                           [kind](const rules::Event& e) { return e.kind == kind; });
+    };
+    const bool rose = has(rules::Event::Kind::Rise);
+    // A spawn not shown to its end still points the player at the bonuses.
+    if (has(rules::Event::Kind::Queue)) CountBonusTip();
     pending_.clear();
     coinsPaidAhead_ = 0;
     pointsPaidAhead_ = 0;
     if (rose && inTutorial) PassedTutorial();
+}
+
+void GameController::CountBonusTip() {
+    const rules::BonusTip was{GameData::bonusTipShowed(), GameData::bonusTipShowAfterUse()};
+    const rules::BonusTip tip =
+        rules::AdvanceBonusTip(was, rules::BonusTipDue(RulesBoard(), currentCellCount));
+    if (tip.showed != was.showed) GameData::SetBonusTipShowed(tip.showed);
+    if (tip.showAfterUse != was.showAfterUse) GameData::SetBonusTipShowAfterUse(tip.showAfterUse);
 }
 
 void GameController::BuildViewFromModel() {

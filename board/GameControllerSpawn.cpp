@@ -114,12 +114,7 @@ HexagonController& GameController::PlaceNextSpawn(int i, int j) {
 
 void GameController::EndSpawn() {
     // Two turns' worth of free slots or fewer: point the player at the bonuses.
-    if (rules::BonusTipDue(RulesBoard(), currentCellCount)) {
-        if (GameData::bonusTipShowed() <= 0)
-            GameData::SetBonusTipShowed(GameData::bonusTipShowed() + 1);
-        else if (GameData::bonusTipShowAfterUse() == 1)
-            GameData::SetBonusTipShowAfterUse(2);
-    }
+    CountBonusTip();
     std::optional<rules::Event> queue = NextEvent(rules::Event::Kind::Queue);
     nextCells = GenerateNextField(queue ? queue->values : game->Next());
     Require(inGameButtons, "inGameButtons").SetInteractable(true);

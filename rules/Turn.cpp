@@ -76,6 +76,15 @@ bool BonusTipDue(const Board& board, int cellsToSpawn) {
     return board.FieldCells() - board.CellsOnField() <= 2 * cellsToSpawn;
 }
 
+BonusTip AdvanceBonusTip(BonusTip tip, bool due) {
+    if (!due) return tip;
+    if (tip.showed <= 0)
+        ++tip.showed;
+    else if (tip.showAfterUse == 1)
+        tip.showAfterUse = 2;
+    return tip;
+}
+
 std::vector<Coords> HammerPicks(const Board& board, Random& random, int count, int ladderTop) {
     Board left = board;
     std::vector<Coords> picks;

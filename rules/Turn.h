@@ -64,6 +64,17 @@ QueueDraw DrawQueue(const Settings& settings, Random& random, int maxCellValue);
 // The bonus hint is due when two turns' worth of free slots or fewer are left.
 bool BonusTipDue(const Board& board, int cellsToSpawn);
 
+// The bonus hint's counts: how often it was shown this game, and where the hint after a used
+// bonus stands (1 armed, 2 shown).
+struct BonusTip {
+    int showed = 0;
+    int showAfterUse = 0;
+    bool operator==(const BonusTip&) const = default;
+};
+// The counts after a spawn: when the hint is due, the first one is counted, and an armed hint
+// after a used bonus is counted as shown; otherwise nothing changes.
+BonusTip AdvanceBonusTip(BonusTip tip, bool due);
+
 // --- Bonuses ---
 
 // The hammer: up to `count` random cells in the order they are taken, never the last cell on

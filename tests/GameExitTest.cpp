@@ -368,4 +368,20 @@ TEST_F(LeavingABusyBoard, WhileCellsSpawnTheSavedBoardHasThemAllPlacedAndANewQue
     }
 }
 
+// Left before its spawn was shown to its end, the board still counts the bonus hint that spawn
+// made due.
+TEST_F(LeavingABusyBoard, WhileCellsSpawnTheHintTheSpawnMadeDueIsCounted) {
+    BackInGame();
+    Build(R"(1 . . 3 . .
+             4 5 4 5 4 5
+             5 4 5 4 5 4)",
+          {5, 6, 7});
+    ASSERT_EQ(GameData::bonusTipShowed(), 0);
+    Move(0, 0, 0, 1);
+    RunFor(0.05f);
+    ASSERT_TRUE(board->spawnDue);
+    kLeaveWays[0].leave(*manager, world);
+    EXPECT_EQ(GameData::bonusTipShowed(), 1);
+}
+
 }  // namespace
