@@ -279,6 +279,8 @@ private:
     // Leaving the board cuts the scene short: coins of merges not yet shown are paid, the
     // counters run to their ends, a tutorial merge still owed passes it.
     void CutShort();
+    // The cells put back slot by slot as an undo changed the model, with no animation.
+    void ShowChanges(const std::vector<rules::SlotChange>& changes);
     // The bonus hint's counts advanced on the model's board, as a spawn's end does.
     void CountBonusTip();
     // The cells and previews rebuilt from the model, with no animation.

@@ -130,12 +130,8 @@ void GameController::DrawLockedLine(ButtonController* cellTo, HexagonController*
     line.LookAt2D(cellTo->gameObject().Position());
 }
 
-void GameController::UndoTurn() {
-    if (!game) throw std::logic_error("UndoTurn: no game");
-    const rules::Board before = game->GetBoard();
-    if (!game->Undo()) return;
-    if (undoTurn && SoundManager::Instance()) SoundManager::Instance()->PlaySfx(undoTurn, 1);
-    for (const rules::SlotChange& change : rules::UndoChanges(before, game->GetBoard().Cells())) {
+void GameController::ShowChanges(const std::vector<rules::SlotChange>& changes) {
+    for (const rules::SlotChange& change : changes) {
         const auto [i, j] = change.at;
         switch (change.kind) {
             case rules::SlotChange::Kind::Revalue:
@@ -151,6 +147,14 @@ void GameController::UndoTurn() {
                 break;
         }
     }
+}
+
+void GameController::UndoTurn() {
+    if (!game) throw std::logic_error("UndoTurn: no game");
+    const rules::Board before = game->GetBoard();
+    if (!game->Undo()) return;
+    if (undoTurn && SoundManager::Instance()) SoundManager::Instance()->PlaySfx(undoTurn, 1);
+    ShowChanges(rules::UndoChanges(before, game->GetBoard().Cells()));
     std::deque<HexagonController*> old = std::move(nextCells);
     for (HexagonController* preview : old)
         if (preview) PasteToPool(*preview);
@@ -166,21 +170,7 @@ void GameController::UndoField(const Grid<int>& cellsValues) {
         rules::UndoChanges(game->GetBoard(), cellsValues);
     if (undoTurn && SoundManager::Instance()) SoundManager::Instance()->PlaySfx(undoTurn, 1);
     game->SetPosition(cellsValues, game->Next());
-    for (const rules::SlotChange& change : changes) {
-        const auto [i, j] = change.at;
-        switch (change.kind) {
-            case rules::SlotChange::Kind::Revalue:
-                cells.At(i, j)->SetCellValue(change.value);
-                break;
-            case rules::SlotChange::Kind::Place:
-                StandCell(i, j, change.value);
-                break;
-            case rules::SlotChange::Kind::Remove:
-                PasteToPool(*cells.At(i, j));
-                TakeOffSlot(i, j);
-                break;
-        }
-    }
+    ShowChanges(changes);
 }
 
 void GameController::UndoNextField(const std::vector<int>& cellValues) {
