@@ -262,6 +262,10 @@ public:
     // the player data calls it first.
     void FinishNumbers();
 
+    // The scene still shows the last action (its travel aside): a new action would be decided
+    // on a board the scene has not caught up with.
+    bool IsPlaying() const { return isSpawning || isCombining || spawnDue || !pending_.empty(); }
+
     // The designers' numbers as the rules take them, with the current field's cells per turn.
     rules::Settings RuleSettings() const;
 

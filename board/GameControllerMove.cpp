@@ -17,7 +17,7 @@ engine::Task GameController::ChangePos(int iFrom, int jFrom, int iTo, int jTo) {
     GameController* self = instance;
     if (!self) throw std::logic_error("ChangePos: no board");
     // The scene still plays the last action: its cells are not yet where the model has them.
-    if (self->isSpawning || self->isCombining || !self->game) co_return;
+    if (self->IsPlaying() || !self->game) co_return;
     if (!self->cells.InBounds(iFrom, jFrom) || !self->cells.At(iFrom, jFrom))
         throw std::logic_error("ChangePos: no cell at " + rules::Where({iFrom, jFrom}));
     if (!self->backField.InBounds(iTo, jTo) || !self->backField.At(iTo, jTo) ||

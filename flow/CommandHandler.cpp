@@ -16,8 +16,9 @@ GameController& Board() {
     return *GameController::instance;
 }
 
-// A board that is spawning or merging holds cells that a running task will still touch.
-bool IsBusy(const GameController& board) { return board.isSpawning || board.isCombining; }
+// A board still showing a move (its spawn due, spawning or merging) holds cells that a running
+// task will still touch.
+bool IsBusy(const GameController& board) { return board.IsPlaying(); }
 
 // A full board has lost: its game-over screen comes 1.6 seconds later and offers the continue.
 // A bonus bought in between would change the board under that screen.

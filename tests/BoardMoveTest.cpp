@@ -96,7 +96,7 @@ TEST_F(BoardTest, TheMovingCellVisitsEverySlotCentreAtMovingTimePerStep) {
     EXPECT_EQ(cell->cellText->color(), cell->textColor);
 }
 
-enum class Busy { Spawning, Combining };
+enum class Busy { Spawning, Combining, SpawnDue };
 
 class MoveWhileBusy : public BoardTest, public ::testing::WithParamInterface<Busy> {};
 
@@ -109,24 +109,38 @@ TEST_P(MoveWhileBusy, IsIgnoredAndClearsTheSelection) {
     if (GetParam() == Busy::Spawning) {
         board->SpawnCells();
         ASSERT_TRUE(board->isSpawning);
-    } else {
+    } else if (GetParam() == Busy::Combining) {
         Place(0, 3, 1);
         ASSERT_TRUE(board->CombineCells(0, 3));
+    } else {
+        // A move that merges nothing: its spawn is still to be shown for a tenth of a second.
+        Move(0, 0, 1, 0);
+        ASSERT_TRUE(board->spawnDue);
     }
+    const std::size_t undos = board->commands.size();
     Move(2, 3, 2, 4);
     EXPECT_EQ(board->selection.i, -1);
     EXPECT_EQ(board->selection.j, -1);
     EXPECT_EQ(At(2, 3), mover);
-    EXPECT_TRUE(board->commands.empty());
+    EXPECT_EQ(board->commands.size(), undos);
     Settle();
     EXPECT_EQ(At(2, 3), mover);
-    EXPECT_TRUE(board->commands.empty());
+    EXPECT_EQ(board->commands.size(), undos);
+    EXPECT_EQ(Standing(), board->cellsOnField()) << "the scene shows what the model holds";
 }
 
-INSTANTIATE_TEST_SUITE_P(Board, MoveWhileBusy, ::testing::Values(Busy::Spawning, Busy::Combining),
+INSTANTIATE_TEST_SUITE_P(Board, MoveWhileBusy,
+                         ::testing::Values(Busy::Spawning, Busy::Combining, Busy::SpawnDue),
                          [](const ::testing::TestParamInfo<Busy>& info) {
-                             return info.param == Busy::Spawning ? std::string("Spawning")
-                                                                 : std::string("Combining");
+                             switch (info.param) {
+                                 case Busy::Spawning:
+                                     return std::string("Spawning");
+                                 case Busy::Combining:
+                                     return std::string("Combining");
+                                 case Busy::SpawnDue:
+                                     break;
+                             }
+                             return std::string("SpawnDue");
                          });
 
 // --- A selection gone stale: the cell selected, then gone before the slot is tapped ---
