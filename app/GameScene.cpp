@@ -666,6 +666,13 @@ void BuildInGameButtons(Scene& s, GameObject& hud) {
     On(kit.RoundButton("PauseButton", buttons, {-292, kTopBarY + 4}, 92, Icon::Pause,
                        palette::kRaised),
        s.ui, &UIController::Pause);
+    // The tutorial's way out, where the pause button stands in a game; the screens show it in
+    // the tutorial alone.
+    engine::Button& skip = kit.WideButton("SkipTutorial", hud, {-276, kTopBarY + 4}, {132, 64},
+                                          "Skip", palette::kRaised);
+    On(skip, s.ui, &UIController::ShowSkipTutorial);
+    skip.gameObject().SetActive(false);
+    s.ui->skipTutorialButton = &skip.gameObject();
     engine::Button& undo = kit.WideButton("UndoButton", buttons, {-168, kBonusRowY}, {280, 102},
                                           "Undo", palette::kRaised, Icon::Undo);
     On(undo, s.ui, &UIController::ShowUndoBonus);
@@ -1286,6 +1293,18 @@ void BuildQuitDialog(Scene& s) {
        &UIController::QuitGame);
 }
 
+void BuildSkipTutorialDialog(Scene& s) {
+    Kit& kit = s.kit;
+    GameObject& popup = Popup(s, "skipTutorialRequest", {560, 460}, "Skip the tutorial?", nullptr);
+    s.ui->skipTutorialRequest = &popup;
+    kit.Label("text", popup, {0, 40}, {500, 50}, "You can read it again in Settings.", 28,
+              palette::kMuted);
+    On(kit.WideButton("SkipNo", popup, {-124, -110}, {224, 104}, "Stay", palette::kAccent), s.ui,
+       &UIController::Hide);
+    On(kit.WideButton("SkipYes", popup, {124, -110}, {224, 104}, "Skip", palette::kRaised), s.ui,
+       &UIController::SkipTutorial);
+}
+
 void BuildPopups(Scene& s) {
     s.ui->hammerBonus = &BonusPopup<HummerPriceText>(s, "hammerBonus", "Hammer", Icon::Hammer,
                                                      "Smash a few random cells\noff the board.",
@@ -1297,6 +1316,7 @@ void BuildPopups(Scene& s) {
     BuildHelp(s);
     BuildContinuePopup(s);
     BuildQuitDialog(s);
+    BuildSkipTutorialDialog(s);
 }
 
 // The blocker and the sliding panel area, over every screen.

@@ -41,11 +41,12 @@ const std::vector<std::string>& WatchedObjectNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n = {
             // The screen controller's objects.
-            "mainScreen",     "buttonsGrid",    "inGame",       "inGameUI",    "inGameButtons",
-            "gameOverScreen", "pauseMenu",      "settingsMenu", "shop",        "hammerBonus",
-            "undoBonus",      "continueForAds", "adsButton",    "coinsButton", "quitRequest",
-            "tutorial_menu",  "help",           "openNewField", "tutorial_1",  "tutorial_2",
-            "bonusTip",       "lockedButton",   "comboText",    "blocked",     "lockImage"};
+            "mainScreen",         "buttonsGrid",    "inGame",       "inGameUI",    "inGameButtons",
+            "gameOverScreen",     "pauseMenu",      "settingsMenu", "shop",        "hammerBonus",
+            "undoBonus",          "continueForAds", "adsButton",    "coinsButton", "quitRequest",
+            "tutorial_menu",      "help",           "openNewField", "tutorial_1",  "tutorial_2",
+            "bonusTip",           "lockedButton",   "comboText",    "blocked",     "lockImage",
+            "skipTutorialRequest"};
         for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s)
             n.push_back(std::string("Mode_") + ToString(static_cast<Shape>(s)));
         for (const char* button : {"PauseButton",        "ResumeButton",     "ResetButton",
@@ -56,7 +57,8 @@ const std::vector<std::string>& WatchedObjectNames() {
                                    "SettingsButton",     "SettingsClose",    "SfxSwitch",
                                    "MusicSwitch",        "MailButton",       "GamesButton",
                                    "StoreButton",        "ShareButton",      "HelpButton",
-                                   "TutorialMenuButton", "QuitYes",          "QuitNo"})
+                                   "TutorialMenuButton", "QuitYes",          "QuitNo",
+                                   "SkipTutorial",       "SkipYes",          "SkipNo"})
             n.emplace_back(button);
         return n;
     }();

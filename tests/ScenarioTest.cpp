@@ -428,6 +428,90 @@ TEST_F(ScenarioTest, TheBackKeyClosesTheTopmostThingOnly) {
     EXPECT_EQ(IntOf(closed, "coins"), IntOf(popup, "coins"));
 }
 
+// Every button shown stays answering, whatever came before: pauses, back presses, taps on a
+// panel that slides away.
+
+// No handler ended with the state machine's refusal.
+::testing::AssertionResult NoRefusedTrigger(const std::string& log) {
+    if (log.find(" trigger!") == std::string::npos) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "a refused trigger in the log:\n" << log;
+}
+
+TEST_F(ScenarioTest, HomeAnswersAfterAPauseInTheShopOverTheGameOverScreen) {
+    Outcome o = Play("shop-over-game-over.vxs",
+                     {"--seed", "7", "--pref", "tutorialProgress=1", "--pref", "coins=100"});
+    ASSERT_TRUE(Completed(o, 4));
+    ASSERT_EQ(StateOf(o.states[0]), "GAME_OVER");
+    const int coins = IntOf(o.states[0], "coins");
+    ASSERT_LT(coins, 500);
+    EXPECT_EQ(StateOf(o.states[1]), "SHOP");
+    const json& back = o.states[2];
+    EXPECT_EQ(StateOf(back), "GAME_OVER");
+    EXPECT_TRUE(Active(back, "HomeButton"));
+    EXPECT_FALSE(Active(back, "lockImage"));
+    // The pause in the shop started a second lose sequence, whose advert took this tap.
+    EXPECT_EQ(StateOf(o.states[3]), "MAIN_MENU") << o.states[3].dump();
+    for (const json& s : o.states) EXPECT_EQ(IntOf(s, "coins"), coins) << s.dump();
+    EXPECT_TRUE(NoRefusedTrigger(o.log));
+}
+
+TEST_F(ScenarioTest, TapsOnASlidingPausePanelAndTheBackKeyOnGameOverAreRefusedQuietly) {
+    Outcome o = Play("pause-panel-taps.vxs", {"--seed", "4", "--pref", "tutorialProgress=1"});
+    ASSERT_TRUE(Completed(o, 4));
+    // Home tapped as the panel slid away once swapped the screens for the main one and threw.
+    const json& game = o.states[0];
+    EXPECT_EQ(StateOf(game), "IN_GAME");
+    EXPECT_TRUE(Active(game, "inGameUI"));
+    EXPECT_FALSE(Active(game, "mainScreen"));
+    EXPECT_FALSE(Active(game, "pauseMenu"));
+    EXPECT_FALSE(Active(game, "lockImage"));
+    EXPECT_GT(IntOf(game, "cellsOnField"), 0);
+    EXPECT_EQ(StateOf(o.states[1]), "GAME_OVER");
+    EXPECT_EQ(StateOf(o.states[2]), "GAME_OVER");
+    EXPECT_TRUE(Active(o.states[2], "HomeButton"));
+    EXPECT_EQ(StateOf(o.states[3]), "MAIN_MENU");
+    EXPECT_TRUE(NoRefusedTrigger(o.log));
+}
+
+TEST_F(ScenarioTest, SettingsOpenedFromThePausePanelCloseBackOntoIt) {
+    Outcome o = Play("settings-from-pause.vxs", {"--seed", "4", "--pref", "tutorialProgress=1"});
+    ASSERT_TRUE(Completed(o, 4));
+    EXPECT_EQ(StateOf(o.states[0]), "PAUSED");
+    EXPECT_TRUE(Active(o.states[0], "settingsMenu"));
+    // By the close button, then by the back key.
+    for (const json& closed : {o.states[1], o.states[2]}) {
+        EXPECT_EQ(StateOf(closed), "PAUSED");
+        EXPECT_TRUE(Active(closed, "pauseMenu"));
+        EXPECT_TRUE(Active(closed, "ResumeButton"));
+        EXPECT_FALSE(Active(closed, "settingsMenu"));
+    }
+    EXPECT_EQ(StateOf(o.states[3]), "IN_GAME");
+    EXPECT_FALSE(Active(o.states[3], "lockImage"));
+}
+
+TEST_F(ScenarioTest, TheTutorialIsSkippedByTheBackKeyOrItsSkip) {
+    Outcome o = Play("tutorial-skip.vxs", {});
+    ASSERT_TRUE(Completed(o, 5));
+    EXPECT_EQ(StateOf(o.states[0]), "TUTORIAL");
+    EXPECT_TRUE(Active(o.states[0], "SkipTutorial"));
+    // The back key asks first; saying no keeps the tutorial as it was.
+    EXPECT_TRUE(Active(o.states[1], "skipTutorialRequest"));
+    EXPECT_EQ(StateOf(o.states[1]), "TUTORIAL");
+    EXPECT_EQ(StateOf(o.states[2]), "TUTORIAL");
+    EXPECT_FALSE(Active(o.states[2], "skipTutorialRequest"));
+    EXPECT_TRUE(Active(o.states[2], "tutorial_1"));
+    EXPECT_TRUE(Active(o.states[3], "skipTutorialRequest"));
+    // Skipped, it counts as passed: the game plays on, with its own buttons.
+    const json& game = o.states[4];
+    EXPECT_EQ(StateOf(game), "IN_GAME");
+    EXPECT_EQ(PrefOf(game, "tutorialProgress"), 1);
+    EXPECT_GT(IntOf(game, "cellsOnField"), IntOf(o.states[0], "cellsOnField"));
+    EXPECT_TRUE(Active(game, "PauseButton"));
+    EXPECT_FALSE(Active(game, "SkipTutorial"));
+    EXPECT_FALSE(Active(game, "tutorial_1"));
+    EXPECT_FALSE(Active(game, "lockImage"));
+}
+
 // --- Leaving and coming back ---
 
 TEST_F(ScenarioTest, AGameLeftFromThePauseMenuContinuesInTheNextRun) {

@@ -87,6 +87,7 @@ void UIController::Update() {
             HideShop();
             break;
         case State::TUTORIAL:
+            ShowSkipTutorial();
             break;
     }
 }
@@ -111,7 +112,9 @@ void UIController::OnDestroy() {
 
 // --- Actions ---
 
-void UIController::OnStartScreen() { Manager().BackToMainMenu(); }
+void UIController::OnStartScreen() {
+    if (Accepts(Trigger::BackToMainMenu)) Manager().BackToMainMenu();
+}
 
 void UIController::Pause() {
     SetBoardTakesTaps(false);
@@ -127,9 +130,11 @@ void UIController::HidePauseMenu() {
 }
 
 void UIController::ExitPauseMenu() {
+    // Outside PAUSED (the back key on the game-over screen, Resume tapped again as the panel
+    // slides away) there is nothing to resume: nothing changes.
+    if (!Accepts(Trigger::Resume)) return;
     HidePauseMenu();
     lockImage->SetActive(false);
-    // Refused outside PAUSED (after a game over, say): the error ends this handler here.
     Manager().Resume();
     engine::Log(ToString(CurrentState()));
 }
@@ -154,6 +159,8 @@ void UIController::HideSettings() {
 }
 
 void UIController::ShowShop() {
+    // Checked before anything shows: a shop the state cannot enter would stay up for good.
+    if (!Accepts(Trigger::Shop)) return;
     open = true;
     lockImage->SetActive(true);
     SetBoardTakesTaps(false);
@@ -177,6 +184,7 @@ void UIController::HidePopups() {
     undoBonus->SetActive(false);
     continueForAds->SetActive(false);
     quitRequest->SetActive(false);
+    SetActive(skipTutorialRequest, false);
     tutorial_menu->SetActive(false);
     help->SetActive(false);
 }
@@ -236,6 +244,19 @@ void UIController::ShowOpenNewField() {
 
 void UIController::ShowQuitDialog() { Show(quitRequest); }
 
+void UIController::ShowSkipTutorial() {
+    if (CurrentState() != State::TUTORIAL) return;
+    if (skipTutorialRequest)
+        Show(skipTutorialRequest);
+    else
+        SkipTutorial();
+}
+
+void UIController::SkipTutorial() {
+    if (open_popUp) Hide();
+    Manager().SkipTutorial();
+}
+
 void UIController::AttractToBonus() {
     if (continueForAds->ActiveInHierarchy()) return;
     lockedButton->SetActive(true);
@@ -244,7 +265,7 @@ void UIController::AttractToBonus() {
 
 void UIController::HideContinueForAds() {
     Hide();
-    Machine().SetTrigger(Trigger::Lose);
+    if (Accepts(Trigger::Lose)) Machine().SetTrigger(Trigger::Lose);
 }
 
 void UIController::ContunueForCoins() {
@@ -255,17 +276,21 @@ void UIController::ContunueForCoins() {
 }
 
 void UIController::Reset() {
+    if (!Accepts(Trigger::Reset)) return;
     HidePauseMenu();
     lockImage->SetActive(false);
     Manager().Reset();
 }
 
 void UIController::Restart() {
+    if (!Accepts(Trigger::Restart)) return;
     if (CurrentState() == State::GAME_OVER) HideGameOver();
     Manager().Restart();
 }
 
 void UIController::Home() {
+    // Refused before the screens change: a main screen over a game still running took no taps.
+    if (!Accepts(Trigger::GoHome)) return;
     if (CurrentState() == State::PAUSED) {
         gameCanvas->gameObject().SetActive(false);
         HidePauseMenu();
@@ -298,6 +323,7 @@ void UIController::ShowMainScreen() {
     tutorial_2->SetActive(false);
     lockImage->SetActive(false);
     comboText->SetActive(false);
+    SetActive(skipTutorialButton, false);
     isInteractable = GameData::tutorialProgress() == 0;
     for (engine::GameObject* object : lockedInTutorial) object->SetActive(isInteractable);
 }
@@ -315,6 +341,7 @@ void UIController::InGame() {
     tutorial_1->SetActive(false);
     tutorial_2->SetActive(false);
     comboText->SetActive(false);
+    SetActive(skipTutorialButton, false);
 }
 
 void UIController::InTutorial() {
@@ -326,6 +353,7 @@ void UIController::InTutorial() {
     inGameButtons->SetActive(false);
     gameOverScreen->SetActive(false);
     tutorial_1->SetActive(true);
+    SetActive(skipTutorialButton, true);
 }
 
 void UIController::TutorialOff() {
@@ -380,10 +408,10 @@ void UIController::StopSettingsPosAnim() {
     RemoveEndHandler(&UIController::StopSettingsPosAnim);
     if (open) return;
     settingsMenu->SetActive(false);
-    // Settings opened from the pause panel close straight back into the game.
+    // Settings opened from the pause panel close back onto it, where they were opened.
     if (CurrentState() == State::PAUSED) {
-        SetBoardTakesTaps(true);
-        Manager().Resume();
+        Pause();
+        return;
     }
     lockImage->SetActive(false);
     SetBoardTakesTaps(true);
@@ -393,13 +421,16 @@ void UIController::StopShopAnim() {
     RemoveEndHandler(&UIController::StopShopAnim);
     if (open) return;
     shop->SetActive(false);
-    // The screen underneath tells where the shop was opened from.
-    if (mainScreen->ActiveInHierarchy())
-        Manager().HideShop();
-    else if (inGameUI->ActiveInHierarchy())
-        Manager().HideShopInGame();
-    else if (gameOverScreen->ActiveInHierarchy())
-        Manager().HideShopOnGameOver();
+    // The screen underneath tells where the shop was opened from. A shop already left (two
+    // closings whose runs ended one after the other) has nothing more to leave.
+    if (CurrentState() == State::SHOP) {
+        if (mainScreen->ActiveInHierarchy())
+            Manager().HideShop();
+        else if (inGameUI->ActiveInHierarchy())
+            Manager().HideShopInGame();
+        else if (gameOverScreen->ActiveInHierarchy())
+            Manager().HideShopOnGameOver();
+    }
     if (hammer_open)
         ShowHammerBonus();
     else if (undo_open)
@@ -515,6 +546,8 @@ StateMachine<State, Trigger>& UIController::Machine() const {
 }
 
 State UIController::CurrentState() const { return Machine().CurrentState(); }
+
+bool UIController::Accepts(Trigger trigger) const { return Machine().Accepts(trigger); }
 
 bool UIController::BoardIsLost() const { return Manager().IsLosing(); }
 

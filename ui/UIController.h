@@ -61,6 +61,11 @@ public:
     engine::GameObject* adsButton = nullptr;
     engine::GameObject* coinsButton = nullptr;
     engine::GameObject* quitRequest = nullptr;
+    // May be absent: the popup that asks whether to skip the tutorial (the back key and the
+    // header's Skip open it; without it they skip at once), and that Skip, shown in the
+    // tutorial alone.
+    engine::GameObject* skipTutorialRequest = nullptr;
+    engine::GameObject* skipTutorialButton = nullptr;
     // Shown only while the tutorial has not been finished.
     std::vector<engine::GameObject*> lockedInTutorial;
     // Where the button grid is moved at start.
@@ -103,6 +108,9 @@ public:
     void ShowHelp();
     void ShowOpenNewField();
     void ShowQuitDialog();
+    // Asks whether to skip the tutorial; SkipTutorial skips it (it then counts as passed).
+    void ShowSkipTutorial();
+    void SkipTutorial();
     // Points at the bonuses unless the continue popup is up.
     void AttractToBonus();
     void HideContinueForAds();
@@ -164,6 +172,9 @@ private:
     GameManager& Manager() const;
     StateMachine<State, Trigger>& Machine() const;
     State CurrentState() const;
+    // Whether the state takes the trigger now: a tap on a button whose step the state cannot
+    // take (a panel's button while it slides away) is refused quietly.
+    bool Accepts(Trigger trigger) const;
     // The board is full and its game-over screen is still to come.
     bool BoardIsLost() const;
     GameOverUI& Widget() const;
