@@ -1406,14 +1406,16 @@ void BuildLetterbox(Scene& s) {
 }
 
 // Notices that say what just happened: why the shop opened by itself, the tutorial's rule
-// while it runs, and a word of praise when it hands over to the game. Each shows for a
-// moment and hides again.
+// while it runs, a word of praise when it hands over to the game, and at start that another
+// copy holds the data folder. Each shows for a moment and hides again.
 class Notices : public engine::Component {
 public:
     GameObject* coinsShort = nullptr;  // over the shop
     GameObject* rule = nullptr;        // while the tutorial runs
     GameObject* wellDone = nullptr;    // at the tutorial's end
+    GameObject* notSaving = nullptr;   // at start, while another copy holds the data folder
     float seconds = 2;
+    float notSavingSeconds = 8;
 
     // Asleep until a shown notice is due to hide or the tutorial starts or ends: the loop may
     // sleep meanwhile.
@@ -1421,8 +1423,9 @@ public:
         const bool tutorial = InTutorial();
         if (tutorial != wasTutorial_ || (rule && rule->ActiveSelf() != tutorial)) return 0;
         double wait = std::numeric_limits<double>::infinity();
-        for (auto [notice, until] :
-             {std::pair{coinsShort, coinsUntil_}, {wellDone, wellDoneUntil_}})
+        for (auto [notice, until] : {std::pair{coinsShort, coinsUntil_},
+                                     {wellDone, wellDoneUntil_},
+                                     {notSaving, notSavingUntil_}})
             if (notice && notice->ActiveSelf()) wait = std::min(wait, double{until} - Time());
         return std::max(wait, 0.0);
     }
@@ -1430,6 +1433,10 @@ public:
 protected:
     void Start() override {
         coinsKey_ = GameData::OnCoinsNotEnough.Add([this] { Show(coinsShort, coinsUntil_); });
+        if (notSaving && world().Files().DropsWrites()) {
+            notSaving->SetActive(true);
+            notSavingUntil_ = Time() + notSavingSeconds;
+        }
     }
     void OnDestroy() override { GameData::OnCoinsNotEnough.Remove(coinsKey_); }
     void Update() override {
@@ -1441,6 +1448,7 @@ protected:
         wasTutorial_ = tutorial;
         HideAfter(coinsShort, coinsUntil_);
         HideAfter(wellDone, wellDoneUntil_);
+        HideAfter(notSaving, notSavingUntil_);
     }
 
 private:
@@ -1458,7 +1466,7 @@ private:
     }
 
     engine::HandlerKey coinsKey_;
-    float coinsUntil_ = 0, wellDoneUntil_ = 0;
+    float coinsUntil_ = 0, wellDoneUntil_ = 0, notSavingUntil_ = 0;
     bool wasTutorial_ = false;
 };
 
@@ -1476,6 +1484,9 @@ void BuildNotices(Scene& s, GameObject& hud) {
     notices.wellDone =
         &Toast(s, "wellDone", hud, Icon::Crown, "Well done! Now play on.", palette::kHelp);
     notices.wellDone->SetAnchoredPosition({0, kBonusRowY + 120});
+    notices.notSaving = &Toast(s, "notSaving", *s.overlays, Icon::Home,
+                               "Open in another window: nothing is saved here");
+    notices.notSaving->SetAnchoredPosition({0, 400});
 }
 
 // --- Off the screen ---

@@ -41,12 +41,13 @@ const std::vector<std::string>& WatchedObjectNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n = {
             // The screen controller's objects.
-            "mainScreen",         "buttonsGrid",    "inGame",       "inGameUI",    "inGameButtons",
-            "gameOverScreen",     "pauseMenu",      "settingsMenu", "shop",        "hammerBonus",
-            "undoBonus",          "continueForAds", "adsButton",    "coinsButton", "quitRequest",
-            "tutorial_menu",      "help",           "openNewField", "tutorial_1",  "tutorial_2",
-            "bonusTip",           "lockedButton",   "comboText",    "blocked",     "lockImage",
-            "skipTutorialRequest"};
+            "mainScreen",     "buttonsGrid",    "inGame",       "inGameUI",    "inGameButtons",
+            "gameOverScreen", "pauseMenu",      "settingsMenu", "shop",        "hammerBonus",
+            "undoBonus",      "continueForAds", "adsButton",    "coinsButton", "quitRequest",
+            "tutorial_menu",  "help",           "openNewField", "tutorial_1",  "tutorial_2",
+            "bonusTip",       "lockedButton",   "comboText",    "blocked",     "lockImage"};
+        // The tutorial's way out, and the notice of a data folder another copy holds.
+        n.insert(n.end(), {"skipTutorialRequest", "notSaving"});
         for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s)
             n.push_back(std::string("Mode_") + ToString(static_cast<Shape>(s)));
         for (const char* button : {"PauseButton",        "ResumeButton",     "ResetButton",

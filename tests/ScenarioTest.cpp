@@ -3,6 +3,7 @@
 // player's roads through the game: the first run's tutorial, a game lost and continued, the
 // bonuses bought from their popups, the shop opening when coins run short, the back key, and a
 // game left and continued in a second run.
+#include "engine/Files.h"
 #include "engine/sdl/SdlRenderBackend.h"
 
 #include <gtest/gtest.h>
@@ -545,6 +546,48 @@ TEST_F(ScenarioTest, AGameSavedByThePauseOfTheAppContinuesAfterItQuits) {
     EXPECT_EQ(Field(continued, "cells"), Field(game, "cells"));
     EXPECT_EQ(Field(continued, "next"), Field(game, "next"));
     EXPECT_EQ(IntOf(continued, "score"), IntOf(game, "score"));
+}
+
+// Two copies on one data folder: the second one's older board once wiped the first one's moves.
+TEST_F(ScenarioTest, ASecondCopyOnTheDataFolderPlaysWithoutOverwritingTheFirstOnesSaves) {
+    const std::vector<std::string> options = {"--pref", "tutorialProgress=1"};
+    auto withSeed = [&](const char* seed) {
+        std::vector<std::string> o = {"--seed", seed};
+        o.insert(o.end(), options.begin(), options.end());
+        return o;
+    };
+    Outcome first = Play("second-copy.vxs", withSeed("3"));
+    ASSERT_TRUE(Completed(first, 2));
+    EXPECT_FALSE(Active(first.states[0], "notSaving"));
+    const fs::path data = dir / "data";
+    const std::string saved = ReadAll(data / "jsonData.txt");
+    const std::string prefs = ReadAll(data / "prefs.json");
+    ASSERT_FALSE(saved.empty());
+    ASSERT_FALSE(prefs.empty());
+
+    {
+        // The first copy, still running.
+        engine::FolderLock running(data.string());
+        ASSERT_TRUE(running.Held());
+        Outcome second = Play("second-copy.vxs", withSeed("4"));
+        ASSERT_TRUE(Completed(second, 2));
+        EXPECT_TRUE(Active(second.states[0], "notSaving"));
+        EXPECT_FALSE(Active(second.states[1], "notSaving"));
+        EXPECT_EQ(StateOf(second.states[1]), "IN_GAME");
+        EXPECT_GT(IntOf(second.states[1], "undo"), 0) << "the second copy played no move";
+        EXPECT_EQ(ReadAll(data / "jsonData.txt"), saved);
+        EXPECT_EQ(ReadAll(data / "jsonData.txt.bak"), saved);
+        EXPECT_EQ(ReadAll(data / "prefs.json"), prefs);
+        const std::string line = "another copy is running on the data folder";
+        const std::size_t at = second.log.find(line);
+        EXPECT_NE(at, std::string::npos) << second.log;
+        EXPECT_EQ(second.log.find(line, at + 1), std::string::npos) << "said more than once";
+    }
+    // Once the first copy has gone, the next one saves again.
+    Outcome third = Play("second-copy.vxs", withSeed("5"));
+    ASSERT_TRUE(Completed(third, 2));
+    EXPECT_FALSE(Active(third.states[0], "notSaving"));
+    EXPECT_NE(ReadAll(data / "jsonData.txt"), saved);
 }
 
 TEST_F(ScenarioTest, TheMuteSwitchesSurviveARestartOfTheGame) {
