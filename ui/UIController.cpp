@@ -34,6 +34,8 @@ void UIController::Start() {
     }
     stateMachine = &GameManager::instance->stateMachine;
     tween_ = tweenPos;
+    if (!tweenPos->gameObject().GetComponent<engine::CanvasGroup>())
+        tweenPos->gameObject().AddComponent<engine::CanvasGroup>();
     gameOverUI_ = gameOverScreen->GetComponentInChildren<GameOverUI>(true);
     if (!gameOverUI_)
         throw std::logic_error("UIController: gameOverScreen holds no GameOverUI widget");
@@ -117,6 +119,9 @@ void UIController::OnStartScreen() {
 }
 
 void UIController::Pause() {
+    // In the shop, on the game-over screen or in the tutorial there is nothing to pause.
+    if (CurrentState() != State::PAUSED && !Accepts(Trigger::PauseButtonPressed)) return;
+    EndCutClosing(&UIController::StopPausePosAnim);
     SetBoardTakesTaps(false);
     lockImage->SetActive(true);
     if (CurrentState() != State::PAUSED) Manager().Pause();
@@ -125,6 +130,7 @@ void UIController::Pause() {
 }
 
 void UIController::HidePauseMenu() {
+    EndCutClosing(&UIController::StopPausePosAnim);
     SetBoardTakesTaps(true);
     PlayPanelTween(&UIController::StopPausePosAnim, false);
 }
@@ -140,6 +146,7 @@ void UIController::ExitPauseMenu() {
 }
 
 void UIController::ShowSettings() {
+    EndCutClosing(&UIController::StopSettingsPosAnim);
     settingsActive = true;
     open = true;
     SetBoardTakesTaps(false);
@@ -153,6 +160,7 @@ void UIController::ShowSettings() {
 }
 
 void UIController::HideSettings() {
+    EndCutClosing(&UIController::StopSettingsPosAnim);
     settingsActive = false;
     open = false;
     PlayPanelTween(&UIController::StopSettingsPosAnim, false);
@@ -161,6 +169,7 @@ void UIController::HideSettings() {
 void UIController::ShowShop() {
     // Checked before anything shows: a shop the state cannot enter would stay up for good.
     if (!Accepts(Trigger::Shop)) return;
+    EndCutClosing(&UIController::StopShopAnim);
     open = true;
     lockImage->SetActive(true);
     SetBoardTakesTaps(false);
@@ -174,6 +183,7 @@ void UIController::ShowShop() {
 }
 
 void UIController::HideShop() {
+    EndCutClosing(&UIController::StopShopAnim);
     open = false;
     SetBoardTakesTaps(true);
     PlayPanelTween(&UIController::StopShopAnim, false);
@@ -191,6 +201,7 @@ void UIController::HidePopups() {
 
 void UIController::Show(engine::GameObject* bonus) {
     if (!bonus) throw std::invalid_argument("UIController::Show: no popup given");
+    EndCutClosing(&UIController::StopAnim);
     HidePopups();
     open_popUp = true;
     SetBoardTakesTaps(false);
@@ -200,6 +211,7 @@ void UIController::Show(engine::GameObject* bonus) {
 }
 
 void UIController::Hide() {
+    EndCutClosing(&UIController::StopAnim);
     open_popUp = false;
     lockImage->SetActive(open);
     // Over the shop the popup stays as it is: the shop's own closing decides what follows.
@@ -516,6 +528,11 @@ void UIController::CheckInputs() const {
 
 void UIController::PlayPanelTween(EndHandler end, bool forward) {
     UITweenRectPosition& tween = tween_.Require("UIController: tweenPos");
+    closing_ = forward ? nullptr : end;
+    // A panel on its way out takes no more taps: a tap on it once opened another panel over
+    // the one it returned to.
+    if (engine::CanvasGroup* group = tween.gameObject().GetComponent<engine::CanvasGroup>())
+        group->SetInteractable(forward);
     tween.OnFinished.Clear();
     tween.autoClearCallbacks = false;
     tween.OnFinished.Add(this, end);
@@ -525,7 +542,15 @@ void UIController::PlayPanelTween(EndHandler end, bool forward) {
         tween.PlayReverse(false);
 }
 
+void UIController::EndCutClosing(EndHandler next) {
+    if (!closing_ || closing_ == next) return;
+    const EndHandler cut = closing_;
+    closing_ = nullptr;
+    (this->*cut)();
+}
+
 void UIController::RemoveEndHandler(EndHandler end) {
+    if (closing_ == end) closing_ = nullptr;
     if (UITweenRectPosition* tween = tween_.Get()) tween->OnFinished.Remove(this, end);
 }
 

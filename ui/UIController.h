@@ -167,6 +167,11 @@ private:
     // Clears the tween's callbacks, subscribes `end` and plays it, animated.
     void PlayPanelTween(EndHandler end, bool forward);
     void RemoveEndHandler(EndHandler end);
+    // Ends now a closing run of another family that the run about to start cuts short: its
+    // end handler hides its panel, and replaced it would never run (a help popup closed as the
+    // settings under it closed stayed up, over the shop opened next, and took its taps). Runs
+    // first in every opener and closer, before it changes anything itself.
+    void EndCutClosing(EndHandler next);
     void SetBoardTakesTaps(bool takes);
     bool BoardTakesTaps() const;
     GameManager& Manager() const;
@@ -186,4 +191,6 @@ private:
     engine::WeakRef<GameOverUI> gameOverUI_;
     engine::WeakRef<UITweenRectPosition> tween_;
     bool subscribed_ = false;
+    // The end handler of the closing run now playing, if one is.
+    EndHandler closing_ = nullptr;
 };
