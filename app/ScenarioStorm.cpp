@@ -78,6 +78,16 @@ public:
             gameOverKey_ = manager->stateMachine.Configure(State::GAME_OVER).onEnter.Add([this] {
                 ++gameOvers;
             });
+            // The shop opened over the game-over screen: that screen's exit comes just before.
+            for (State st : kStates) {
+                auto& config = manager->stateMachine.Configure(st);
+                if (st == State::GAME_OVER)
+                    stateKeys_.push_back(config.onExit.Add([this] { leavingGameOver_ = true; }));
+                stateKeys_.push_back(config.onEnter.Add([this, st] {
+                    if (st == State::SHOP && leavingGameOver_) ++shopsOverGameOver;
+                    leavingGameOver_ = false;
+                }));
+            }
         }
         if (AdManager* ads = world.FindObjectOfType<AdManager>(); ads && ads->sdk) {
             sdk_ = ads->sdk;
@@ -95,6 +105,12 @@ public:
         if (GameManager* manager = GameManager::instance) {
             manager->OnInterstitialWanted.Remove(advertKey_);
             manager->stateMachine.Configure(State::GAME_OVER).onEnter.Remove(gameOverKey_);
+            std::size_t k = 0;
+            for (State st : kStates) {
+                auto& config = manager->stateMachine.Configure(st);
+                if (st == State::GAME_OVER) config.onExit.Remove(stateKeys_.at(k++));
+                config.onEnter.Remove(stateKeys_.at(k++));
+            }
         }
         GameData::onScoresChanged.Remove(scoreKey_);
         GameData::OnCoinsUp.Remove(gainKey_);
@@ -110,6 +126,7 @@ public:
     std::vector<int> spent;
     bool scoreChanged = false;
     int gameOvers = 0;
+    int shopsOverGameOver = 0;
     int videos = 0;
     std::vector<std::string> errors;
     std::vector<std::string> found;
@@ -136,7 +153,12 @@ private:
     std::vector<engine::HandlerKey> clickKeys_;
     engine::LogSink previousSink_;
     int lastCoins_ = 0;
+    static constexpr State kStates[] = {State::MAIN_MENU, State::IN_GAME,   State::PLAY,
+                                        State::PAUSED,    State::GAME_OVER, State::SHOP,
+                                        State::TUTORIAL};
     engine::HandlerKey coinsKey_, gainKey_, scoreKey_, advertKey_, gameOverKey_, rewardKey_;
+    std::vector<engine::HandlerKey> stateKeys_;
+    bool leavingGameOver_ = false;
     AdvertisingSdk* sdk_ = nullptr;
 };
 
@@ -222,7 +244,7 @@ void ScenarioRunner::Storm(unsigned seed, int steps) {
     }
     Watch watch(World(), buttons);
     const CommandHandler* commands = World().FindObjectOfType<CommandHandler>();
-    int taps = 0, backs = 0, pauses = 0, focus = 0, moves = 0, checks = 0, shopOverGameOver = 0;
+    int taps = 0, backs = 0, pauses = 0, focus = 0, moves = 0, checks = 0;
     const State initial = manager.stateMachine.CurrentState();
     std::set<std::string> states = {ToString(initial)};
 
@@ -274,8 +296,6 @@ void ScenarioRunner::Storm(unsigned seed, int steps) {
                     tapped = buttons[k];
                     clicksBefore = watch.clicks[tapped];
                 }
-                if (order[k] == "ContinueForCoins" || order[k] == "coinsButton")
-                    shopOverGameOver += GameData::coins() < GameConfig::continueForCoinsPrice;
                 engine::Log("storm: tap " + order[k]);
                 TapCanvas(CanvasCentre(buttons[k]->gameObject()));
                 // Dispatched by the next frame: until then the screen is as it was chosen from.
@@ -400,7 +420,7 @@ void ScenarioRunner::Storm(unsigned seed, int steps) {
         {"moves", moves},
         {"gameOvers", watch.gameOvers},
         {"videos", watch.videos},
-        {"shopOverGameOver", shopOverGameOver},
+        {"shopOverGameOver", watch.shopsOverGameOver},
         {"states", std::vector<std::string>(states.begin(), states.end())},
         {"violations", watch.found}};
     out_ << line.dump() << '\n' << std::flush;

@@ -513,6 +513,54 @@ TEST_F(ScenarioTest, TheTutorialIsSkippedByTheBackKeyOrItsSkip) {
     EXPECT_FALSE(Active(game, "lockImage"));
 }
 
+// Random bursts of taps, back presses, pauses and focus losses over every screen once left a
+// popup over the pause panel, a blocker over nothing, buttons that threw, and an advert over
+// the game-over screen. Each storm prints one line; none may find anything.
+struct StormCase {
+    const char* script;
+    std::vector<std::string> options;
+    const char* mustVisit;  // a state the storms must reach
+};
+
+class StormTest : public ScenarioTest, public ::testing::WithParamInterface<StormCase> {};
+
+TEST_P(StormTest, AStormOfInterruptionsLeavesEveryScreenAnswering) {
+    const StormCase& c = GetParam();
+    Outcome o = Play(c.script, c.options);
+    ASSERT_TRUE(Completed(o, 2));
+    bool visited = false;
+    int shopsOverGameOver = 0;
+    for (const json& storm : o.states) {
+        ASSERT_TRUE(storm.contains("violations")) << storm.dump();
+        EXPECT_TRUE(storm.at("violations").empty()) << storm.dump(1);
+        EXPECT_EQ(storm.at("checks"), storm.at("steps"));
+        for (const json& state : storm.at("states")) visited = visited || state == c.mustVisit;
+        shopsOverGameOver += storm.at("shopOverGameOver").get<int>();
+    }
+    EXPECT_TRUE(visited) << "no storm reached " << c.mustVisit;
+    if (std::string(c.script) == "storm-game-over.vxs") {
+        EXPECT_GT(shopsOverGameOver, 0) << "the shop never came over the game-over screen";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interruptions, StormTest,
+    ::testing::Values(
+        StormCase{"storm-menu.vxs", {"--seed", "1", "--pref", "tutorialProgress=1"}, "PAUSED"},
+        StormCase{"storm-game-over.vxs",
+                  {"--seed", "5", "--pref", "tutorialProgress=1", "--pref", "coins=100"},
+                  "SHOP"},
+        StormCase{"storm-rich.vxs",
+                  {"--seed", "2", "--pref", "tutorialProgress=1", "--pref", "coins=5000"},
+                  "GAME_OVER"},
+        StormCase{"storm-tutorial.vxs", {"--seed", "3"}, "TUTORIAL"}),
+    [](const ::testing::TestParamInfo<StormCase>& info) {
+        std::string name = info.param.script;
+        name = name.substr(0, name.find('.'));
+        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+        return name;
+    });
+
 // --- Leaving and coming back ---
 
 TEST_F(ScenarioTest, AGameLeftFromThePauseMenuContinuesInTheNextRun) {
