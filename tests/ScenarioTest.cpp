@@ -46,9 +46,11 @@ std::string ReadAll(const fs::path& path) {
 class ScenarioTest : public ::testing::Test {
 protected:
     ScenarioTest() {
+        // A parameterised test's name holds a slash, which would make a folder inside ours.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
         dir = fs::temp_directory_path() /
-              ("vexalon-scenario-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("vexalon-scenario-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
