@@ -18,11 +18,12 @@ SECONDS ?= 30
 fuzz:
 	./scripts/fuzz.sh --seconds $(SECONDS)
 
-# The reliability bench on the release build: make reliability KILLS=1000 GAMES=1000
+# The reliability bench on the release build: make reliability KILLS=1000 GAMES=1000 STORMS=200
 KILLS ?= 1000
 GAMES ?= 1000
+STORMS ?= 200
 reliability:
-	./scripts/reliability.sh --kills $(KILLS) --games $(GAMES)
+	./scripts/reliability.sh --kills $(KILLS) --games $(GAMES) --storms $(STORMS)
 
 # The browser version into build/web/site/
 web:

@@ -667,6 +667,13 @@ void BuildInGameButtons(Scene& s, GameObject& hud) {
     On(kit.RoundButton("PauseButton", buttons, {-292, kTopBarY + 4}, 92, Icon::Pause,
                        palette::kRaised),
        s.ui, &UIController::Pause);
+    // The tutorial's way out, where the pause button stands in a game; the screens show it in
+    // the tutorial alone.
+    engine::Button& skip = kit.WideButton("SkipTutorial", hud, {-276, kTopBarY + 4}, {132, 64},
+                                          "Skip", palette::kRaised);
+    On(skip, s.ui, &UIController::ShowSkipTutorial);
+    skip.gameObject().SetActive(false);
+    s.ui->skipTutorialButton = &skip.gameObject();
     engine::Button& undo = kit.WideButton("UndoButton", buttons, {-168, kBonusRowY}, {280, 102},
                                           "Undo", palette::kRaised, Icon::Undo);
     On(undo, s.ui, &UIController::ShowUndoBonus);
@@ -1287,6 +1294,18 @@ void BuildQuitDialog(Scene& s) {
        &UIController::QuitGame);
 }
 
+void BuildSkipTutorialDialog(Scene& s) {
+    Kit& kit = s.kit;
+    GameObject& popup = Popup(s, "skipTutorialRequest", {560, 460}, "Skip the tutorial?", nullptr);
+    s.ui->skipTutorialRequest = &popup;
+    kit.Label("text", popup, {0, 40}, {500, 50}, "You can read it again in Settings.", 28,
+              palette::kMuted);
+    On(kit.WideButton("SkipNo", popup, {-124, -110}, {224, 104}, "Stay", palette::kAccent), s.ui,
+       &UIController::Hide);
+    On(kit.WideButton("SkipYes", popup, {124, -110}, {224, 104}, "Skip", palette::kRaised), s.ui,
+       &UIController::SkipTutorial);
+}
+
 void BuildPopups(Scene& s) {
     s.ui->hammerBonus = &BonusPopup<HummerPriceText>(s, "hammerBonus", "Hammer", Icon::Hammer,
                                                      "Smash a few random cells\noff the board.",
@@ -1298,6 +1317,7 @@ void BuildPopups(Scene& s) {
     BuildHelp(s);
     BuildContinuePopup(s);
     BuildQuitDialog(s);
+    BuildSkipTutorialDialog(s);
 }
 
 // The blocker and the sliding panel area, over every screen.
@@ -1387,14 +1407,16 @@ void BuildLetterbox(Scene& s) {
 }
 
 // Notices that say what just happened: why the shop opened by itself, the tutorial's rule
-// while it runs, and a word of praise when it hands over to the game. Each shows for a
-// moment and hides again.
+// while it runs, a word of praise when it hands over to the game, and at start that another
+// copy holds the data folder. Each shows for a moment and hides again.
 class Notices : public engine::Component {
 public:
     GameObject* coinsShort = nullptr;  // over the shop
     GameObject* rule = nullptr;        // while the tutorial runs
     GameObject* wellDone = nullptr;    // at the tutorial's end
+    GameObject* notSaving = nullptr;   // at start, while another copy holds the data folder
     float seconds = 2;
+    float notSavingSeconds = 8;
 
     // Asleep until a shown notice is due to hide or the tutorial starts or ends: the loop may
     // sleep meanwhile.
@@ -1402,8 +1424,9 @@ public:
         const bool tutorial = InTutorial();
         if (tutorial != wasTutorial_ || (rule && rule->ActiveSelf() != tutorial)) return 0;
         double wait = std::numeric_limits<double>::infinity();
-        for (auto [notice, until] :
-             {std::pair{coinsShort, coinsUntil_}, {wellDone, wellDoneUntil_}})
+        for (auto [notice, until] : {std::pair{coinsShort, coinsUntil_},
+                                     {wellDone, wellDoneUntil_},
+                                     {notSaving, notSavingUntil_}})
             if (notice && notice->ActiveSelf()) wait = std::min(wait, double{until} - Time());
         return std::max(wait, 0.0);
     }
@@ -1411,6 +1434,10 @@ public:
 protected:
     void Start() override {
         coinsKey_ = GameData::OnCoinsNotEnough.Add([this] { Show(coinsShort, coinsUntil_); });
+        if (notSaving && world().Files().DropsWrites()) {
+            notSaving->SetActive(true);
+            notSavingUntil_ = Time() + notSavingSeconds;
+        }
     }
     void OnDestroy() override { GameData::OnCoinsNotEnough.Remove(coinsKey_); }
     void Update() override {
@@ -1422,6 +1449,7 @@ protected:
         wasTutorial_ = tutorial;
         HideAfter(coinsShort, coinsUntil_);
         HideAfter(wellDone, wellDoneUntil_);
+        HideAfter(notSaving, notSavingUntil_);
     }
 
 private:
@@ -1439,7 +1467,7 @@ private:
     }
 
     engine::HandlerKey coinsKey_;
-    float coinsUntil_ = 0, wellDoneUntil_ = 0;
+    float coinsUntil_ = 0, wellDoneUntil_ = 0, notSavingUntil_ = 0;
     bool wasTutorial_ = false;
 };
 
@@ -1457,6 +1485,9 @@ void BuildNotices(Scene& s, GameObject& hud) {
     notices.wellDone =
         &Toast(s, "wellDone", hud, Icon::Crown, "Well done! Now play on.", palette::kHelp);
     notices.wellDone->SetAnchoredPosition({0, kBonusRowY + 120});
+    notices.notSaving = &Toast(s, "notSaving", *s.overlays, Icon::Home,
+                               "Open in another window: nothing is saved here");
+    notices.notSaving->SetAnchoredPosition({0, 400});
 }
 
 // --- Off the screen ---

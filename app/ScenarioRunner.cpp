@@ -198,6 +198,11 @@ Command ParseLine(int line, const std::vector<std::string_view>& words) {
     } else if (name == "settle") {
         p.Arguments(0, "");
         c.op = Op::Settle;
+    } else if (name == "storm") {
+        p.Arguments(2, "a seed and a number of steps");
+        c.op = Op::Storm;
+        c.index = {p.Int(1, 0, "a seed"), 0, 0, 0};
+        c.count = p.Int(2, 1, "a number of steps");
     } else if (name == "autoplay") {
         p.Arguments(1, "a number of moves");
         c.op = Op::Autoplay;
@@ -355,6 +360,9 @@ void ScenarioRunner::Execute(const Command& c) {
             break;
         case Op::Settle:
             Settle(0);
+            break;
+        case Op::Storm:
+            Storm(static_cast<unsigned>(c.index[0]), c.count);
             break;
         case Op::Autoplay: {
             int made = Autoplay(c.count);

@@ -46,6 +46,7 @@ enum class Op {
     Screenshot,  // name: the file
     Autoplay,    // count
     Settle,
+    Storm,  // index[0]: the seed; count: the steps
 };
 
 struct Command {
@@ -109,6 +110,17 @@ private:
     void Screenshot(const std::string& file);
     // The number of moves made.
     int Autoplay(int moves);
+    // Bursts of random taps on the buttons shown, back presses, app pauses and focus losses and
+    // moves, each followed by checks at rest: the screens agree with the state, the buttons a
+    // screen must offer take a tap, every tap on a shown button reaches it, no handler throws,
+    // and the coins change only by a purchase, a merge or a watched advert. Prints one JSON
+    // line with its counts and what it found. In ScenarioStorm.cpp.
+    void Storm(unsigned seed, int steps);
+    // Whether a tap at the centre of the object reaches its own button now.
+    bool ButtonTakesTap(const engine::GameObject& object) const;
+    // Runs frames until no panel slides, no advert is up and the board is idle, at most
+    // `limitSeconds`.
+    void SettleScreens(float limitSeconds);
     // Spawning, merging, or a cell not yet standing on its slot.
     bool BoardBusy() const;
     // Whether a tap on the centre of that slot reaches the slot's own tile now.

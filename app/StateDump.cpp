@@ -46,6 +46,8 @@ const std::vector<std::string>& WatchedObjectNames() {
             "undoBonus",      "continueForAds", "adsButton",    "coinsButton", "quitRequest",
             "tutorial_menu",  "help",           "openNewField", "tutorial_1",  "tutorial_2",
             "bonusTip",       "lockedButton",   "comboText",    "blocked",     "lockImage"};
+        // The tutorial's way out, and the notice of a data folder another copy holds.
+        n.insert(n.end(), {"skipTutorialRequest", "notSaving"});
         for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s)
             n.push_back(std::string("Mode_") + ToString(static_cast<Shape>(s)));
         for (const char* button : {"PauseButton",        "ResumeButton",     "ResetButton",
@@ -56,7 +58,8 @@ const std::vector<std::string>& WatchedObjectNames() {
                                    "SettingsButton",     "SettingsClose",    "SfxSwitch",
                                    "MusicSwitch",        "MailButton",       "GamesButton",
                                    "StoreButton",        "ShareButton",      "HelpButton",
-                                   "TutorialMenuButton", "QuitYes",          "QuitNo"})
+                                   "TutorialMenuButton", "QuitYes",          "QuitNo",
+                                   "SkipTutorial",       "SkipYes",          "SkipNo"})
             n.emplace_back(button);
         return n;
     }();

@@ -1,8 +1,11 @@
 // The reliability bench, run by a maintainer (not in CI): the real game, headless, killed with
 // SIGKILL while it saves in a loop, and autoplayed to the end on every field with the board's
-// invariants checked after each move. Prints its figures as a table.
+// invariants checked after each move; then interruption storms over every screen (the runner's
+// `storm`), and two copies on one data folder at once. Prints its figures as two tables: the
+// kills and games, the storms and copies (each only when it ran).
 //
-//   vexalon-reliability --game build/default/app/vexalon [--kills N] [--games M] [--jobs J]
+//   vexalon-reliability --game build/default/app/vexalon [--kills N] [--games M] [--storms S]
+//                       [--storm-steps T] [--copies C] [--jobs J]
 //                       [--label NAME] [--top-value V] [--no-header]
 //
 // A kill run plays one move, prints the state, saves (the app's pause) and prints the state
@@ -11,8 +14,10 @@
 // captures the board. The saved-game file must then be exactly the save of the last pause
 // that returned, or, when the kill came during a pause, the save of that pause (no file only
 // before the first pause returned), and the preference file and the backups beside the files,
-// where there are any, must still read as JSON objects. A game run autoplays one move at a time with a state line after each, until
-// the game-over screen.
+// where there are any, must still read as JSON objects. A game run autoplays one move at a time
+// with a state line after each, until the game-over screen. A storm run must report nothing; in
+// a two-copy run the second copy must start while the first holds the folder, and the file must
+// end with the first copy's last save.
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
@@ -29,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -55,6 +61,9 @@ struct Options {
     std::string game;
     int kills = 1000;
     int games = 1000;
+    int storms = 200;
+    int stormSteps = 60;
+    int copies = 20;
     int jobs = 4;
     std::string label = "release";
     bool header = true;
@@ -68,9 +77,14 @@ class Child {
 public:
     // Starts the game headless on `dataDir` with the script on its standard input (written to
     // a file first) and its standard output on a pipe; standard error is dropped.
-    Child(const Options& o, const fs::path& dataDir, const std::string& script, int seed) {
+    // `prefs`: more preferences ("key=value") after the tutorial's; `scriptPath`: where the
+    // script goes (beside the folder, by its name, unless given).
+    Child(const Options& o, const fs::path& dataDir, const std::string& script, int seed,
+          const std::vector<std::string>& prefs = {}, const std::string& scriptPath = {}) {
         fs::create_directories(dataDir);
-        const fs::path scriptFile = dataDir.parent_path() / (dataDir.filename().string() + ".vxs");
+        const fs::path scriptFile =
+            scriptPath.empty() ? dataDir.parent_path() / (dataDir.filename().string() + ".vxs")
+                               : fs::path(scriptPath);
         std::ofstream(scriptFile) << script;
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -78,6 +92,7 @@ public:
             o.game,       "--headless",       "--seed", std::to_string(seed),
             "--data-dir", dataDir.string(),   "--pref", "tutorialProgress=1",
             "--script",   scriptFile.string()};
+        for (const std::string& p : prefs) args.insert(args.end() - 2, {"--pref", p});
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -246,8 +261,7 @@ KillResult OneKill(const Options& o, const fs::path& root, int k, std::mt19937& 
         }
         // Killed during a pause: its save may be on disk already. It holds the board of the
         // line before it with the score counted to its end, which no line shows.
-        if (!matches && inPause && record)
-            matches = SettledFrom(*record, RecordOf(states.back()));
+        if (!matches && inPause && record) matches = SettledFrom(*record, RecordOf(states.back()));
         if (!matches) {
             result.torn = true;
             result.why = std::string("the saved-game file is not the save of the last pause ") +
@@ -394,6 +408,145 @@ GameResult OneGame(const Options& o, const fs::path& root, int g) {
     return result;
 }
 
+// --- Interruption storms ---
+
+struct StormResult {
+    int storms = 0, checks = 0, taps = 0, backs = 0, pauses = 0, focusLosses = 0, moves = 0;
+    int gameOvers = 0, shopsOverGameOver = 0, videos = 0;
+    std::set<std::string> states;
+    std::vector<std::string> violations;
+    std::string failure;  // the game ended without its storm line
+};
+
+// Four starts in turn: the main menu, a lost game whose continue the coins cannot pay (the shop
+// over the game-over screen), a lost game with coins for everything, and the first run's
+// tutorial.
+std::string StormScript(int seed, int steps, std::vector<std::string>& prefs) {
+    const std::string storm = "storm " + std::to_string(seed) + " " + std::to_string(steps) + "\n";
+    const std::string lost = "choose " + kFields[static_cast<std::size_t>(seed) % kFields.size()] +
+                             "\nwait 1\nautoplay 1000\nwait 5\n";
+    switch (seed % 4) {
+        case 0:
+            return "wait 0.5\n" + storm;
+        case 1:
+            prefs = {"coins=100"};
+            return "wait 0.5\n" + lost + storm;
+        case 2:
+            prefs = {"coins=5000"};
+            return "wait 0.5\n" + lost + storm;
+        default:
+            prefs = {"tutorialProgress=0"};
+            return "wait 0.5\nchoose Hexagon\nwait 1\n" + storm;
+    }
+}
+
+StormResult OneStorm(const Options& o, const fs::path& root, int seed) {
+    const fs::path data = root / ("storm-" + std::to_string(seed));
+    StormResult result;
+    std::vector<std::string> prefs;
+    const std::string script = StormScript(seed, o.stormSteps, prefs);
+    {
+        Child child(o, data, script, seed, prefs);
+        while (auto line = child.ReadLine()) {
+            json storm = json::parse(*line, nullptr, false);
+            if (!storm.is_object() || !storm.contains("storm")) continue;
+            result.storms = 1;
+            result.checks = storm.value("checks", 0);
+            result.taps = storm.value("taps", 0);
+            result.backs = storm.value("backs", 0);
+            result.pauses = storm.value("pauses", 0);
+            result.focusLosses = storm.value("focusLosses", 0);
+            result.moves = storm.value("moves", 0);
+            result.gameOvers = storm.value("gameOvers", 0);
+            result.shopsOverGameOver = storm.value("shopOverGameOver", 0);
+            result.videos = storm.value("videos", 0);
+            for (const json& st : storm.value("states", json::array()))
+                if (st.is_string()) result.states.insert(st.get<std::string>());
+            for (const json& v : storm.value("violations", json::array()))
+                result.violations.push_back("storm " + std::to_string(seed) + ": " + v.dump());
+        }
+        int status = child.Wait();
+        if (!result.storms || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            result.failure =
+                "storm " + std::to_string(seed) + " ended with " +
+                (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                     : "status " + std::to_string(WEXITSTATUS(status)));
+    }
+    std::error_code ignored;
+    fs::remove_all(data, ignored);
+    fs::remove(root / ("storm-" + std::to_string(seed) + ".vxs"), ignored);
+    return result;
+}
+
+// --- Two copies on one data folder ---
+
+struct CopiesResult {
+    bool overlapped = false;  // the second started while the first held the folder
+    bool overwritten = false;
+    std::string why;
+};
+
+// The first copy saves, waits long in game time (the second copy plays and saves meanwhile),
+// then saves again and quits; the file must hold the first copy's last save and nothing of the
+// second's.
+CopiesResult OneCopies(const Options& o, const fs::path& root, int k) {
+    const std::string& field = kFields[static_cast<std::size_t>(k) % kFields.size()];
+    const fs::path data = root / ("copies-" + std::to_string(k));
+    const fs::path second = root / ("copies-" + std::to_string(k) + "-b");
+    const std::string play = "choose " + field + "\nwait 1\n";
+    const std::string saved = "app pause\napp resume\nstate\n";
+    CopiesResult result;
+    std::vector<json> firstStates;
+    {
+        Child first(o, data,
+                    "wait 0.5\n" + play + "autoplay 3\n" + saved + "wait 80000\n" + "autoplay 3\n" +
+                        saved + "app quit\n",
+                    2 * k + 1);
+        auto line = first.ReadLine();
+        if (line) firstStates.push_back(json::parse(*line, nullptr, false));
+        {
+            // The same folder, through a script file of its own beside it.
+            Child other(o, data, "wait 0.5\nstate\n" + play + "autoplay 5\n" + saved + "app quit\n",
+                        2 * k + 2, {}, second.string() + ".vxs");
+            auto opening = other.ReadLine();
+            json state = opening ? json::parse(*opening, nullptr, false) : json();
+            if (state.is_object() && state.contains("active"))
+                for (const json& name : state.at("active"))
+                    result.overlapped = result.overlapped || name == "notSaving";
+            while (other.ReadLine()) {
+            }
+            other.Wait();
+            // Still in the first copy's long wait: the file holds its first save, untouched.
+            std::optional<json> meanwhile = ReadJson(data / "jsonData.txt");
+            if (!firstStates.empty() && firstStates[0].is_object() &&
+                (!meanwhile || !meanwhile->is_object() || !meanwhile->contains(field) ||
+                 meanwhile->at(field) != RecordOf(firstStates[0]))) {
+                result.overwritten = true;
+                result.why = field + ": the second copy overwrote the first copy's save";
+            }
+        }
+        while (auto rest = first.ReadLine())
+            firstStates.push_back(json::parse(*rest, nullptr, false));
+        first.Wait();
+    }
+    std::optional<json> file = ReadJson(data / "jsonData.txt");
+    if (result.overwritten) {
+        // Said above.
+    } else if (firstStates.size() != 2 || !firstStates.back().is_object()) {
+        result.overwritten = true;
+        result.why = "the first copy did not finish";
+    } else if (!file || !file->is_object() || !file->contains(field) ||
+               file->at(field) != RecordOf(firstStates.back())) {
+        result.overwritten = true;
+        result.why = field + ": the saved game is not the first copy's last save";
+    }
+    std::error_code ignored;
+    fs::remove_all(data, ignored);
+    fs::remove(root / ("copies-" + std::to_string(k) + ".vxs"), ignored);
+    fs::remove(second.string() + ".vxs", ignored);
+    return result;
+}
+
 // --- Running ---
 
 template <class Work>
@@ -428,6 +581,12 @@ Options Parse(int argc, char** argv) {
             o.kills = Number(a, value, 0), ++i;
         else if (a == "--games")
             o.games = Number(a, value, 0), ++i;
+        else if (a == "--storms")
+            o.storms = Number(a, value, 0), ++i;
+        else if (a == "--storm-steps")
+            o.stormSteps = Number(a, value, 1), ++i;
+        else if (a == "--copies")
+            o.copies = Number(a, value, 0), ++i;
         else if (a == "--jobs")
             o.jobs = Number(a, value, 1), ++i;
         else if (a == "--top-value")
@@ -442,6 +601,10 @@ Options Parse(int argc, char** argv) {
     if (o.game.empty()) throw std::invalid_argument("--game PATH is required");
     return o;
 }
+
+void PrintKillsAndGames(const Options& o, int kills, long saves, int torn, int stray, int finished,
+                        std::size_t stopped, long moves, long violations, double killSeconds,
+                        double gameSeconds);
 
 }  // namespace
 
@@ -500,9 +663,84 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() -
         killSeconds;
 
+    StormResult storms;
+    std::map<std::string, int> reached;
+    InParallel(o.storms, o.jobs, [&](int k, int) {
+        StormResult r = OneStorm(o, root, k + 1);
+        std::lock_guard<std::mutex> hold(lock);
+        storms.storms += r.storms;
+        storms.checks += r.checks;
+        storms.taps += r.taps;
+        storms.backs += r.backs;
+        storms.pauses += r.pauses;
+        storms.focusLosses += r.focusLosses;
+        storms.moves += r.moves;
+        storms.gameOvers += r.gameOvers;
+        storms.shopsOverGameOver += r.shopsOverGameOver;
+        storms.videos += r.videos;
+        for (const std::string& st : r.states) ++reached[st];
+        storms.violations.insert(storms.violations.end(), r.violations.begin(), r.violations.end());
+        if (!r.failure.empty()) failures.push_back(r.failure);
+    });
+    int copyRuns = 0, overlapped = 0, overwritten = 0;
+    std::vector<std::string> overwrites;
+    InParallel(o.copies, o.jobs, [&](int k, int) {
+        CopiesResult r = OneCopies(o, root, k);
+        std::lock_guard<std::mutex> hold(lock);
+        ++copyRuns;
+        overlapped += r.overlapped;
+        overwritten += r.overwritten;
+        if (r.overwritten) overwrites.push_back(r.why);
+    });
+    const double stormSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() -
+        killSeconds - gameSeconds;
+
     for (const std::string& why : tornWhy) std::cerr << "torn: " << why << "\n";
     for (const std::string& v : examples) std::cerr << "violation: " << v << "\n";
     for (const std::string& f : failures) std::cerr << "stopped early: " << f << "\n";
+    for (std::size_t k = 0; k < storms.violations.size() && k < 20; ++k)
+        std::cerr << "storm violation: " << storms.violations[k] << "\n";
+    for (const std::string& w : overwrites) std::cerr << "two copies: " << w << "\n";
+    if (o.kills + o.games > 0) {
+        PrintKillsAndGames(o, kills, saves, torn, stray, finished, failures.size(), moves,
+                           violations, killSeconds, gameSeconds);
+    }
+    if (o.storms + o.copies > 0) {
+        if (o.header) {
+            std::printf(
+                "| build | storms | checks at rest | taps | back presses | app pauses | focus "
+                "losses | moves | game-over screens | shops over the game-over screen | storms "
+                "that reached PAUSED / SHOP / GAME_OVER / TUTORIAL | storm violations | two-copy "
+                "runs | of them overlapping | saves overwritten | time |\n");
+            std::printf(
+                "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | "
+                "--- | --- | --- |\n");
+        }
+        std::printf(
+            "| %s | %d | %d | %d | %d | %d | %d | %d | %d | %d | %d / %d / %d / %d | %zu | %d | "
+            "%d | %d | %.0f s |\n",
+            o.label.c_str(), storms.storms, storms.checks, storms.taps, storms.backs, storms.pauses,
+            storms.focusLosses, storms.moves, storms.gameOvers, storms.shopsOverGameOver,
+            reached["PAUSED"], reached["SHOP"], reached["GAME_OVER"], reached["TUTORIAL"],
+            storms.violations.size(), copyRuns, overlapped, overwritten, stormSeconds);
+    }
+    std::error_code ignored;
+    if (torn == 0)
+        fs::remove_all(root.parent_path(), ignored);
+    else
+        std::cerr << "torn saves kept in " << root.parent_path() << "\n";
+    return torn == 0 && violations == 0 && finished == o.games && storms.violations.empty() &&
+                   storms.storms == o.storms && overwritten == 0 && overlapped == copyRuns
+               ? 0
+               : 1;
+}
+
+namespace {
+
+void PrintKillsAndGames(const Options& o, int kills, long saves, int torn, int stray, int finished,
+                        std::size_t stopped, long moves, long violations, double killSeconds,
+                        double gameSeconds) {
     if (o.header) {
         std::printf(
             "| build | kills | saves before the kills | torn or lost saves | temporary "
@@ -511,12 +749,8 @@ int main(int argc, char** argv) {
         std::printf("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
     }
     std::printf("| %s | %d | %ld | %d | %d | %d | %d | %zu | %ld | %ld | %.0f s + %.0f s |\n",
-                o.label.c_str(), kills, saves, torn, stray, o.games, finished, failures.size(),
-                moves, violations, killSeconds, gameSeconds);
-    std::error_code ignored;
-    if (torn == 0)
-        fs::remove_all(root.parent_path(), ignored);
-    else
-        std::cerr << "torn saves kept in " << root.parent_path() << "\n";
-    return torn == 0 && violations == 0 && finished == o.games ? 0 : 1;
+                o.label.c_str(), kills, saves, torn, stray, o.games, finished, stopped, moves,
+                violations, killSeconds, gameSeconds);
 }
+
+}  // namespace

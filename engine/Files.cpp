@@ -3,6 +3,7 @@
 #include "Files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -336,9 +337,26 @@ void FileWriter::SetBeforeWrite(std::function<void(const std::string&)> hook) {
     beforeWrite_ = std::move(hook);
 }
 
+FolderLock::FolderLock(const std::string& folder) {
+    const std::string path = folder + "/" + kFileName;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        fd_ = fd;
+        return;
+    }
+    taken_ = errno == EWOULDBLOCK;
+    ::close(fd);
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 void FileWriter::Write(const std::string& path, std::string data) {
     {
         std::unique_lock lock(mutex_);
+        if (dropping_) return;
         auto it =
             std::find_if(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.path == path; });
         if (it == jobs_.end()) {
@@ -367,6 +385,19 @@ void FileWriter::Flush() {
         }
     }
     ReportFailures();
+}
+
+void FileWriter::DropWrites() {
+    std::lock_guard lock(mutex_);
+    dropping_ = true;
+    // A write already under way ends as it is; nothing after it starts.
+    jobs_.clear();
+    done_.notify_all();
+}
+
+bool FileWriter::DropsWrites() const {
+    std::lock_guard lock(mutex_);
+    return dropping_;
 }
 
 bool FileWriter::Pending(const std::string& path) const {

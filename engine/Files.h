@@ -47,6 +47,28 @@ std::optional<std::string> KeepAside(const std::string& path, const std::string&
 // behind (killed half-way through a write). Another running copy's files stay.
 void RemoveStaleTemporaries(const std::string& folder);
 
+// An advisory lock on a folder (`flock` on a lock file in it), held while the object lives, so
+// that two copies of the program never both write into one data folder. The system lets it go
+// when the process ends, however it ends.
+class FolderLock {
+public:
+    static constexpr const char* kFileName = "data.lock";
+    explicit FolderLock(const std::string& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool Held() const { return fd_ >= 0; }
+    // Another process (or another lock in this one) holds the folder. False when the lock file
+    // could not be opened at all (a folder that cannot be written): nothing is written there
+    // either way.
+    bool TakenByAnother() const { return taken_; }
+
+private:
+    int fd_ = -1;
+    bool taken_ = false;
+};
+
 // Writes files atomically in the order given. In the background mode a thread of its own does
 // the writing (the browser build, which has none, always writes at once); a newer text for a path
 // replaces one still waiting. A write that fails stays waiting and is tried again about a second
@@ -72,6 +94,11 @@ public:
     // Logs failures the thread met since the last call.
     void ReportFailures();
     Mode WriteMode() const { return mode_; }
+
+    // From now on every write is dropped, and what still waits with it: the data folder belongs
+    // to another copy, whose newer saves must not be overwritten with older ones.
+    void DropWrites();
+    bool DropsWrites() const;
 
     // Tests: runs before every write, on the writing thread.
     void SetBeforeWrite(std::function<void(const std::string& path)> hook);
@@ -104,6 +131,7 @@ private:
     std::atomic<bool> unreported_{false};  // failures_ is not empty: read every frame unlocked
     // Folders and files whose failure has been logged: silent until a write there succeeds.
     std::set<std::string> failing_;
+    bool dropping_ = false;  // DropWrites was called
     std::function<void(const std::string&)> beforeWrite_;
     std::thread thread_;
 };

@@ -287,6 +287,14 @@ void GameManager::Reset() {
     stateMachine.SetTrigger(Trigger::Reset);
 }
 
+void GameManager::SkipTutorial() {
+    if (stateMachine.CurrentState() != State::TUTORIAL) return;
+    GameController& board = Board();
+    // The tutorial's merge is under way: it passes the tutorial itself a moment later.
+    if (board.isCombining || board.isSpawning) return;
+    board.PassedTutorial();
+}
+
 void GameManager::SecondChance() {
     if (stateMachine.CurrentState() == State::GAME_OVER) stateMachine.SetTrigger(Trigger::InGame);
     Board().SecondChance();
@@ -362,9 +370,11 @@ void GameManager::SaveGameProgress(bool leaving) {
         GameController& board = *GameController::instance;
         // The app may not come back from the background: the file gets the model, which is at
         // rest however far the scene has played. Filled by a spawn still shown; a game being
-        // left loses when continued.
-        if (!leaving && !losing_ && state != State::GAME_OVER && board.CheckIfGameOver())
-            GameOver();
+        // left loses when continued. Only in play: the shop over a full board leaves for the
+        // game-over screen as it closes, and a second lose sequence there put an advert over
+        // that screen's buttons.
+        const bool inPlay = state == State::IN_GAME || state == State::PAUSED;
+        if (!leaving && !losing_ && inPlay && board.CheckIfGameOver()) GameOver();
         board.SaveGameProgress(key);
     }
     // The coins and points still counted up on the screen belong in the file already.

@@ -102,6 +102,9 @@ public:
     void Restart();
     // The same field afresh, its record emptied.
     void Reset();
+    // Leaves the tutorial as its merge would: it counts as passed and the game plays on on its
+    // board. Nothing while its merge runs (that passes it) or outside the tutorial.
+    void SkipTutorial();
     // Continues a lost game (already paid for).
     void SecondChance();
     // From the full board (the lose sequence) until the game-over screen comes, or the game is

@@ -47,6 +47,13 @@ public:
                 if (t.trigger == trigger) return t.state;
             throw StateMachineError("No " + std::string(ToString(trigger)) + " trigger!");
         }
+        // Whether a transition on this trigger exists: callers ask before they fire one the
+        // state may not take.
+        bool Accepts(U trigger) const {
+            for (const Transition& t : transitions_)
+                if (t.trigger == trigger) return true;
+            return false;
+        }
         void Enter() const { onEnter.Invoke(); }
         void Exit() const { onExit.Invoke(); }
 
@@ -60,6 +67,13 @@ public:
     explicit StateMachine(T state) : currentState_(state) {}
 
     T CurrentState() const { return currentState_; }
+
+    // Whether the current state has a transition on the trigger (false when it is not
+    // configured).
+    bool Accepts(U trigger) const {
+        auto it = statesConfig_.find(currentState_);
+        return it != statesConfig_.end() && it->second.Accepts(trigger);
+    }
 
     // The configuration of `state`, created empty on the first call; later calls return the
     // same object, so several owners can add to one state.

@@ -527,6 +527,7 @@ void BoardRig::BuildScreens(engine::GameObject& scene, const ScreenParts& made) 
     ui->adsButton = &Make("adsButton", ui->continueForAds);
     ui->coinsButton = &Make("coinsButton", ui->continueForAds, false);
     ui->quitRequest = &Make("quitRequest", &panels, false);
+    ui->skipTutorialRequest = &Make("skipTutorialRequest", &panels, false);
     ui->bonusTip = &Make("bonusTip", &inGameUI, false);
     ui->lockedButton = &Make("lockedButton", &inGameUI, false);
     ui->comboText = &comboObject;

@@ -228,6 +228,69 @@ TEST_F(FilesTest, ANewerTextReplacesOneStillWaiting) {
               (std::vector<std::string>{"jsonData.txt", "jsonData.txt", "jsonData.txt.bak"}));
 }
 
+// The data folder's lock: one holder at a time, in this process or another, and a holder that
+// is killed lets it go.
+TEST_F(FilesTest, TheFolderLockHasOneHolderAndAKilledHolderLetsItGo) {
+    {
+        FolderLock first(dir.string());
+        ASSERT_TRUE(first.Held());
+        FolderLock second(dir.string());
+        EXPECT_FALSE(second.Held());
+        EXPECT_TRUE(second.TakenByAnother());
+    }
+    FolderLock again(dir.string());
+    EXPECT_TRUE(again.Held());
+    EXPECT_FALSE(again.TakenByAnother());
+
+    const std::string folder = (dir / "other").string();
+    fs::create_directories(folder);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FolderLock held(folder);
+        char byte = held.Held() ? 1 : 0;
+        if (::write(ready[1], &byte, 1) != 1) ::_exit(2);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(byte, 1);
+    EXPECT_TRUE(FolderLock(folder).TakenByAnother());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_TRUE(FolderLock(folder).Held());
+}
+
+// A folder whose lock file cannot be made is not said to be taken: its writes fail on their own.
+TEST_F(FilesTest, AFolderWithoutALockFileIsNotTakenByAnother) {
+    FolderLock lock((dir / "missing").string());
+    EXPECT_FALSE(lock.Held());
+    EXPECT_FALSE(lock.TakenByAnother());
+}
+
+// A copy that gave the folder up writes nothing more, not even what already waited.
+TEST_F(FilesTest, DroppedWritesNeverReachTheDisk) {
+    ASSERT_TRUE(WriteFileAtomic(path, "the other copy's save"));
+    FileWriter writer(FileWriter::Mode::Background);
+    Gate gate;
+    writer.SetBeforeWrite([&](const std::string&) { gate.Wait(); });
+    writer.Write(path + ".bak", "queued first");
+    gate.AwaitArrival();
+    writer.Write(path, "older");
+    writer.DropWrites();
+    writer.Write(path, "older still");
+    gate.Open();
+    writer.Flush();
+    EXPECT_TRUE(writer.DropsWrites());
+    EXPECT_FALSE(writer.Pending(path));
+    EXPECT_EQ(*ReadFile(path), "the other copy's save");
+}
+
 // A full disk: the old file stays, one line is logged on the caller's thread, and the text
 // arrives once there is room.
 TEST_F(FilesTest, AFailedWriteIsLoggedOnceAndTriedAgainUntilItArrives) {

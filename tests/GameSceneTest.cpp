@@ -409,7 +409,7 @@ TEST_F(GameSceneTest, EachScreenShowsItsButtonsOnceAndWithinReach) {
     Press("Mode_Hexagon");
     ASSERT_EQ(CurrentState(), State::IN_GAME);
     ExpectButtons("game", {"PauseButton", "UndoButton", "HammerButton"});
-    int fi, fj, ti, tj;
+    int fi = 0, fj = 0, ti = 0, tj = 0;
     ASSERT_TRUE(FindMove(fi, fj, ti, tj));
     TapCell(fi, fj);
     TapSlot(ti, tj);
@@ -435,6 +435,9 @@ TEST_F(GameSceneTest, EachScreenShowsItsButtonsOnceAndWithinReach) {
     Press("PopupClose");
     ExpectButtons("settings again", settings);
     Press("SettingsClose");
+    ASSERT_EQ(CurrentState(), State::PAUSED);
+    ExpectButtons("pause again", {"ResumeButton", "ResetButton", "HomeButton", "SettingsButton"});
+    Press("ResumeButton");
     ASSERT_EQ(CurrentState(), State::IN_GAME);
 
     // As the board loses when its last free slot fills (full as the rules count it).
@@ -636,7 +639,7 @@ TEST_F(GameSceneTest, AnUndoneMoveGlidesBackToItsStart) {
     Start(true);
     Press("Mode_Hexagon");
     Frames(60);
-    int fi, fj, ti, tj;
+    int fi = 0, fj = 0, ti = 0, tj = 0;
     ASSERT_TRUE(FindMove(fi, fj, ti, tj));
     TapCell(fi, fj);
     TapSlot(ti, tj);
@@ -953,7 +956,7 @@ protected:
         frames.push_back(Drawn());
         Press("Mode_Hexagon");
         for (int move = 0; move < 2; ++move) {
-            int fi, fj, ti, tj;
+            int fi = 0, fj = 0, ti = 0, tj = 0;
             EXPECT_TRUE(FindMove(fi, fj, ti, tj));
             TapCell(fi, fj);
             TapSlot(ti, tj);
@@ -1029,6 +1032,7 @@ TEST_F(GameSceneShapeTest, EveryLabelReadsOnASmallPhone) {
     expectReadable("help");
     Press("PopupClose");
     Press("SettingsClose");
+    Press("ResumeButton");
     Press("HammerButton");
     expectReadable("hammer popup");
     Press("PopupClose");

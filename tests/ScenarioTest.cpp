@@ -3,6 +3,7 @@
 // player's roads through the game: the first run's tutorial, a game lost and continued, the
 // bonuses bought from their popups, the shop opening when coins run short, the back key, and a
 // game left and continued in a second run.
+#include "engine/Files.h"
 #include "engine/sdl/SdlRenderBackend.h"
 
 #include <gtest/gtest.h>
@@ -45,9 +46,11 @@ std::string ReadAll(const fs::path& path) {
 class ScenarioTest : public ::testing::Test {
 protected:
     ScenarioTest() {
+        // A parameterised test's name holds a slash, which would make a folder inside ours.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
         dir = fs::temp_directory_path() /
-              ("vexalon-scenario-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("vexalon-scenario-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -428,6 +431,138 @@ TEST_F(ScenarioTest, TheBackKeyClosesTheTopmostThingOnly) {
     EXPECT_EQ(IntOf(closed, "coins"), IntOf(popup, "coins"));
 }
 
+// Every button shown stays answering, whatever came before: pauses, back presses, taps on a
+// panel that slides away.
+
+// No handler ended with the state machine's refusal.
+::testing::AssertionResult NoRefusedTrigger(const std::string& log) {
+    if (log.find(" trigger!") == std::string::npos) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "a refused trigger in the log:\n" << log;
+}
+
+TEST_F(ScenarioTest, HomeAnswersAfterAPauseInTheShopOverTheGameOverScreen) {
+    Outcome o = Play("shop-over-game-over.vxs",
+                     {"--seed", "7", "--pref", "tutorialProgress=1", "--pref", "coins=100"});
+    ASSERT_TRUE(Completed(o, 4));
+    ASSERT_EQ(StateOf(o.states[0]), "GAME_OVER");
+    const int coins = IntOf(o.states[0], "coins");
+    ASSERT_LT(coins, 500);
+    EXPECT_EQ(StateOf(o.states[1]), "SHOP");
+    const json& back = o.states[2];
+    EXPECT_EQ(StateOf(back), "GAME_OVER");
+    EXPECT_TRUE(Active(back, "HomeButton"));
+    EXPECT_FALSE(Active(back, "lockImage"));
+    // The pause in the shop started a second lose sequence, whose advert took this tap.
+    EXPECT_EQ(StateOf(o.states[3]), "MAIN_MENU") << o.states[3].dump();
+    for (const json& s : o.states) EXPECT_EQ(IntOf(s, "coins"), coins) << s.dump();
+    EXPECT_TRUE(NoRefusedTrigger(o.log));
+}
+
+TEST_F(ScenarioTest, TapsOnASlidingPausePanelAndTheBackKeyOnGameOverAreRefusedQuietly) {
+    Outcome o = Play("pause-panel-taps.vxs", {"--seed", "4", "--pref", "tutorialProgress=1"});
+    ASSERT_TRUE(Completed(o, 4));
+    // Home tapped as the panel slid away once swapped the screens for the main one and threw.
+    const json& game = o.states[0];
+    EXPECT_EQ(StateOf(game), "IN_GAME");
+    EXPECT_TRUE(Active(game, "inGameUI"));
+    EXPECT_FALSE(Active(game, "mainScreen"));
+    EXPECT_FALSE(Active(game, "pauseMenu"));
+    EXPECT_FALSE(Active(game, "lockImage"));
+    EXPECT_GT(IntOf(game, "cellsOnField"), 0);
+    EXPECT_EQ(StateOf(o.states[1]), "GAME_OVER");
+    EXPECT_EQ(StateOf(o.states[2]), "GAME_OVER");
+    EXPECT_TRUE(Active(o.states[2], "HomeButton"));
+    EXPECT_EQ(StateOf(o.states[3]), "MAIN_MENU");
+    EXPECT_TRUE(NoRefusedTrigger(o.log));
+}
+
+TEST_F(ScenarioTest, SettingsOpenedFromThePausePanelCloseBackOntoIt) {
+    Outcome o = Play("settings-from-pause.vxs", {"--seed", "4", "--pref", "tutorialProgress=1"});
+    ASSERT_TRUE(Completed(o, 4));
+    EXPECT_EQ(StateOf(o.states[0]), "PAUSED");
+    EXPECT_TRUE(Active(o.states[0], "settingsMenu"));
+    // By the close button, then by the back key.
+    for (const json& closed : {o.states[1], o.states[2]}) {
+        EXPECT_EQ(StateOf(closed), "PAUSED");
+        EXPECT_TRUE(Active(closed, "pauseMenu"));
+        EXPECT_TRUE(Active(closed, "ResumeButton"));
+        EXPECT_FALSE(Active(closed, "settingsMenu"));
+    }
+    EXPECT_EQ(StateOf(o.states[3]), "IN_GAME");
+    EXPECT_FALSE(Active(o.states[3], "lockImage"));
+}
+
+TEST_F(ScenarioTest, TheTutorialIsSkippedByTheBackKeyOrItsSkip) {
+    Outcome o = Play("tutorial-skip.vxs", {});
+    ASSERT_TRUE(Completed(o, 5));
+    EXPECT_EQ(StateOf(o.states[0]), "TUTORIAL");
+    EXPECT_TRUE(Active(o.states[0], "SkipTutorial"));
+    // The back key asks first; saying no keeps the tutorial as it was.
+    EXPECT_TRUE(Active(o.states[1], "skipTutorialRequest"));
+    EXPECT_EQ(StateOf(o.states[1]), "TUTORIAL");
+    EXPECT_EQ(StateOf(o.states[2]), "TUTORIAL");
+    EXPECT_FALSE(Active(o.states[2], "skipTutorialRequest"));
+    EXPECT_TRUE(Active(o.states[2], "tutorial_1"));
+    EXPECT_TRUE(Active(o.states[3], "skipTutorialRequest"));
+    // Skipped, it counts as passed: the game plays on, with its own buttons.
+    const json& game = o.states[4];
+    EXPECT_EQ(StateOf(game), "IN_GAME");
+    EXPECT_EQ(PrefOf(game, "tutorialProgress"), 1);
+    EXPECT_GT(IntOf(game, "cellsOnField"), IntOf(o.states[0], "cellsOnField"));
+    EXPECT_TRUE(Active(game, "PauseButton"));
+    EXPECT_FALSE(Active(game, "SkipTutorial"));
+    EXPECT_FALSE(Active(game, "tutorial_1"));
+    EXPECT_FALSE(Active(game, "lockImage"));
+}
+
+// Random bursts of taps, back presses, pauses and focus losses over every screen once left a
+// popup over the pause panel, a blocker over nothing, buttons that threw, and an advert over
+// the game-over screen. Each storm prints one line; none may find anything.
+struct StormCase {
+    const char* script;
+    std::vector<std::string> options;
+    const char* mustVisit;  // a state the storms must reach
+};
+
+class StormTest : public ScenarioTest, public ::testing::WithParamInterface<StormCase> {};
+
+TEST_P(StormTest, AStormOfInterruptionsLeavesEveryScreenAnswering) {
+    const StormCase& c = GetParam();
+    Outcome o = Play(c.script, c.options);
+    ASSERT_TRUE(Completed(o, 2));
+    bool visited = false;
+    int shopsOverGameOver = 0;
+    for (const json& storm : o.states) {
+        ASSERT_TRUE(storm.contains("violations")) << storm.dump();
+        EXPECT_TRUE(storm.at("violations").empty()) << storm.dump(1);
+        EXPECT_EQ(storm.at("checks"), storm.at("steps"));
+        for (const json& state : storm.at("states")) visited = visited || state == c.mustVisit;
+        shopsOverGameOver += storm.at("shopOverGameOver").get<int>();
+    }
+    EXPECT_TRUE(visited) << "no storm reached " << c.mustVisit;
+    if (std::string(c.script) == "storm-game-over.vxs") {
+        EXPECT_GT(shopsOverGameOver, 0) << "the shop never came over the game-over screen";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interruptions, StormTest,
+    ::testing::Values(
+        StormCase{"storm-menu.vxs", {"--seed", "1", "--pref", "tutorialProgress=1"}, "PAUSED"},
+        StormCase{"storm-game-over.vxs",
+                  {"--seed", "5", "--pref", "tutorialProgress=1", "--pref", "coins=100"},
+                  "SHOP"},
+        StormCase{"storm-rich.vxs",
+                  {"--seed", "2", "--pref", "tutorialProgress=1", "--pref", "coins=5000"},
+                  "GAME_OVER"},
+        StormCase{"storm-tutorial.vxs", {"--seed", "3"}, "TUTORIAL"}),
+    [](const ::testing::TestParamInfo<StormCase>& info) {
+        std::string name = info.param.script;
+        name = name.substr(0, name.find('.'));
+        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+        return name;
+    });
+
 // --- Leaving and coming back ---
 
 TEST_F(ScenarioTest, AGameLeftFromThePauseMenuContinuesInTheNextRun) {
@@ -461,6 +596,48 @@ TEST_F(ScenarioTest, AGameSavedByThePauseOfTheAppContinuesAfterItQuits) {
     EXPECT_EQ(Field(continued, "cells"), Field(game, "cells"));
     EXPECT_EQ(Field(continued, "next"), Field(game, "next"));
     EXPECT_EQ(IntOf(continued, "score"), IntOf(game, "score"));
+}
+
+// Two copies on one data folder: the second one's older board once wiped the first one's moves.
+TEST_F(ScenarioTest, ASecondCopyOnTheDataFolderPlaysWithoutOverwritingTheFirstOnesSaves) {
+    const std::vector<std::string> options = {"--pref", "tutorialProgress=1"};
+    auto withSeed = [&](const char* seed) {
+        std::vector<std::string> o = {"--seed", seed};
+        o.insert(o.end(), options.begin(), options.end());
+        return o;
+    };
+    Outcome first = Play("second-copy.vxs", withSeed("3"));
+    ASSERT_TRUE(Completed(first, 2));
+    EXPECT_FALSE(Active(first.states[0], "notSaving"));
+    const fs::path data = dir / "data";
+    const std::string saved = ReadAll(data / "jsonData.txt");
+    const std::string prefs = ReadAll(data / "prefs.json");
+    ASSERT_FALSE(saved.empty());
+    ASSERT_FALSE(prefs.empty());
+
+    {
+        // The first copy, still running.
+        engine::FolderLock running(data.string());
+        ASSERT_TRUE(running.Held());
+        Outcome second = Play("second-copy.vxs", withSeed("4"));
+        ASSERT_TRUE(Completed(second, 2));
+        EXPECT_TRUE(Active(second.states[0], "notSaving"));
+        EXPECT_FALSE(Active(second.states[1], "notSaving"));
+        EXPECT_EQ(StateOf(second.states[1]), "IN_GAME");
+        EXPECT_GT(IntOf(second.states[1], "undo"), 0) << "the second copy played no move";
+        EXPECT_EQ(ReadAll(data / "jsonData.txt"), saved);
+        EXPECT_EQ(ReadAll(data / "jsonData.txt.bak"), saved);
+        EXPECT_EQ(ReadAll(data / "prefs.json"), prefs);
+        const std::string line = "another copy is running on the data folder";
+        const std::size_t at = second.log.find(line);
+        EXPECT_NE(at, std::string::npos) << second.log;
+        EXPECT_EQ(second.log.find(line, at + 1), std::string::npos) << "said more than once";
+    }
+    // Once the first copy has gone, the next one saves again.
+    Outcome third = Play("second-copy.vxs", withSeed("5"));
+    ASSERT_TRUE(Completed(third, 2));
+    EXPECT_FALSE(Active(third.states[0], "notSaving"));
+    EXPECT_NE(ReadAll(data / "jsonData.txt"), saved);
 }
 
 TEST_F(ScenarioTest, TheMuteSwitchesSurviveARestartOfTheGame) {

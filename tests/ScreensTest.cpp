@@ -197,7 +197,7 @@ TEST_F(Screens, APopupOpenedFromSettingsReturnsToSettings) {
     }
 }
 
-TEST_F(Screens, ClosingSettingsResumesAPausedGameAndLeavesTheMainMenuAlone) {
+TEST_F(Screens, ClosingSettingsReturnsToThePausePanelAndLeavesTheMainMenuAlone) {
     EXPECT_FALSE(LoggedExactly("ShowSettings"));
     ui->ShowSettings();
     EXPECT_TRUE(LoggedExactly("ShowSettings"));
@@ -217,9 +217,16 @@ TEST_F(Screens, ClosingSettingsResumesAPausedGameAndLeavesTheMainMenuAlone) {
     Settle();
     ui->HideSettings();
     Settle();
-    EXPECT_EQ(Now(), State::IN_GAME);
+    // Back where they were opened from, the game still paused under its panel.
+    EXPECT_EQ(Now(), State::PAUSED);
     EXPECT_FALSE(Shown(ui->settingsMenu));
-    EXPECT_FALSE(Shown(ui->lockImage));
+    EXPECT_TRUE(Shown(ui->pauseMenu));
+    EXPECT_TRUE(Shown(ui->lockImage));
+    EXPECT_FALSE(BoardTakesTaps());
+    ui->ExitPauseMenu();
+    Settle();
+    EXPECT_EQ(Now(), State::IN_GAME);
+    EXPECT_FALSE(Shown(ui->pauseMenu));
     EXPECT_TRUE(BoardTakesTaps());
 }
 
@@ -282,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    EXPECT_FALSE(f.Shown(f.ui->quitRequest));
                                    EXPECT_EQ(f.Now(), State::MAIN_MENU);
                                }},
-                      BackCase{"SettingsOpenOverThePausePanelCloseAndTheGameResumes",
+                      BackCase{"SettingsOpenOverThePausePanelCloseBackOntoIt",
                                [](ScreenTest& f) {
                                    f.StartGame();
                                    f.ui->Pause();
@@ -290,8 +297,9 @@ INSTANTIATE_TEST_SUITE_P(
                                },
                                [](ScreenTest& f, std::size_t) {
                                    EXPECT_FALSE(f.Shown(f.ui->settingsMenu));
-                                   EXPECT_EQ(f.Now(), State::IN_GAME);
-                                   EXPECT_TRUE(f.BoardTakesTaps());
+                                   EXPECT_EQ(f.Now(), State::PAUSED);
+                                   EXPECT_TRUE(f.Shown(f.ui->pauseMenu));
+                                   EXPECT_FALSE(f.BoardTakesTaps());
                                }},
                       BackCase{"TheBonusTipGoesAndTheGameGoesOn",
                                [](ScreenTest& f) {
@@ -326,15 +334,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    EXPECT_FALSE(f.Shown(f.ui->pauseMenu));
                                    EXPECT_TRUE(f.LoggedExactly("IN_GAME", mark));
                                }},
-                      BackCase{"GameOverRefusesTheResumeAndStays",
+                      BackCase{"GameOverRefusesTheResumeQuietlyAndStays",
                                [](ScreenTest& f) {
-                                   f.AllowError("No Resume trigger!");
                                    f.StartGame();
                                    f.LoseGame();
                                },
                                [](ScreenTest& f, std::size_t mark) {
                                    EXPECT_EQ(f.Now(), State::GAME_OVER);
-                                   EXPECT_TRUE(f.Logged("No Resume trigger!", mark));
+                                   EXPECT_FALSE(f.Logged("No Resume trigger!", mark));
                                    EXPECT_FALSE(f.LoggedExactly("GAME_OVER", mark));
                                    EXPECT_FALSE(f.Shown(f.ui->lockImage));
                                    EXPECT_TRUE(f.Shown(f.ui->gameOverScreen));
@@ -576,7 +583,7 @@ public:
     TutorialScreens() : ScreenTest(0) {}
 };
 
-TEST_F(TutorialScreens, TheTutorialShowsItsHintsAndIgnoresTheBackKey) {
+TEST_F(TutorialScreens, TheTutorialShowsItsHintsAndTheBackKeyAsksToSkipIt) {
     EXPECT_TRUE(ui->isInteractable);
     for (engine::GameObject* object : ui->lockedInTutorial) EXPECT_TRUE(Shown(object));
 
@@ -590,10 +597,17 @@ TEST_F(TutorialScreens, TheTutorialShowsItsHintsAndIgnoresTheBackKey) {
     EXPECT_TRUE(Shown(ui->tutorial_1));
     EXPECT_FALSE(Shown(ui->tutorial_2));
 
+    // Asked, not left: the tutorial stays until the player says so.
     PressBack();
     Settle();
     EXPECT_EQ(Now(), State::TUTORIAL);
-    for (engine::GameObject* none : {ui->pauseMenu, ui->quitRequest, ui->lockImage})
+    EXPECT_TRUE(Shown(ui->skipTutorialRequest));
+    for (engine::GameObject* none : {ui->pauseMenu, ui->quitRequest})
+        EXPECT_FALSE(Shown(none)) << none->Name();
+    PressBack();
+    Settle();
+    EXPECT_EQ(Now(), State::TUTORIAL);
+    for (engine::GameObject* none : {ui->skipTutorialRequest, ui->lockImage})
         EXPECT_FALSE(Shown(none)) << none->Name();
 
     GameManager::InTutorial.Invoke();

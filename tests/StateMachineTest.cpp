@@ -104,6 +104,23 @@ TEST_F(StateMachineTest, RefusedTriggerNamesItselfAndChangesNothing) {
     EXPECT_TRUE(journal.empty());
 }
 
+// Asking is what lets a caller refuse a tap quietly: it must say no exactly where firing would
+// throw, and change nothing.
+TEST_F(StateMachineTest, AcceptsAnswersAsFiringWouldWithoutFiring) {
+    EXPECT_TRUE(machine.Accepts(Door::Open));
+    EXPECT_TRUE(machine.Accepts(Door::Stay));
+    EXPECT_FALSE(machine.Accepts(Door::Down));
+    EXPECT_FALSE(machine.Accepts(Door::Locked));
+    EXPECT_EQ(machine.CurrentState(), Room::Hall);
+    EXPECT_TRUE(journal.empty());
+    machine.SetTrigger(Door::Open);
+    EXPECT_TRUE(machine.Accepts(Door::Down));
+    EXPECT_FALSE(machine.Accepts(Door::Open));
+    // A state never configured takes nothing.
+    Machine lost{Room::Attic};
+    EXPECT_FALSE(lost.Accepts(Door::Open));
+}
+
 TEST_F(StateMachineTest, FirstOfTwoTransitionsOnOneTriggerWins) {
     machine.Configure(Room::Hall).AddTransition(Door::Open, Room::Cellar);
     EXPECT_EQ(machine.Configure(Room::Hall).SetTrigger(Door::Open), Room::Kitchen);

@@ -469,13 +469,10 @@ TEST_F(WindowEndToEndTest, FirstRunTutorialPauseSettingsShareAndHome) {
     }
 
     Click(kSettingsClose);
-    // Closing the settings goes back to the game itself, not to the pause panel.
-    WaitFor("settings-closed", [&merged](const Frame& f) {
-        return f.Count(kSettingsTitle, IsLight) < 200 && f.Differing(merged, kPausePanel) < 2000;
+    // Closing the settings goes back to the pause panel they were opened from.
+    WaitFor("paused-for-home", [](const Frame& f) {
+        return f.Count(kSettingsTitle, IsLight) < 200 && f.Count(kResumeFace, IsOrange) > 4000;
     });
-    Click(kPauseButton);
-    WaitFor("paused-for-home",
-            [](const Frame& f) { return f.Count(kResumeFace, IsOrange) > 4000; });
     Click(kPauseHome);
     WaitFor("home", mainScreen);
     ASSERT_FALSE(HasFailure());

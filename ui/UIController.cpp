@@ -34,6 +34,8 @@ void UIController::Start() {
     }
     stateMachine = &GameManager::instance->stateMachine;
     tween_ = tweenPos;
+    if (!tweenPos->gameObject().GetComponent<engine::CanvasGroup>())
+        tweenPos->gameObject().AddComponent<engine::CanvasGroup>();
     gameOverUI_ = gameOverScreen->GetComponentInChildren<GameOverUI>(true);
     if (!gameOverUI_)
         throw std::logic_error("UIController: gameOverScreen holds no GameOverUI widget");
@@ -87,6 +89,7 @@ void UIController::Update() {
             HideShop();
             break;
         case State::TUTORIAL:
+            ShowSkipTutorial();
             break;
     }
 }
@@ -111,9 +114,14 @@ void UIController::OnDestroy() {
 
 // --- Actions ---
 
-void UIController::OnStartScreen() { Manager().BackToMainMenu(); }
+void UIController::OnStartScreen() {
+    if (Accepts(Trigger::BackToMainMenu)) Manager().BackToMainMenu();
+}
 
 void UIController::Pause() {
+    // In the shop, on the game-over screen or in the tutorial there is nothing to pause.
+    if (CurrentState() != State::PAUSED && !Accepts(Trigger::PauseButtonPressed)) return;
+    EndCutClosing(&UIController::StopPausePosAnim);
     SetBoardTakesTaps(false);
     lockImage->SetActive(true);
     if (CurrentState() != State::PAUSED) Manager().Pause();
@@ -122,19 +130,23 @@ void UIController::Pause() {
 }
 
 void UIController::HidePauseMenu() {
+    EndCutClosing(&UIController::StopPausePosAnim);
     SetBoardTakesTaps(true);
     PlayPanelTween(&UIController::StopPausePosAnim, false);
 }
 
 void UIController::ExitPauseMenu() {
+    // Outside PAUSED (the back key on the game-over screen, Resume tapped again as the panel
+    // slides away) there is nothing to resume: nothing changes.
+    if (!Accepts(Trigger::Resume)) return;
     HidePauseMenu();
     lockImage->SetActive(false);
-    // Refused outside PAUSED (after a game over, say): the error ends this handler here.
     Manager().Resume();
     engine::Log(ToString(CurrentState()));
 }
 
 void UIController::ShowSettings() {
+    EndCutClosing(&UIController::StopSettingsPosAnim);
     settingsActive = true;
     open = true;
     SetBoardTakesTaps(false);
@@ -148,12 +160,16 @@ void UIController::ShowSettings() {
 }
 
 void UIController::HideSettings() {
+    EndCutClosing(&UIController::StopSettingsPosAnim);
     settingsActive = false;
     open = false;
     PlayPanelTween(&UIController::StopSettingsPosAnim, false);
 }
 
 void UIController::ShowShop() {
+    // Checked before anything shows: a shop the state cannot enter would stay up for good.
+    if (!Accepts(Trigger::Shop)) return;
+    EndCutClosing(&UIController::StopShopAnim);
     open = true;
     lockImage->SetActive(true);
     SetBoardTakesTaps(false);
@@ -167,6 +183,7 @@ void UIController::ShowShop() {
 }
 
 void UIController::HideShop() {
+    EndCutClosing(&UIController::StopShopAnim);
     open = false;
     SetBoardTakesTaps(true);
     PlayPanelTween(&UIController::StopShopAnim, false);
@@ -177,12 +194,14 @@ void UIController::HidePopups() {
     undoBonus->SetActive(false);
     continueForAds->SetActive(false);
     quitRequest->SetActive(false);
+    SetActive(skipTutorialRequest, false);
     tutorial_menu->SetActive(false);
     help->SetActive(false);
 }
 
 void UIController::Show(engine::GameObject* bonus) {
     if (!bonus) throw std::invalid_argument("UIController::Show: no popup given");
+    EndCutClosing(&UIController::StopAnim);
     HidePopups();
     open_popUp = true;
     SetBoardTakesTaps(false);
@@ -192,6 +211,7 @@ void UIController::Show(engine::GameObject* bonus) {
 }
 
 void UIController::Hide() {
+    EndCutClosing(&UIController::StopAnim);
     open_popUp = false;
     lockImage->SetActive(open);
     // Over the shop the popup stays as it is: the shop's own closing decides what follows.
@@ -236,6 +256,19 @@ void UIController::ShowOpenNewField() {
 
 void UIController::ShowQuitDialog() { Show(quitRequest); }
 
+void UIController::ShowSkipTutorial() {
+    if (CurrentState() != State::TUTORIAL) return;
+    if (skipTutorialRequest)
+        Show(skipTutorialRequest);
+    else
+        SkipTutorial();
+}
+
+void UIController::SkipTutorial() {
+    if (open_popUp) Hide();
+    Manager().SkipTutorial();
+}
+
 void UIController::AttractToBonus() {
     if (continueForAds->ActiveInHierarchy()) return;
     lockedButton->SetActive(true);
@@ -244,7 +277,7 @@ void UIController::AttractToBonus() {
 
 void UIController::HideContinueForAds() {
     Hide();
-    Machine().SetTrigger(Trigger::Lose);
+    if (Accepts(Trigger::Lose)) Machine().SetTrigger(Trigger::Lose);
 }
 
 void UIController::ContunueForCoins() {
@@ -255,17 +288,21 @@ void UIController::ContunueForCoins() {
 }
 
 void UIController::Reset() {
+    if (!Accepts(Trigger::Reset)) return;
     HidePauseMenu();
     lockImage->SetActive(false);
     Manager().Reset();
 }
 
 void UIController::Restart() {
+    if (!Accepts(Trigger::Restart)) return;
     if (CurrentState() == State::GAME_OVER) HideGameOver();
     Manager().Restart();
 }
 
 void UIController::Home() {
+    // Refused before the screens change: a main screen over a game still running took no taps.
+    if (!Accepts(Trigger::GoHome)) return;
     if (CurrentState() == State::PAUSED) {
         gameCanvas->gameObject().SetActive(false);
         HidePauseMenu();
@@ -298,6 +335,7 @@ void UIController::ShowMainScreen() {
     tutorial_2->SetActive(false);
     lockImage->SetActive(false);
     comboText->SetActive(false);
+    SetActive(skipTutorialButton, false);
     isInteractable = GameData::tutorialProgress() == 0;
     for (engine::GameObject* object : lockedInTutorial) object->SetActive(isInteractable);
 }
@@ -315,6 +353,7 @@ void UIController::InGame() {
     tutorial_1->SetActive(false);
     tutorial_2->SetActive(false);
     comboText->SetActive(false);
+    SetActive(skipTutorialButton, false);
 }
 
 void UIController::InTutorial() {
@@ -326,6 +365,7 @@ void UIController::InTutorial() {
     inGameButtons->SetActive(false);
     gameOverScreen->SetActive(false);
     tutorial_1->SetActive(true);
+    SetActive(skipTutorialButton, true);
 }
 
 void UIController::TutorialOff() {
@@ -380,10 +420,10 @@ void UIController::StopSettingsPosAnim() {
     RemoveEndHandler(&UIController::StopSettingsPosAnim);
     if (open) return;
     settingsMenu->SetActive(false);
-    // Settings opened from the pause panel close straight back into the game.
+    // Settings opened from the pause panel close back onto it, where they were opened.
     if (CurrentState() == State::PAUSED) {
-        SetBoardTakesTaps(true);
-        Manager().Resume();
+        Pause();
+        return;
     }
     lockImage->SetActive(false);
     SetBoardTakesTaps(true);
@@ -393,13 +433,16 @@ void UIController::StopShopAnim() {
     RemoveEndHandler(&UIController::StopShopAnim);
     if (open) return;
     shop->SetActive(false);
-    // The screen underneath tells where the shop was opened from.
-    if (mainScreen->ActiveInHierarchy())
-        Manager().HideShop();
-    else if (inGameUI->ActiveInHierarchy())
-        Manager().HideShopInGame();
-    else if (gameOverScreen->ActiveInHierarchy())
-        Manager().HideShopOnGameOver();
+    // The screen underneath tells where the shop was opened from. A shop already left (two
+    // closings whose runs ended one after the other) has nothing more to leave.
+    if (CurrentState() == State::SHOP) {
+        if (mainScreen->ActiveInHierarchy())
+            Manager().HideShop();
+        else if (inGameUI->ActiveInHierarchy())
+            Manager().HideShopInGame();
+        else if (gameOverScreen->ActiveInHierarchy())
+            Manager().HideShopOnGameOver();
+    }
     if (hammer_open)
         ShowHammerBonus();
     else if (undo_open)
@@ -485,6 +528,11 @@ void UIController::CheckInputs() const {
 
 void UIController::PlayPanelTween(EndHandler end, bool forward) {
     UITweenRectPosition& tween = tween_.Require("UIController: tweenPos");
+    closing_ = forward ? nullptr : end;
+    // A panel on its way out takes no more taps: a tap on it once opened another panel over
+    // the one it returned to.
+    if (engine::CanvasGroup* group = tween.gameObject().GetComponent<engine::CanvasGroup>())
+        group->SetInteractable(forward);
     tween.OnFinished.Clear();
     tween.autoClearCallbacks = false;
     tween.OnFinished.Add(this, end);
@@ -494,7 +542,15 @@ void UIController::PlayPanelTween(EndHandler end, bool forward) {
         tween.PlayReverse(false);
 }
 
+void UIController::EndCutClosing(EndHandler next) {
+    if (!closing_ || closing_ == next) return;
+    const EndHandler cut = closing_;
+    closing_ = nullptr;
+    (this->*cut)();
+}
+
 void UIController::RemoveEndHandler(EndHandler end) {
+    if (closing_ == end) closing_ = nullptr;
     if (UITweenRectPosition* tween = tween_.Get()) tween->OnFinished.Remove(this, end);
 }
 
@@ -515,6 +571,8 @@ StateMachine<State, Trigger>& UIController::Machine() const {
 }
 
 State UIController::CurrentState() const { return Machine().CurrentState(); }
+
+bool UIController::Accepts(Trigger trigger) const { return Machine().Accepts(trigger); }
 
 bool UIController::BoardIsLost() const { return Manager().IsLosing(); }
 

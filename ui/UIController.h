@@ -61,6 +61,11 @@ public:
     engine::GameObject* adsButton = nullptr;
     engine::GameObject* coinsButton = nullptr;
     engine::GameObject* quitRequest = nullptr;
+    // May be absent: the popup that asks whether to skip the tutorial (the back key and the
+    // header's Skip open it; without it they skip at once), and that Skip, shown in the
+    // tutorial alone.
+    engine::GameObject* skipTutorialRequest = nullptr;
+    engine::GameObject* skipTutorialButton = nullptr;
     // Shown only while the tutorial has not been finished.
     std::vector<engine::GameObject*> lockedInTutorial;
     // Where the button grid is moved at start.
@@ -103,6 +108,9 @@ public:
     void ShowHelp();
     void ShowOpenNewField();
     void ShowQuitDialog();
+    // Asks whether to skip the tutorial; SkipTutorial skips it (it then counts as passed).
+    void ShowSkipTutorial();
+    void SkipTutorial();
     // Points at the bonuses unless the continue popup is up.
     void AttractToBonus();
     void HideContinueForAds();
@@ -159,11 +167,19 @@ private:
     // Clears the tween's callbacks, subscribes `end` and plays it, animated.
     void PlayPanelTween(EndHandler end, bool forward);
     void RemoveEndHandler(EndHandler end);
+    // Ends now a closing run of another family that the run about to start cuts short: its
+    // end handler hides its panel, and replaced it would never run (a help popup closed as the
+    // settings under it closed stayed up, over the shop opened next, and took its taps). Runs
+    // first in every opener and closer, before it changes anything itself.
+    void EndCutClosing(EndHandler next);
     void SetBoardTakesTaps(bool takes);
     bool BoardTakesTaps() const;
     GameManager& Manager() const;
     StateMachine<State, Trigger>& Machine() const;
     State CurrentState() const;
+    // Whether the state takes the trigger now: a tap on a button whose step the state cannot
+    // take (a panel's button while it slides away) is refused quietly.
+    bool Accepts(Trigger trigger) const;
     // The board is full and its game-over screen is still to come.
     bool BoardIsLost() const;
     GameOverUI& Widget() const;
@@ -175,4 +191,6 @@ private:
     engine::WeakRef<GameOverUI> gameOverUI_;
     engine::WeakRef<UITweenRectPosition> tween_;
     bool subscribed_ = false;
+    // The end handler of the closing run now playing, if one is.
+    EndHandler closing_ = nullptr;
 };

@@ -60,6 +60,13 @@ SdlApp::SdlApp(const SdlAppOptions& options) : headless_(options.headless) {
         SdlPlatform::Settings{headless_, options.offline, options.dataDir, options.reducedMotion});
     // Saves are written on the writer's thread; a frame never waits on the disk.
     files_ = std::make_unique<FileWriter>(FileWriter::Mode::Background);
+    dataLock_ = std::make_unique<FolderLock>(platform_->PersistentDataPath());
+    if (dataLock_->TakenByAnother()) {
+        // Its saves are newer than anything this copy would write over them.
+        LogWarning("another copy is running on the data folder " + platform_->PersistentDataPath() +
+                   ": this one plays without saving");
+        files_->DropWrites();
+    }
     prefs_ = std::make_unique<PreferenceStore>(platform_->PersistentDataPath() + "/prefs.json",
                                                files_.get());
     world_ = std::make_unique<World>(platform_.get(), prefs_.get(), files_.get());
@@ -84,6 +91,7 @@ SdlApp::~SdlApp() {
     if (prefs_) prefs_->Save();
     prefs_.reset();
     files_.reset();  // waits for what is still being written
+    dataLock_.reset();
     platform_.reset();
     backend_.reset();
     sdl_.reset();

@@ -15,6 +15,7 @@ union SDL_Event;
 namespace engine {
 class World;
 class FileWriter;
+class FolderLock;
 class PreferenceStore;
 class SceneRenderer;
 }  // namespace engine
@@ -144,6 +145,8 @@ private:
     std::unique_ptr<SdlLibrary> sdl_;
     std::unique_ptr<SdlRenderBackend> backend_;
     std::unique_ptr<SdlPlatform> platform_;
+    // Held for the whole run: a second copy on the same data folder plays without saving.
+    std::unique_ptr<FolderLock> dataLock_;
     std::unique_ptr<FileWriter> files_;
     std::unique_ptr<PreferenceStore> prefs_;
     // Outlives the world, whose sources play through it.
