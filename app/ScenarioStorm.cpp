@@ -325,7 +325,7 @@ void ScenarioRunner::Storm(unsigned seed, int steps) {
                 for (int m = 0; m < made && manager.stateMachine.CurrentState() == State::IN_GAME;
                      ++m) {
                     std::optional<rules::Move> move =
-                        rules::FirstReachableMove(GameController::instance->rulesBoard);
+                        rules::FirstReachableMove(GameController::instance->RulesBoard());
                     if (!move || BoardBusy() || Shown(World(), "lockImage")) break;
                     TapCell(move->from.i, move->from.j);
                     Advance(1);
