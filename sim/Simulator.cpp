@@ -51,10 +51,10 @@ std::uint64_t GameSeed(std::uint64_t runSeed, int field, std::int64_t game) {
 }
 
 GameResult PlayGame(const SimField& field, const std::string& botName, std::uint64_t seed,
-                    const Economy& economy, int maxMoves) {
+                    const Economy& economy, int maxMoves, const SearchOptions& search) {
     rules::Game game(field.settings, field.board, seed);
     rules::Random botRandom(Mix(seed));
-    std::unique_ptr<Bot> bot = MakeBot(botName);
+    std::unique_ptr<Bot> bot = MakeBot(botName, search);
     game.NewGame();
 
     GameResult result;
@@ -164,7 +164,7 @@ std::vector<FieldStats> Run(const std::vector<SimField>& fields, const RunOption
                             const std::function<void(const Progress&)>& progress) {
     if (options.games < 1) throw std::invalid_argument("--games must be at least 1");
     if (options.threads < 1) throw std::invalid_argument("--threads must be at least 1");
-    MakeBot(options.bot);  // an unknown name fails before any thread starts
+    MakeBot(options.bot, options.search);  // an unknown name fails before any thread starts
 
     const std::int64_t perField = options.games;
     const std::int64_t total = perField * static_cast<std::int64_t>(fields.size());
@@ -181,7 +181,7 @@ std::vector<FieldStats> Run(const std::vector<SimField>& fields, const RunOption
                 const std::int64_t g = k % perField;
                 sums[thread][f].Add(PlayGame(fields[f], options.bot,
                                              GameSeed(options.seed, static_cast<int>(f), g),
-                                             options.economy, options.maxMoves));
+                                             options.economy, options.maxMoves, options.search));
                 ++done;
             }
         } catch (...) {

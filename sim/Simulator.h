@@ -3,6 +3,7 @@
 // depend only on its options.
 #pragma once
 
+#include "sim/Bot.h"
 #include "sim/SimField.h"
 
 #include <cstdint>
@@ -36,6 +37,8 @@ struct RunOptions {
     // A game that runs this long is ended and counted as it stands (none do with the shipped
     // numbers; a designer's numbers might make one endless).
     int maxMoves = 100000;
+    // The searching bot's budget and evaluation.
+    SearchOptions search;
 };
 
 // What a game counts, and a field's sums of the same over its games (N wide enough for them).
@@ -70,7 +73,7 @@ struct GameResult : Counts<int> {
 
 // One game of `field` with `bot` from `seed`.
 GameResult PlayGame(const SimField& field, const std::string& bot, std::uint64_t seed,
-                    const Economy& economy, int maxMoves);
+                    const Economy& economy, int maxMoves, const SearchOptions& search = {});
 
 // The sums over a field's games; sizes stay the same however many games are added.
 struct FieldStats : Counts<std::int64_t> {

@@ -25,7 +25,13 @@ constexpr const char* kUsage =
     R"(usage: vexalon-sim [options]
   --field NAME|all       the field to play (a shape or button name), or all (default)
   --games N              games per field (default 1000)
-  --bot NAME             first, random, greedy (default), lookahead, lookahead2
+  --bot NAME             first, random, greedy (default), lookahead, lookahead2, search
+  --budget N[us]         search: moves tried on copies per move (default 3000), or with us
+                         microseconds per move (not repeatable)
+  --depth D              search: deepest iteration in moves (default 12; 1 = greedy's choice)
+  --width R[,W]          search: moves tried at the root (8) and below it (3)
+  --samples S            search: spawns drawn for a move that merges nothing (default 3)
+  --eval K=W,...         search: weights of free, near, pairs, ladder, pockets, loss
   --seed S               seed of the run (default 1); game k of a field always plays the same
   --threads T            threads (default: one per core)
   --bonuses              the bot buys undo, hammer and second chance with the coins it earns
@@ -125,6 +131,28 @@ int Main(int argc, char** argv) {
             run.games = static_cast<int>(Number(arg, value(), 1, 100000000));
         } else if (arg == "--bot") {
             run.bot = value();
+        } else if (arg == "--budget") {
+            std::string_view text = value();
+            const bool micros = text.size() > 2 && text.substr(text.size() - 2) == "us";
+            if (micros) text.remove_suffix(2);
+            const long long budget = Number(arg, text, 1, 1000000000000LL);
+            run.search.nodes = micros ? 0 : budget;
+            run.search.micros = micros ? budget : 0;
+        } else if (arg == "--depth") {
+            run.search.depth = static_cast<int>(Number(arg, value(), 1, 64));
+        } else if (arg == "--width") {
+            const std::vector<std::string_view> parts = Split(value());
+            if (parts.size() > 2) throw Usage("--width takes ROOT or ROOT,BELOW");
+            run.search.rootWidth = static_cast<int>(Number(arg, parts[0], 1, 1000));
+            if (parts.size() == 2) run.search.width = static_cast<int>(Number(arg, parts[1], 1, 1000));
+        } else if (arg == "--samples") {
+            run.search.samples = static_cast<int>(Number(arg, value(), 1, 1000));
+        } else if (arg == "--eval") {
+            try {
+                run.search.weights = sim::ParseWeights(value());
+            } catch (const std::invalid_argument& e) {
+                throw Usage(e.what());
+            }
         } else if (arg == "--seed") {
             run.seed = static_cast<std::uint64_t>(Number(arg, value(), 0, INT64_MAX));
         } else if (arg == "--threads") {
@@ -160,7 +188,7 @@ int Main(int argc, char** argv) {
         }
     }
     if (json && csv) throw Usage("--json and --csv exclude each other");
-    sim::MakeBot(run.bot);
+    sim::MakeBot(run.bot, run.search);
 
     const std::vector<sim::SimField> fields =
         sim::SelectFields(sim::ShippedFields(overrides), field);
