@@ -11,9 +11,7 @@
 #include <string>
 
 namespace sim {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int EqualPairs(const rules::Board& board) {
     // Each pair once: from every cell, only the neighbours further on in board order.
@@ -110,7 +108,8 @@ int TurnView::EqualAround(int slot, int value) {
     const Around& around = neighbours_[static_cast<std::size_t>(slot)];
     count = 0;
     for (int n = 0; n < around.count; ++n)
-        if (flat_[static_cast<std::size_t>(around.at[static_cast<std::size_t>(n)])] == value) ++count;
+        if (flat_[static_cast<std::size_t>(around.at[static_cast<std::size_t>(n)])] == value)
+            ++count;
     return count;
 }
 
@@ -128,8 +127,7 @@ Outcome TurnView::Evaluate(const Move& move) {
             touching = touching || around.at[static_cast<std::size_t>(n)] == from;
         outcome.freeSlots = board_.FieldCells() - board_.CellsOnField();
         lastMerged_ = false;
-        lastPairsGained_ =
-            EqualAround(to, value) - (touching ? 1 : 0) - EqualAround(from, value);
+        lastPairsGained_ = EqualAround(to, value) - (touching ? 1 : 0) - EqualAround(from, value);
         return outcome;
     }
     after_ = board_;
@@ -160,8 +158,8 @@ int TurnView::PairsGained() {
 namespace sim {
 
 const std::vector<std::string>& BotNames() {
-    static const std::vector<std::string> names = {"first", "random", "greedy", "lookahead",
-                                                   "lookahead2", "search"};
+    static const std::vector<std::string> names = {"first",     "random",     "greedy",
+                                                   "lookahead", "lookahead2", "search"};
     return names;
 }
 

@@ -42,8 +42,8 @@ EvalWeights ParseWeights(std::string_view text) {
             used = 0;
         }
         if (number.empty() || used != number.size())
-            throw std::invalid_argument("--eval: '" + std::string(name) + "' takes a number, not '" +
-                                        number + "'");
+            throw std::invalid_argument("--eval: '" + std::string(name) +
+                                        "' takes a number, not '" + number + "'");
         w.*(key->field) = value;
     }
     return w;

@@ -46,8 +46,8 @@ Economy ShippedEconomy() {
 }
 
 std::uint64_t GameSeed(std::uint64_t runSeed, int field, std::int64_t game) {
-    return Mix(Mix(runSeed) ^ Mix(static_cast<std::uint64_t>(field) << 40 ^
-                                  static_cast<std::uint64_t>(game)));
+    return Mix(Mix(runSeed) ^
+               Mix(static_cast<std::uint64_t>(field) << 40 ^ static_cast<std::uint64_t>(game)));
 }
 
 GameResult PlayGame(const SimField& field, const std::string& botName, std::uint64_t seed,
@@ -191,7 +191,8 @@ std::vector<FieldStats> Run(const std::vector<SimField>& fields, const RunOption
     };
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
-    for (int t = 1; t < options.threads; ++t) threads.emplace_back(work, static_cast<std::size_t>(t));
+    for (int t = 1; t < options.threads; ++t)
+        threads.emplace_back(work, static_cast<std::size_t>(t));
     if (progress) {
         // The calling thread reports while the others play, then joins in with the rest.
         std::thread reporter([&] { work(0); });

@@ -144,7 +144,8 @@ int Main(int argc, char** argv) {
             const std::vector<std::string_view> parts = Split(value());
             if (parts.size() > 2) throw Usage("--width takes ROOT or ROOT,BELOW");
             run.search.rootWidth = static_cast<int>(Number(arg, parts[0], 1, 1000));
-            if (parts.size() == 2) run.search.width = static_cast<int>(Number(arg, parts[1], 1, 1000));
+            if (parts.size() == 2)
+                run.search.width = static_cast<int>(Number(arg, parts[1], 1, 1000));
         } else if (arg == "--samples") {
             run.search.samples = static_cast<int>(Number(arg, value(), 1, 1000));
         } else if (arg == "--eval") {
@@ -192,8 +193,8 @@ int Main(int argc, char** argv) {
 
     const std::vector<sim::SimField> fields =
         sim::SelectFields(sim::ShippedFields(overrides), field);
-    std::vector<sim::FieldStats> stats =
-        sim::Run(fields, run, quiet ? nullptr : std::function<void(const sim::Progress&)>(ShowProgress));
+    std::vector<sim::FieldStats> stats = sim::Run(
+        fields, run, quiet ? nullptr : std::function<void(const sim::Progress&)>(ShowProgress));
 
     if (json)
         sim::WriteJson(std::cout, stats, run);
@@ -205,8 +206,9 @@ int Main(int argc, char** argv) {
     if (!charts.empty()) {
         std::filesystem::create_directories(charts);
         auto backend = engine::sdl::SdlRenderBackend::CreateHeadless(16, 16);
-        const std::string caption = "bot " + run.bot + (run.economy.bonuses ? " with bonuses" : "") +
-                                    ", seed " + std::to_string(run.seed);
+        const std::string caption = "bot " + run.bot +
+                                    (run.economy.bonuses ? " with bonuses" : "") + ", seed " +
+                                    std::to_string(run.seed);
         if (!sim::WriteCharts(*backend, stats, caption, charts)) return 1;
     }
     return 0;

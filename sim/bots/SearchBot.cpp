@@ -36,10 +36,10 @@ std::int64_t NowMicros() {
 
 SearchBot::SearchBot(const SearchOptions& options) : options_(options), table_(kTableSize) {
     if (options_.nodes < 0 || options_.micros < 0 || (options_.nodes == 0 && options_.micros == 0))
-        throw std::invalid_argument("search: the budget must be a positive count of nodes or "
-                                    "microseconds");
-    if (options_.depth < 1 || options_.rootWidth < 1 || options_.width < 1 ||
-        options_.samples < 1)
+        throw std::invalid_argument(
+            "search: the budget must be a positive count of nodes or "
+            "microseconds");
+    if (options_.depth < 1 || options_.rootWidth < 1 || options_.width < 1 || options_.samples < 1)
         throw std::invalid_argument("search: depth, widths and samples must be at least 1");
 }
 
@@ -78,8 +78,8 @@ bool SearchBot::OutOfBudget() {
 
 double SearchBot::Leaf(const rules::Game& game) {
     if (game.IsOver()) return game.Score() + options_.weights.loss;
-    return game.Score() + evaluator_.Worth(game.GetBoard(), game.GetSettings().identicCells,
-                                           options_.weights);
+    return game.Score() +
+           evaluator_.Worth(game.GetBoard(), game.GetSettings().identicCells, options_.weights);
 }
 
 double SearchBot::AfterMove(const rules::Game& game, const Ranked& ranked, int plies) {
@@ -91,8 +91,8 @@ double SearchBot::AfterMove(const rules::Game& game, const Ranked& ranked, int p
         // One stream per depth and sample: sibling moves meet the same draws, so their
         // difference is the moves', not the luck's.
         if (!ranked.merges)
-            child.GetRandom().Seed(Mix(salt_ ^ (static_cast<std::uint64_t>(plies) << 8 |
-                                                static_cast<std::uint64_t>(s))));
+            child.GetRandom().Seed(Mix(
+                salt_ ^ (static_cast<std::uint64_t>(plies) << 8 | static_cast<std::uint64_t>(s))));
         child.Move(ranked.move.from, ranked.move.to);
         ++nodes_;
         sum += plies == 0 ? Leaf(child) : Position(child, plies);
@@ -106,7 +106,8 @@ double SearchBot::Position(const rules::Game& game, int plies) {
     Entry& entry = table_[key & (kTableSize - 1)];
     if (entry.generation == generation_ && entry.key == key) return entry.worth + game.Score();
 
-    if (lists_.size() <= static_cast<std::size_t>(plies)) lists_.resize(static_cast<std::size_t>(plies) + 1);
+    if (lists_.size() <= static_cast<std::size_t>(plies))
+        lists_.resize(static_cast<std::size_t>(plies) + 1);
     std::vector<Ranked>& moves = lists_[static_cast<std::size_t>(plies)];
     Order(game, std::nullopt, options_.width, moves);
     // No move left: as good as lost.
