@@ -105,8 +105,7 @@ bool Histogram(engine::RenderBackend& backend, const FieldStats& s, const std::s
     std::vector<std::int64_t> counts(static_cast<std::size_t>(binCount), 0);
     for (auto [score, count] : s.scores)
         counts[static_cast<std::size_t>(std::min(score / binWidth, binCount - 1))] += count;
-    const std::int64_t peak =
-        std::max<std::int64_t>(1, *std::max_element(counts.begin(), counts.end()));
+    const std::int64_t peak = std::max<std::int64_t>(1, *std::max_element(counts.begin(), counts.end()));
 
     const int yStep = NiceStep(static_cast<double>(peak), 5);
     for (int y = 0; y <= peak; y += yStep) {
@@ -118,9 +117,8 @@ bool Histogram(engine::RenderBackend& backend, const FieldStats& s, const std::s
     for (int b = 0; b < binCount; ++b) {
         const int x0 = left + static_cast<int>(b * binWidth * xScale) + 1;
         const int x1 = left + static_cast<int>((b + 1) * binWidth * xScale) - 1;
-        const int y0 =
-            bottom - static_cast<int>(static_cast<double>(counts[static_cast<std::size_t>(b)]) /
-                                      peak * (bottom - top));
+        const int y0 = bottom - static_cast<int>(static_cast<double>(counts[static_cast<std::size_t>(b)]) /
+                                                 peak * (bottom - top));
         page.Fill(x0, y0, x1, bottom, kBar);
     }
     const int xStep = NiceStep(binCount * binWidth, 8);

@@ -63,9 +63,9 @@ Summary Summarise(const FieldStats& s) {
 
 void WriteTable(std::ostream& out, const std::vector<FieldStats>& stats, bool bonuses) {
     std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> head = {"field",  "games",  "p10",        "median",
-                                     "p90",    "moves",  "median top", "best top",
-                                     "best %", "merges", "combos",     "coins"};
+    std::vector<std::string> head = {"field",  "games",  "p10",     "median", "p90",
+                                     "moves",  "median top", "best top", "best %", "merges",
+                                     "combos", "coins"};
     if (bonuses) {
         head.push_back("bonuses");
         head.push_back("coins/bonus");
