@@ -39,6 +39,10 @@ struct RunOptions {
     int maxMoves = 100000;
     // The searching bot's budget and evaluation.
     SearchOptions search;
+    // This run plays games shard - 1, shard - 1 + shards, ... of every field (1 <= shard <=
+    // shards), each with the seed it has in the whole run.
+    int shard = 1;
+    int shards = 1;
 };
 
 // What a game counts, and a field's sums of the same over its games (N wide enough for them).
@@ -84,6 +88,8 @@ struct FieldStats : Counts<std::int64_t> {
     std::map<int, std::int64_t> scores;
     // Games by highest value reached, index = value.
     std::vector<std::int64_t> topValues;
+    // Games by moves played: the survival curve.
+    std::map<int, std::int64_t> lengths;
 
     // Merges the stats of this one game.
     void Add(const GameResult& game);
@@ -91,6 +97,8 @@ struct FieldStats : Counts<std::int64_t> {
     bool operator==(const FieldStats&) const = default;
     // The smallest score at or above the given share of games (0..1).
     int ScorePercentile(double share) const;
+    // The share of games that went on past `moves` moves.
+    double Surviving(int moves) const;
 };
 
 struct Progress {

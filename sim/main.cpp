@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,10 @@ constexpr const char* kUsage =
   --undo-price A[,D]     the undo's first price and its rise per use
   --hammer-price A[,D]   the hammer's first price and its rise per use
   --continue-price P     the second chance's price
+  --shard K/N            play only games K-1, K-1+N, ... of each field (same seeds as one run)
+  --merge FILE...        add up the --json reports of a run's shards (the arguments after it up
+                         to the next option)
+                         and print what the one run would have
   --json | --csv         machine-readable output instead of the table
   --charts DIR           also write score histograms and the fields chart as PNG into DIR
   --quiet                no progress on standard error
@@ -115,6 +120,7 @@ int Main(int argc, char** argv) {
     std::string field = "all";
     std::string charts;
     bool json = false, csv = false, quiet = false;
+    std::vector<std::string> merge;
 
     for (int k = 1; k < argc; ++k) {
         const std::string_view arg = argv[k];
@@ -176,6 +182,18 @@ int Main(int argc, char** argv) {
             Price(arg, value(), run.economy.hammerStartPrice, run.economy.hammerDeltaPrice);
         } else if (arg == "--continue-price") {
             run.economy.continuePrice = static_cast<int>(Number(arg, value(), 0, 1000000));
+        } else if (arg == "--shard") {
+            const std::string_view text = value();
+            const std::size_t slash = text.find('/');
+            if (slash == std::string_view::npos)
+                throw Usage("--shard takes K/N, not '" + std::string(text) + "'");
+            run.shards = static_cast<int>(Number(arg, text.substr(slash + 1), 1, 1000000));
+            run.shard = static_cast<int>(Number(arg, text.substr(0, slash), 1, run.shards));
+        } else if (arg == "--merge") {
+            if (k + 1 >= argc) throw Usage("--merge needs the reports to add");
+            while (k + 1 < argc && std::string_view(argv[k + 1]).substr(0, 2) != "--")
+                merge.emplace_back(argv[++k]);
+            if (merge.empty()) throw Usage("--merge needs the reports to add");
         } else if (arg == "--json") {
             json = true;
         } else if (arg == "--csv") {
@@ -191,10 +209,23 @@ int Main(int argc, char** argv) {
     if (json && csv) throw Usage("--json and --csv exclude each other");
     sim::MakeBot(run.bot, run.search);
 
-    const std::vector<sim::SimField> fields =
-        sim::SelectFields(sim::ShippedFields(overrides), field);
-    std::vector<sim::FieldStats> stats = sim::Run(
-        fields, run, quiet ? nullptr : std::function<void(const sim::Progress&)>(ShowProgress));
+    std::vector<sim::FieldStats> stats;
+    if (!merge.empty()) {
+        std::vector<sim::Report> reports;
+        for (const std::string& file : merge) {
+            std::ifstream in(file);
+            if (!in) throw std::runtime_error("cannot read " + file);
+            reports.push_back(sim::ReadJson(in, file));
+        }
+        sim::Report merged = sim::MergeReports(reports);
+        stats = std::move(merged.stats);
+        run = merged.options;
+    } else {
+        const std::vector<sim::SimField> fields =
+            sim::SelectFields(sim::ShippedFields(overrides), field);
+        stats = sim::Run(fields, run,
+                         quiet ? nullptr : std::function<void(const sim::Progress&)>(ShowProgress));
+    }
 
     if (json)
         sim::WriteJson(std::cout, stats, run);

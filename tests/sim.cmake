@@ -2,5 +2,6 @@
 vexalon_test(sim_tests
     SimTest.cpp
     SimSearchTest.cpp
+    SimShardTest.cpp
     LIBS vexalon_sim
 )
