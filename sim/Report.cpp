@@ -120,6 +120,7 @@ void WriteJson(std::ostream& out, const std::vector<FieldStats>& stats, const Ru
     doc["gamesPerField"] = options.games;
     doc["seed"] = options.seed;
     doc["bonuses"] = options.economy.bonuses;
+    if (options.economy.secondChanceOnly) doc["secondChanceOnly"] = true;
     if (options.bot == "search") {
         doc["budgetNodes"] = options.search.nodes;
         doc["budgetMicros"] = options.search.micros;
@@ -202,6 +203,8 @@ Report ReadJson(std::istream& in, const std::string& name) {
         o.games = doc.at("gamesPerField").get<int>();
         o.seed = doc.at("seed").get<std::uint64_t>();
         o.economy.bonuses = doc.at("bonuses").get<bool>();
+        if (doc.contains("secondChanceOnly"))
+            o.economy.secondChanceOnly = doc["secondChanceOnly"].get<bool>();
         if (doc.contains("budgetNodes")) o.search.nodes = doc["budgetNodes"].get<std::int64_t>();
         if (doc.contains("budgetMicros")) o.search.micros = doc["budgetMicros"].get<std::int64_t>();
         if (doc.contains("shard")) {
@@ -250,7 +253,8 @@ Report MergeReports(const std::vector<Report>& shards) {
         const Report& r = shards[k];
         const RunOptions& o = r.options;
         if (o.bot != first.bot || o.games != first.games || o.seed != first.seed ||
-            o.economy.bonuses != first.economy.bonuses || o.shards != first.shards ||
+            o.economy.bonuses != first.economy.bonuses ||
+            o.economy.secondChanceOnly != first.economy.secondChanceOnly || o.shards != first.shards ||
             o.search.nodes != first.search.nodes || o.search.micros != first.search.micros)
             throw std::invalid_argument("report " + std::to_string(k + 1) +
                                         " comes from another run (bot, games, seed, bonuses, "

@@ -94,7 +94,7 @@ GameResult PlayGame(const SimField& field, const std::string& botName, std::uint
         }
         const rules::Board& board = game.GetBoard();
         // The hammer when the bonus tip would come up: two turns of free slots or fewer.
-        if (economy.bonuses && !hammered && board.CellsOnField() > 1 &&
+        if (economy.bonuses && !economy.secondChanceOnly && !hammered && board.CellsOnField() > 1 &&
             rules::BonusTipDue(board, spawnCount) &&
             pay(economy.hammerStartPrice + hammerLevel * economy.hammerDeltaPrice)) {
             ++hammerLevel;
@@ -114,7 +114,7 @@ GameResult PlayGame(const SimField& field, const std::string& botName, std::uint
         // A move that merged nothing and left one turn of free slots or fewer is taken back
         // once, and another move tried, when the undo is affordable.
         const bool risky = game.Score() == scoreBefore && FreeSlots(game.GetBoard()) <= spawnCount;
-        if (economy.bonuses && !undone && risky &&
+        if (economy.bonuses && !economy.secondChanceOnly && !undone && risky &&
             pay(economy.undoStartPrice + undoLevel * economy.undoDeltaPrice)) {
             ++undoLevel;
             ++result.undos;

@@ -24,6 +24,8 @@ struct Economy {
     int hammerDeltaPrice = 0;
     int continuePrice = 0;
     int continuesPerGame = 0;
+    // With bonuses, only the second chance is bought: what it alone is worth.
+    bool secondChanceOnly = false;
 };
 // The game's own prices, bonuses off.
 Economy ShippedEconomy();

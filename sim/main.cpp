@@ -6,6 +6,7 @@
 #include "sim/Report.h"
 #include "sim/SimField.h"
 #include "sim/Simulator.h"
+#include "sim/Study.h"
 
 #include <unistd.h>
 
@@ -36,6 +37,7 @@ constexpr const char* kUsage =
   --seed S               seed of the run (default 1); game k of a field always plays the same
   --threads T            threads (default: one per core)
   --bonuses              the bot buys undo, hammer and second chance with the coins it earns
+  --second-chance-only   with bonuses, the bot buys only the second chance
   --start-coins N        coins a game starts with when buying bonuses (default 0)
   --weights W,W,...      spawn weights of the ladder positions
   --identic N            smallest group that merges (default 4)
@@ -48,6 +50,8 @@ constexpr const char* kUsage =
   --merge FILE...        add up the --json reports of a run's shards (the arguments after it up
                          to the next option)
                          and print what the one run would have
+  --study FILE...        the --json reports of several bots (with and without bonuses) side by
+                         side; with --charts, also survival-<field>.png
   --json | --csv         machine-readable output instead of the table
   --charts DIR           also write score histograms and the fields chart as PNG into DIR
   --quiet                no progress on standard error
@@ -121,6 +125,7 @@ int Main(int argc, char** argv) {
     std::string charts;
     bool json = false, csv = false, quiet = false;
     std::vector<std::string> merge;
+    std::vector<std::string> study;
 
     for (int k = 1; k < argc; ++k) {
         const std::string_view arg = argv[k];
@@ -166,6 +171,9 @@ int Main(int argc, char** argv) {
             run.threads = static_cast<int>(Number(arg, value(), 1, 256));
         } else if (arg == "--bonuses") {
             run.economy.bonuses = true;
+        } else if (arg == "--second-chance-only") {
+            run.economy.bonuses = true;
+            run.economy.secondChanceOnly = true;
         } else if (arg == "--start-coins") {
             run.economy.startCoins = static_cast<int>(Number(arg, value(), 0, 1000000000));
         } else if (arg == "--weights") {
@@ -194,6 +202,10 @@ int Main(int argc, char** argv) {
             while (k + 1 < argc && std::string_view(argv[k + 1]).substr(0, 2) != "--")
                 merge.emplace_back(argv[++k]);
             if (merge.empty()) throw Usage("--merge needs the reports to add");
+        } else if (arg == "--study") {
+            while (k + 1 < argc && std::string_view(argv[k + 1]).substr(0, 2) != "--")
+                study.emplace_back(argv[++k]);
+            if (study.empty()) throw Usage("--study needs the reports to compare");
         } else if (arg == "--json") {
             json = true;
         } else if (arg == "--csv") {
@@ -209,15 +221,26 @@ int Main(int argc, char** argv) {
     if (json && csv) throw Usage("--json and --csv exclude each other");
     sim::MakeBot(run.bot, run.search);
 
-    std::vector<sim::FieldStats> stats;
-    if (!merge.empty()) {
+    auto read = [](const std::vector<std::string>& files) {
         std::vector<sim::Report> reports;
-        for (const std::string& file : merge) {
+        for (const std::string& file : files) {
             std::ifstream in(file);
             if (!in) throw std::runtime_error("cannot read " + file);
             reports.push_back(sim::ReadJson(in, file));
         }
-        sim::Report merged = sim::MergeReports(reports);
+        return reports;
+    };
+    if (!study.empty()) {
+        const std::vector<sim::Report> reports = read(study);
+        sim::WriteStudy(std::cout, reports);
+        if (charts.empty()) return 0;
+        std::filesystem::create_directories(charts);
+        auto backend = engine::sdl::SdlRenderBackend::CreateHeadless(16, 16);
+        return sim::WriteSurvivalCharts(*backend, sim::StudyBots(reports), charts) ? 0 : 1;
+    }
+    std::vector<sim::FieldStats> stats;
+    if (!merge.empty()) {
+        sim::Report merged = sim::MergeReports(read(merge));
         stats = std::move(merged.stats);
         run = merged.options;
     } else {
