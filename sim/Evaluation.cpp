@@ -17,10 +17,11 @@ EvalWeights ParseWeights(std::string_view text) {
         std::string_view name;
         double EvalWeights::*field;
     };
-    const Key keys[] = {{"free", &EvalWeights::freeSlots},   {"near", &EvalWeights::nearMerges},
-                        {"pairs", &EvalWeights::equalPairs}, {"ladder", &EvalWeights::ladderPairs},
-                        {"pockets", &EvalWeights::pockets},  {"loss", &EvalWeights::loss}};
-    const std::string choices = "free, near, pairs, ladder, pockets, loss";
+    const Key keys[] = {{"free", &EvalWeights::freeSlots},     {"near", &EvalWeights::nearMerges},
+                        {"ready", &EvalWeights::readyMerges},  {"pairs", &EvalWeights::equalPairs},
+                        {"ladder", &EvalWeights::ladderPairs}, {"pockets", &EvalWeights::pockets},
+                        {"loss", &EvalWeights::loss}};
+    const std::string choices = "free, near, ready, pairs, ladder, pockets, loss";
     while (!text.empty()) {
         const std::size_t comma = text.find(',');
         const std::string_view item = text.substr(0, comma);
@@ -86,6 +87,8 @@ Features Evaluator::Measure(const rules::Board& board, int identicCells) {
     }
     // Floods: groups of equal cells, and regions of free slots.
     std::fill(mark_.begin(), mark_.end(), 0);
+    perValue_.assign(perValue_.size(), 0);
+    nearValues_.clear();
     int regions = 0;
     for (std::size_t k = 0; k < values_.size(); ++k) {
         const int v = values_[k];
@@ -107,19 +110,28 @@ Features Evaluator::Measure(const rules::Board& board, int identicCells) {
                 stack_.push_back(n);
             }
         }
-        if (v == 0)
+        if (v == 0) {
             ++regions;
-        else if (size == identicCells - 1 && besideFree)
+            continue;
+        }
+        if (perValue_.size() <= static_cast<std::size_t>(v))
+            perValue_.resize(static_cast<std::size_t>(v) + 1, 0);
+        perValue_[static_cast<std::size_t>(v)] += size;
+        if (size == identicCells - 1 && besideFree) {
             ++f.nearMerges;
+            nearValues_.push_back(v);
+        }
     }
+    for (int v : nearValues_)
+        if (perValue_[static_cast<std::size_t>(v)] > identicCells - 1) ++f.readyMerges;
     f.pockets = regions > 1 ? regions - 1 : 0;
     return f;
 }
 
 double Evaluator::Worth(const rules::Board& board, int identicCells, const EvalWeights& w) {
     const Features f = Measure(board, identicCells);
-    return w.freeSlots * f.freeSlots + w.nearMerges * f.nearMerges + w.equalPairs * f.equalPairs +
-           w.ladderPairs * f.ladderPairs + w.pockets * f.pockets;
+    return w.freeSlots * f.freeSlots + w.nearMerges * f.nearMerges + w.readyMerges * f.readyMerges +
+           w.equalPairs * f.equalPairs + w.ladderPairs * f.ladderPairs + w.pockets * f.pockets;
 }
 
 }  // namespace sim

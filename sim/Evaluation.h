@@ -16,6 +16,8 @@ struct Features {
     int freeSlots = 0;
     // Groups of identicCells - 1 equal cells with a free slot beside them.
     int nearMerges = 0;
+    // Those of them whose value stands elsewhere on the board too: a move can complete them.
+    int readyMerges = 0;
     int equalPairs = 0;
     // Neighbouring cells whose values differ by one.
     int ladderPairs = 0;
@@ -27,6 +29,7 @@ struct Features {
 struct EvalWeights {
     double freeSlots = 6.0;
     double nearMerges = 8.0;
+    double readyMerges = 0.0;
     double equalPairs = 3.0;
     double ladderPairs = 0.5;
     double pockets = -4.0;
@@ -54,6 +57,9 @@ private:
     std::vector<int> values_;
     std::vector<int> mark_;
     std::vector<int> stack_;
+    // Cells by value, and the value of each near merge found.
+    std::vector<int> perValue_;
+    std::vector<int> nearValues_;
 };
 
 }  // namespace sim
