@@ -3,5 +3,6 @@ vexalon_test(sim_tests
     SimTest.cpp
     SimSearchTest.cpp
     SimShardTest.cpp
+    SimStudyTest.cpp
     LIBS vexalon_sim
 )
