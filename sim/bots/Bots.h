@@ -3,6 +3,7 @@
 
 #include "sim/Bot.h"
 
+#include <tuple>
 #include <vector>
 
 namespace sim {
@@ -79,6 +80,7 @@ private:
     std::int64_t deadline_ = 0;
     bool aborted_ = false;
     int lastDepth_ = 0;
+    std::vector<std::tuple<int, int, int>> keys_;
     // Move lists by ply, reused so a search allocates them once.
     std::vector<std::vector<Ranked>> lists_;
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <tuple>
@@ -45,24 +46,32 @@ SearchBot::SearchBot(const SearchOptions& options) : options_(options), table_(k
 
 void SearchBot::Order(const rules::Game& game, const Excluded& excluded, int limit,
                       std::vector<Ranked>& out) {
-    struct Keyed {
-        std::tuple<int, int, int> key;
-        Ranked ranked;
-    };
-    std::vector<Keyed> keyed;
+    // Greedy's key, best first; among equals the earlier in board order, as greedy picks. Only
+    // the best `limit` are kept, so a move that cannot enter skips the dear tie-break.
+    using Key = std::tuple<int, int, int>;
+    std::vector<Key>& keys = keys_;
+    keys.clear();
+    out.clear();
+    const auto size = static_cast<std::size_t>(limit);
     TurnView view(game.GetBoard(), game.GetSettings());
     ForEachMove(game.GetBoard(), [&](const Move& move) {
         if (excluded && move == *excluded) return true;
         const Outcome o = view.Evaluate(move);
-        keyed.push_back({{o.points, o.freeSlots, view.PairsGained()}, {move, o.merges}});
+        if (keys.size() == size &&
+            std::pair(o.points, o.freeSlots) < std::pair(std::get<0>(keys.back()), std::get<1>(keys.back())))
+            return true;
+        const Key key{o.points, o.freeSlots, view.PairsGained()};
+        if (keys.size() == size && !(key > keys.back())) return true;
+        const auto at = std::upper_bound(keys.begin(), keys.end(), key, std::greater<>());
+        const auto k = at - keys.begin();
+        keys.insert(at, key);
+        out.insert(out.begin() + k, {move, o.merges});
+        if (keys.size() > size) {
+            keys.pop_back();
+            out.pop_back();
+        }
         return true;
     });
-    // Greedy's key; among equals the earlier in board order, as greedy picks.
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
-    out.clear();
-    for (std::size_t k = 0; k < keyed.size() && static_cast<int>(k) < limit; ++k)
-        out.push_back(keyed[k].ranked);
 }
 
 bool SearchBot::OutOfBudget() {
