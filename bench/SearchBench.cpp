@@ -4,7 +4,7 @@
 // the field; a rising one says a stronger search would score more.
 //
 //     build/default/bench/search_bench [--field Hexagon] [--games 48] [--threads 8]
-//                                      [--budgets 30,300,3000]
+//                                      [--budgets 30,300,3000] [--peek-budgets 300]
 #include "rules/Game.h"
 #include "sim/Bot.h"
 #include "sim/SimField.h"
@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
     std::string fieldName = "Hexagon";
     int games = 48, threads = 8;
     std::vector<long long> budgets = {30, 300, 3000};
+    std::vector<long long> peekBudgets = {300};
     for (int k = 1; k + 1 < argc; k += 2) {
         const std::string arg = argv[k], value = argv[k + 1];
         if (arg == "--field") {
@@ -84,11 +85,12 @@ int main(int argc, char** argv) {
             games = std::stoi(value);
         } else if (arg == "--threads") {
             threads = std::stoi(value);
-        } else if (arg == "--budgets") {
-            budgets.clear();
+        } else if (arg == "--budgets" || arg == "--peek-budgets") {
+            std::vector<long long>& list = arg == "--budgets" ? budgets : peekBudgets;
+            list.clear();
             for (std::size_t at = 0; at < value.size();) {
                 const std::size_t comma = value.find(',', at);
-                budgets.push_back(std::stoll(value.substr(at, comma - at)));
+                list.push_back(std::stoll(value.substr(at, comma - at)));
                 at = comma == std::string::npos ? value.size() : comma + 1;
             }
         } else {
@@ -124,6 +126,24 @@ int main(int argc, char** argv) {
     for (long long budget : budgets) {
         sim::SearchOptions options;
         options.nodes = budget;
+        Played p = Play(field, options, games, threads);
+        std::vector<int> sorted = p.scores;
+        std::sort(sorted.begin(), sorted.end());
+        const int median = Median(sorted);
+        std::printf("| %lld | %d | %d | %d | %.2f | %.0f |\n", budget,
+                    sorted[(sorted.size() - 1) / 10], median, sorted[(sorted.size() - 1) * 9 / 10],
+                    static_cast<double>(median) / std::max(1, greedyMedian),
+                    static_cast<double>(p.moves) / games);
+        std::fflush(stdout);
+    }
+    // The same search knowing the coming draws: how far foresight alone would carry it.
+    std::printf(
+        "\n| budget, draws known | p10 | median | p90 | median / greedy's | moves/game |\n| ---: | "
+        "---: | ---: | ---: | ---: | ---: |\n");
+    for (long long budget : peekBudgets) {
+        sim::SearchOptions options;
+        options.nodes = budget;
+        options.peek = true;
         Played p = Play(field, options, games, threads);
         std::vector<int> sorted = p.scores;
         std::sort(sorted.begin(), sorted.end());

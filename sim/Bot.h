@@ -47,6 +47,9 @@ struct SearchOptions {
     // Spawns drawn for a move that merges nothing.
     int samples = 3;
     EvalWeights weights;
+    // Plays forward on the game's own stream instead: a bot that knows the coming draws, as a
+    // bound on what foresight is worth (the benches' yardstick; no player can do this).
+    bool peek = false;
 };
 
 // "first", "random", "greedy", "lookahead" (one move deep), "lookahead2" (two moves deep) or

@@ -58,7 +58,8 @@ void SearchBot::Order(const rules::Game& game, const Excluded& excluded, int lim
         if (excluded && move == *excluded) return true;
         const Outcome o = view.Evaluate(move);
         if (keys.size() == size &&
-            std::pair(o.points, o.freeSlots) < std::pair(std::get<0>(keys.back()), std::get<1>(keys.back())))
+            std::pair(o.points, o.freeSlots) <
+                std::pair(std::get<0>(keys.back()), std::get<1>(keys.back())))
             return true;
         const Key key{o.points, o.freeSlots, view.PairsGained()};
         if (keys.size() == size && !(key > keys.back())) return true;
@@ -92,14 +93,14 @@ double SearchBot::Leaf(const rules::Game& game) {
 }
 
 double SearchBot::AfterMove(const rules::Game& game, const Ranked& ranked, int plies) {
-    const int draws = ranked.merges ? 1 : options_.samples;
+    const int draws = ranked.merges || options_.peek ? 1 : options_.samples;
     double sum = 0;
     for (int s = 0; s < draws; ++s) {
         if (OutOfBudget()) return 0;
         rules::Game child = game;
         // One stream per depth and sample: sibling moves meet the same draws, so their
         // difference is the moves', not the luck's.
-        if (!ranked.merges)
+        if (!ranked.merges && !options_.peek)
             child.GetRandom().Seed(Mix(
                 salt_ ^ (static_cast<std::uint64_t>(plies) << 8 | static_cast<std::uint64_t>(s))));
         child.Move(ranked.move.from, ranked.move.to);
