@@ -213,6 +213,9 @@ Report ReadJson(std::istream& in, const std::string& name) {
             if (slash == std::string::npos) throw fail("shard '" + shard + "' is not K/N");
             o.shard = std::stoi(shard.substr(0, slash));
             o.shards = std::stoi(shard.substr(slash + 1));
+            // The same bounds as --shard takes.
+            if (o.shards < 1 || o.shards > 1000000 || o.shard < 1 || o.shard > o.shards)
+                throw fail("shard '" + shard + "' is not K/N with 1 <= K <= N <= 1000000");
         }
         for (const auto& f : doc.at("fields")) {
             FieldStats s;
@@ -248,6 +251,7 @@ Report MergeReports(const std::vector<Report>& shards) {
     if (shards.empty()) throw std::invalid_argument("--merge needs at least one report");
     Report merged = shards.front();
     const RunOptions& first = merged.options;
+    if (first.shards < 1) throw std::invalid_argument("report 1 has no shard count");
     std::vector<bool> seen(static_cast<std::size_t>(first.shards), false);
     for (std::size_t k = 0; k < shards.size(); ++k) {
         const Report& r = shards[k];
@@ -259,6 +263,10 @@ Report MergeReports(const std::vector<Report>& shards) {
             throw std::invalid_argument("report " + std::to_string(k + 1) +
                                         " comes from another run (bot, games, seed, bonuses, "
                                         "budget or shard count differ)");
+        if (o.shard < 1 || o.shard > o.shards)
+            throw std::invalid_argument("report " + std::to_string(k + 1) + " is shard " +
+                                        std::to_string(o.shard) + " of " +
+                                        std::to_string(o.shards));
         if (seen[static_cast<std::size_t>(o.shard - 1)])
             throw std::invalid_argument("shard " + std::to_string(o.shard) + "/" +
                                         std::to_string(o.shards) + " is given twice");

@@ -74,7 +74,11 @@ TEST(SimShards, ABrokenReportIsRefusedWithItsName) {
                              R"({"bot": "greedy", "gamesPerField": "many", "seed": 1,
                                  "bonuses": false, "fields": []})",
                              R"({"bot": "greedy", "gamesPerField": 1, "seed": 1,
-                                 "bonuses": false, "shard": "x/y", "fields": []})"}) {
+                                 "bonuses": false, "shard": "x/y", "fields": []})",
+                             R"({"bot": "greedy", "gamesPerField": 1, "seed": 1,
+                                 "bonuses": false, "shard": "0/4", "fields": []})",
+                             R"({"bot": "greedy", "gamesPerField": 1, "seed": 1,
+                                 "bonuses": false, "shard": "5/4", "fields": []})"}) {
         std::istringstream in(text);
         try {
             sim::ReadJson(in, "run-7.json");
