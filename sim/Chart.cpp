@@ -227,8 +227,7 @@ bool WriteSurvivalCharts(engine::RenderBackend& backend, const std::vector<Study
                          const std::string& folder) {
     bool ok = true;
     for (std::size_t f = 0; f < bots.front().plain->stats.size(); ++f) {
-        const std::string path =
-            folder + "/survival-" + bots.front().plain->stats[f].name + ".png";
+        const std::string path = folder + "/survival-" + bots.front().plain->stats[f].name + ".png";
         if (!Survival(backend, bots, f, path)) {
             std::cerr << "vexalon-sim: could not write " << path << '\n';
             ok = false;
