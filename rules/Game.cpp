@@ -122,7 +122,7 @@ bool Game::Move(Coords from, Coords to) {
     if (way.empty()) return false;
     events_.clear();
 
-    undo_.push_back({board_.Cells(), next_});
+    if (keepUndo_) undo_.push_back({board_.Cells(), next_});
     const int value = board_.Value(from);
     board_.Clear(from);
     board_.Set(to, value);
@@ -130,6 +130,23 @@ bool Game::Move(Coords from, Coords to) {
     if (!ResolveArrival(to)) SpawnTurn();
     return true;
 }
+
+Game Game::SearchCopy() const { return Game(*this, SearchTag{}); }
+
+// Member by member, so the undo history is never copied only to be dropped.
+Game::Game(const Game& other, SearchTag)
+    : settings_(other.settings_),
+      board_(other.board_),
+      random_(other.random_),
+      next_(other.next_),
+      waiting_(other.waiting_),
+      score_(other.score_),
+      topScore_(other.topScore_),
+      coins_(other.coins_),
+      maxCellValue_(other.maxCellValue_),
+      comboCounter_(other.comboCounter_),
+      over_(other.over_),
+      keepUndo_(false) {}
 
 bool Game::ResolveArrival(Coords at) {
     std::optional<MergeDecision> merge = DecideMerge(board_, at, settings_);

@@ -121,7 +121,13 @@ public:
     // What the last action did, in order.
     const std::vector<Event>& Events() const { return events_; }
 
+    // A copy for a search to play forward: the same position and random stream, without the
+    // undo history or the last events, and keeping no undo history of its own moves.
+    Game SearchCopy() const;
+
 private:
+    struct SearchTag {};
+    Game(const Game& other, SearchTag);
     // Merges at `at` and chains on the survivor; true when the first merge happened.
     bool ResolveArrival(Coords at);
     void SpawnTurn();
@@ -142,6 +148,7 @@ private:
     int maxCellValue_ = 0;
     int comboCounter_ = 0;
     bool over_ = false;
+    bool keepUndo_ = true;
 };
 
 }  // namespace rules

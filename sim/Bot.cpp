@@ -11,9 +11,7 @@
 #include <string>
 
 namespace sim {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int EqualPairs(const rules::Board& board) {
     // Each pair once: from every cell, only the neighbours further on in board order.
@@ -110,7 +108,8 @@ int TurnView::EqualAround(int slot, int value) {
     const Around& around = neighbours_[static_cast<std::size_t>(slot)];
     count = 0;
     for (int n = 0; n < around.count; ++n)
-        if (flat_[static_cast<std::size_t>(around.at[static_cast<std::size_t>(n)])] == value) ++count;
+        if (flat_[static_cast<std::size_t>(around.at[static_cast<std::size_t>(n)])] == value)
+            ++count;
     return count;
 }
 
@@ -128,8 +127,7 @@ Outcome TurnView::Evaluate(const Move& move) {
             touching = touching || around.at[static_cast<std::size_t>(n)] == from;
         outcome.freeSlots = board_.FieldCells() - board_.CellsOnField();
         lastMerged_ = false;
-        lastPairsGained_ =
-            EqualAround(to, value) - (touching ? 1 : 0) - EqualAround(from, value);
+        lastPairsGained_ = EqualAround(to, value) - (touching ? 1 : 0) - EqualAround(from, value);
         return outcome;
     }
     after_ = board_;
@@ -160,17 +158,18 @@ int TurnView::PairsGained() {
 namespace sim {
 
 const std::vector<std::string>& BotNames() {
-    static const std::vector<std::string> names = {"first", "random", "greedy", "lookahead",
-                                                   "lookahead2"};
+    static const std::vector<std::string> names = {"first",     "random",     "greedy",
+                                                   "lookahead", "lookahead2", "search"};
     return names;
 }
 
-std::unique_ptr<Bot> MakeBot(const std::string& name) {
+std::unique_ptr<Bot> MakeBot(const std::string& name, const SearchOptions& search) {
     if (name == "first") return std::make_unique<FirstBot>();
     if (name == "random") return std::make_unique<RandomBot>();
     if (name == "greedy") return std::make_unique<GreedyBot>();
     if (name == "lookahead") return std::make_unique<LookaheadBot>(1);
     if (name == "lookahead2") return std::make_unique<LookaheadBot>(2);
+    if (name == "search") return std::make_unique<SearchBot>(search);
     std::string names;
     for (const std::string& n : BotNames()) names += (names.empty() ? "" : ", ") + n;
     throw std::invalid_argument("unknown bot '" + name + "'; choose one of " + names);

@@ -6,9 +6,11 @@
 #include "rules/Game.h"
 #include "rules/Random.h"
 #include "rules/HexGeometry.h"
+#include "sim/Evaluation.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,9 +32,30 @@ public:
                                        const Excluded& excluded) = 0;
 };
 
-// "first", "random", "greedy", "lookahead" (one move deep) or "lookahead2" (two moves deep).
-// Throws std::invalid_argument naming the choices for any other name.
-std::unique_ptr<Bot> MakeBot(const std::string& name);
+// How the searching bot spends a move.
+struct SearchOptions {
+    // Moves played on copies per move chosen; 0 leaves it to `micros`.
+    std::int64_t nodes = 3000;
+    // Microseconds per move instead, when above 0: not repeatable, as the machine's speed
+    // decides how deep it gets.
+    std::int64_t micros = 0;
+    // The deepest iteration, in moves; 1 is the move ordering alone, which is greedy's choice.
+    int depth = 12;
+    // Moves tried at the root and below it, best by the ordering first.
+    int rootWidth = 8;
+    int width = 3;
+    // Spawns drawn for a move that merges nothing.
+    int samples = 3;
+    EvalWeights weights;
+    // Plays forward on the game's own stream instead: a bot that knows the coming draws, as a
+    // bound on what foresight is worth (the benches' yardstick; no player can do this).
+    bool peek = false;
+};
+
+// "first", "random", "greedy", "lookahead" (one move deep), "lookahead2" (two moves deep) or
+// "search" (expectimax over sampled spawns, see sim/bots/SearchBot.cpp). Throws
+// std::invalid_argument naming the choices for any other name.
+std::unique_ptr<Bot> MakeBot(const std::string& name, const SearchOptions& search = {});
 const std::vector<std::string>& BotNames();
 
 // Every legal move in board order: cells by i then j, and for each its reachable free slots

@@ -169,7 +169,72 @@ bool SideBySide(engine::RenderBackend& backend, const std::vector<FieldStats>& s
     return page.Save(path);
 }
 
+// A curve per bot: the share of its games still going after n moves.
+bool Survival(engine::RenderBackend& backend, const std::vector<StudyBot>& bots, std::size_t field,
+              const std::string& path) {
+    static constexpr Rgb kLines[] = {{150, 150, 150}, {74, 128, 208}, {220, 90, 60},
+                                     {60, 160, 90},   {150, 90, 190}, {200, 160, 40}};
+    Page page(backend, 800, 480);
+    const int left = 70, right = 770, top = 70, bottom = 410;
+    const std::string name = bots.front().plain->stats[field].name;
+    page.Text(name + ": share of games still going after n moves", left, 14, 22, kInk,
+              engine::TextAlign::Left, true);
+    // Out to where the longest-lived bot has 1 % of its games left.
+    int longest = 1;
+    for (const StudyBot& b : bots) {
+        const FieldStats& s = b.plain->stats[field];
+        for (auto it = s.lengths.rbegin(); it != s.lengths.rend(); ++it)
+            if (s.Surviving(it->first - 1) >= 0.01) {
+                longest = std::max(longest, it->first);
+                break;
+            }
+    }
+    const int xStep = NiceStep(longest, 8);
+    const int xTop = (longest / xStep + 1) * xStep;
+    const double xScale = static_cast<double>(right - left) / xTop;
+    for (int y = 0; y <= 100; y += 20) {
+        const int py = bottom - (bottom - top) * y / 100;
+        page.Fill(left, py, right, py + 1, kGrid);
+        page.Text(std::to_string(y) + "%", left - 8, py - 8, 13, kInk, engine::TextAlign::Right);
+    }
+    for (int x = 0; x <= xTop; x += xStep) {
+        const int px = left + static_cast<int>(x * xScale);
+        page.Fill(px, bottom, px + 1, bottom + 5, kInk);
+        page.Text(std::to_string(x), px, bottom + 8, 13, kInk, engine::TextAlign::Center);
+    }
+    page.Fill(left, bottom, right, bottom + 1, kInk);
+    page.Text("moves", (left + right) / 2, bottom + 30, 14, kInk, engine::TextAlign::Center);
+    for (std::size_t k = 0; k < bots.size(); ++k) {
+        const Rgb colour = kLines[k % std::size(kLines)];
+        const FieldStats& s = bots[k].plain->stats[field];
+        int lastY = top;
+        for (int px = left; px < right; ++px) {
+            const int moves = static_cast<int>((px - left) / xScale);
+            const int py = bottom - static_cast<int>(s.Surviving(moves) * (bottom - top));
+            page.Fill(px, std::min(lastY, py) - 1, px + 2, std::max(lastY, py) + 1, colour);
+            lastY = py;
+        }
+        const int ly = top + 4 + 20 * static_cast<int>(k);
+        page.Fill(right - 190, ly + 6, right - 170, ly + 9, colour);
+        page.Text(bots[k].label, right - 164, ly, 13, kInk);
+    }
+    return page.Save(path);
+}
+
 }  // namespace
+
+bool WriteSurvivalCharts(engine::RenderBackend& backend, const std::vector<StudyBot>& bots,
+                         const std::string& folder) {
+    bool ok = true;
+    for (std::size_t f = 0; f < bots.front().plain->stats.size(); ++f) {
+        const std::string path = folder + "/survival-" + bots.front().plain->stats[f].name + ".png";
+        if (!Survival(backend, bots, f, path)) {
+            std::cerr << "vexalon-sim: could not write " << path << '\n';
+            ok = false;
+        }
+    }
+    return ok;
+}
 
 bool WriteCharts(engine::RenderBackend& backend, const std::vector<FieldStats>& stats,
                  const std::string& caption, const std::string& folder) {

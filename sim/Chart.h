@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sim/Simulator.h"
+#include "sim/Study.h"
 
 #include <string>
 #include <vector>
@@ -17,5 +18,10 @@ namespace sim {
 // reason on standard error, when a picture could not be written.
 bool WriteCharts(engine::RenderBackend& backend, const std::vector<FieldStats>& stats,
                  const std::string& caption, const std::string& folder);
+
+// Writes <folder>/survival-<name>.png for every field: a curve per bot of the share of its
+// games still going after n moves.
+bool WriteSurvivalCharts(engine::RenderBackend& backend, const std::vector<StudyBot>& bots,
+                         const std::string& folder);
 
 }  // namespace sim

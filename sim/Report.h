@@ -4,6 +4,7 @@
 #include "sim/Simulator.h"
 
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 namespace sim {
@@ -32,5 +33,16 @@ Summary Summarise(const FieldStats& stats);
 void WriteTable(std::ostream& out, const std::vector<FieldStats>& stats, bool bonuses);
 void WriteJson(std::ostream& out, const std::vector<FieldStats>& stats, const RunOptions& options);
 void WriteCsv(std::ostream& out, const std::vector<FieldStats>& stats);
+
+// A JSON report read back: what the run was and its sums.
+struct Report {
+    RunOptions options;
+    std::vector<FieldStats> stats;
+};
+// Throws std::runtime_error naming `name` for anything but a report WriteJson wrote.
+Report ReadJson(std::istream& in, const std::string& name);
+// The shards of one run added into the report the run would have made on one machine. Throws
+// std::invalid_argument for reports of different runs, a shard given twice or one missing.
+Report MergeReports(const std::vector<Report>& shards);
 
 }  // namespace sim

@@ -46,15 +46,15 @@ Economy ShippedEconomy() {
 }
 
 std::uint64_t GameSeed(std::uint64_t runSeed, int field, std::int64_t game) {
-    return Mix(Mix(runSeed) ^ Mix(static_cast<std::uint64_t>(field) << 40 ^
-                                  static_cast<std::uint64_t>(game)));
+    return Mix(Mix(runSeed) ^
+               Mix(static_cast<std::uint64_t>(field) << 40 ^ static_cast<std::uint64_t>(game)));
 }
 
 GameResult PlayGame(const SimField& field, const std::string& botName, std::uint64_t seed,
-                    const Economy& economy, int maxMoves) {
+                    const Economy& economy, int maxMoves, const SearchOptions& search) {
     rules::Game game(field.settings, field.board, seed);
     rules::Random botRandom(Mix(seed));
-    std::unique_ptr<Bot> bot = MakeBot(botName);
+    std::unique_ptr<Bot> bot = MakeBot(botName, search);
     game.NewGame();
 
     GameResult result;
@@ -94,7 +94,7 @@ GameResult PlayGame(const SimField& field, const std::string& botName, std::uint
         }
         const rules::Board& board = game.GetBoard();
         // The hammer when the bonus tip would come up: two turns of free slots or fewer.
-        if (economy.bonuses && !hammered && board.CellsOnField() > 1 &&
+        if (economy.bonuses && !economy.secondChanceOnly && !hammered && board.CellsOnField() > 1 &&
             rules::BonusTipDue(board, spawnCount) &&
             pay(economy.hammerStartPrice + hammerLevel * economy.hammerDeltaPrice)) {
             ++hammerLevel;
@@ -114,7 +114,7 @@ GameResult PlayGame(const SimField& field, const std::string& botName, std::uint
         // A move that merged nothing and left one turn of free slots or fewer is taken back
         // once, and another move tried, when the undo is affordable.
         const bool risky = game.Score() == scoreBefore && FreeSlots(game.GetBoard()) <= spawnCount;
-        if (economy.bonuses && !undone && risky &&
+        if (economy.bonuses && !economy.secondChanceOnly && !undone && risky &&
             pay(economy.undoStartPrice + undoLevel * economy.undoDeltaPrice)) {
             ++undoLevel;
             ++result.undos;
@@ -135,6 +135,7 @@ void FieldStats::Add(const GameResult& game) {
     FieldStats one;
     one.games = 1;
     one.scores[game.score] = 1;
+    one.lengths[game.moves] = 1;
     one.topValues.assign(static_cast<std::size_t>(game.topValue) + 1, 0);
     one.topValues.back() = 1;
     one.AddCounts(game);
@@ -144,6 +145,7 @@ void FieldStats::Add(const GameResult& game) {
 void FieldStats::Merge(const FieldStats& other) {
     games += other.games;
     for (auto [score, count] : other.scores) scores[score] += count;
+    for (auto [moves, count] : other.lengths) lengths[moves] += count;
     if (topValues.size() < other.topValues.size()) topValues.resize(other.topValues.size(), 0);
     for (std::size_t v = 0; v < other.topValues.size(); ++v) topValues[v] += other.topValues[v];
     AddCounts(other);
@@ -160,13 +162,24 @@ int FieldStats::ScorePercentile(double share) const {
     return scores.rbegin()->first;
 }
 
+double FieldStats::Surviving(int moves) const {
+    if (games == 0) return 0;
+    std::int64_t past = 0;
+    for (auto it = lengths.upper_bound(moves); it != lengths.end(); ++it) past += it->second;
+    return static_cast<double>(past) / static_cast<double>(games);
+}
+
 std::vector<FieldStats> Run(const std::vector<SimField>& fields, const RunOptions& options,
                             const std::function<void(const Progress&)>& progress) {
     if (options.games < 1) throw std::invalid_argument("--games must be at least 1");
     if (options.threads < 1) throw std::invalid_argument("--threads must be at least 1");
-    MakeBot(options.bot);  // an unknown name fails before any thread starts
+    if (options.shards < 1 || options.shard < 1 || options.shard > options.shards)
+        throw std::invalid_argument("--shard takes K/N with 1 <= K <= N");
+    MakeBot(options.bot, options.search);  // an unknown name fails before any thread starts
 
-    const std::int64_t perField = options.games;
+    // This shard's games of a field: shard - 1, then every shards-th after it.
+    const std::int64_t perField =
+        (options.games - (options.shard - 1) + options.shards - 1) / options.shards;
     const std::int64_t total = perField * static_cast<std::int64_t>(fields.size());
     std::atomic<std::int64_t> next{0};
     std::atomic<std::int64_t> done{0};
@@ -178,10 +191,10 @@ std::vector<FieldStats> Run(const std::vector<SimField>& fields, const RunOption
         try {
             for (std::int64_t k = next++; k < total; k = next++) {
                 const auto f = static_cast<std::size_t>(k / perField);
-                const std::int64_t g = k % perField;
+                const std::int64_t g = k % perField * options.shards + (options.shard - 1);
                 sums[thread][f].Add(PlayGame(fields[f], options.bot,
                                              GameSeed(options.seed, static_cast<int>(f), g),
-                                             options.economy, options.maxMoves));
+                                             options.economy, options.maxMoves, options.search));
                 ++done;
             }
         } catch (...) {
@@ -191,7 +204,8 @@ std::vector<FieldStats> Run(const std::vector<SimField>& fields, const RunOption
     };
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
-    for (int t = 1; t < options.threads; ++t) threads.emplace_back(work, static_cast<std::size_t>(t));
+    for (int t = 1; t < options.threads; ++t)
+        threads.emplace_back(work, static_cast<std::size_t>(t));
     if (progress) {
         // The calling thread reports while the others play, then joins in with the rest.
         std::thread reporter([&] { work(0); });

@@ -3,6 +3,7 @@
 // depend only on its options.
 #pragma once
 
+#include "sim/Bot.h"
 #include "sim/SimField.h"
 
 #include <cstdint>
@@ -23,6 +24,8 @@ struct Economy {
     int hammerDeltaPrice = 0;
     int continuePrice = 0;
     int continuesPerGame = 0;
+    // With bonuses, only the second chance is bought: what it alone is worth.
+    bool secondChanceOnly = false;
 };
 // The game's own prices, bonuses off.
 Economy ShippedEconomy();
@@ -36,6 +39,12 @@ struct RunOptions {
     // A game that runs this long is ended and counted as it stands (none do with the shipped
     // numbers; a designer's numbers might make one endless).
     int maxMoves = 100000;
+    // The searching bot's budget and evaluation.
+    SearchOptions search;
+    // This run plays games shard - 1, shard - 1 + shards, ... of every field (1 <= shard <=
+    // shards), each with the seed it has in the whole run.
+    int shard = 1;
+    int shards = 1;
 };
 
 // What a game counts, and a field's sums of the same over its games (N wide enough for them).
@@ -70,7 +79,7 @@ struct GameResult : Counts<int> {
 
 // One game of `field` with `bot` from `seed`.
 GameResult PlayGame(const SimField& field, const std::string& bot, std::uint64_t seed,
-                    const Economy& economy, int maxMoves);
+                    const Economy& economy, int maxMoves, const SearchOptions& search = {});
 
 // The sums over a field's games; sizes stay the same however many games are added.
 struct FieldStats : Counts<std::int64_t> {
@@ -81,6 +90,8 @@ struct FieldStats : Counts<std::int64_t> {
     std::map<int, std::int64_t> scores;
     // Games by highest value reached, index = value.
     std::vector<std::int64_t> topValues;
+    // Games by moves played: the survival curve.
+    std::map<int, std::int64_t> lengths;
 
     // Merges the stats of this one game.
     void Add(const GameResult& game);
@@ -88,6 +99,8 @@ struct FieldStats : Counts<std::int64_t> {
     bool operator==(const FieldStats&) const = default;
     // The smallest score at or above the given share of games (0..1).
     int ScorePercentile(double share) const;
+    // The share of games that went on past `moves` moves.
+    double Surviving(int moves) const;
 };
 
 struct Progress {

@@ -6,12 +6,14 @@
 #include "sim/Report.h"
 #include "sim/SimField.h"
 #include "sim/Simulator.h"
+#include "sim/Study.h"
 
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -25,10 +27,17 @@ constexpr const char* kUsage =
     R"(usage: vexalon-sim [options]
   --field NAME|all       the field to play (a shape or button name), or all (default)
   --games N              games per field (default 1000)
-  --bot NAME             first, random, greedy (default), lookahead, lookahead2
+  --bot NAME             first, random, greedy (default), lookahead, lookahead2, search
+  --budget N[us]         search: moves tried on copies per move (default 3000), or with us
+                         microseconds per move (not repeatable)
+  --depth D              search: deepest iteration in moves (default 12; 1 = greedy's choice)
+  --width R[,W]          search: moves tried at the root (8) and below it (3)
+  --samples S            search: spawns drawn for a move that merges nothing (default 3)
+  --eval K=W,...         search: weights of free, near, pairs, ladder, pockets, loss
   --seed S               seed of the run (default 1); game k of a field always plays the same
   --threads T            threads (default: one per core)
   --bonuses              the bot buys undo, hammer and second chance with the coins it earns
+  --second-chance-only   with bonuses, the bot buys only the second chance
   --start-coins N        coins a game starts with when buying bonuses (default 0)
   --weights W,W,...      spawn weights of the ladder positions
   --identic N            smallest group that merges (default 4)
@@ -37,6 +46,12 @@ constexpr const char* kUsage =
   --undo-price A[,D]     the undo's first price and its rise per use
   --hammer-price A[,D]   the hammer's first price and its rise per use
   --continue-price P     the second chance's price
+  --shard K/N            play only games K-1, K-1+N, ... of each field (same seeds as one run)
+  --merge FILE...        add up the --json reports of a run's shards (the arguments after it up
+                         to the next option)
+                         and print what the one run would have
+  --study FILE...        the --json reports of several bots (with and without bonuses) side by
+                         side; with --charts, also survival-<field>.png
   --json | --csv         machine-readable output instead of the table
   --charts DIR           also write score histograms and the fields chart as PNG into DIR
   --quiet                no progress on standard error
@@ -109,6 +124,8 @@ int Main(int argc, char** argv) {
     std::string field = "all";
     std::string charts;
     bool json = false, csv = false, quiet = false;
+    std::vector<std::string> merge;
+    std::vector<std::string> study;
 
     for (int k = 1; k < argc; ++k) {
         const std::string_view arg = argv[k];
@@ -125,12 +142,38 @@ int Main(int argc, char** argv) {
             run.games = static_cast<int>(Number(arg, value(), 1, 100000000));
         } else if (arg == "--bot") {
             run.bot = value();
+        } else if (arg == "--budget") {
+            std::string_view text = value();
+            const bool micros = text.size() > 2 && text.substr(text.size() - 2) == "us";
+            if (micros) text.remove_suffix(2);
+            const long long budget = Number(arg, text, 1, 1000000000000LL);
+            run.search.nodes = micros ? 0 : budget;
+            run.search.micros = micros ? budget : 0;
+        } else if (arg == "--depth") {
+            run.search.depth = static_cast<int>(Number(arg, value(), 1, 64));
+        } else if (arg == "--width") {
+            const std::vector<std::string_view> parts = Split(value());
+            if (parts.size() > 2) throw Usage("--width takes ROOT or ROOT,BELOW");
+            run.search.rootWidth = static_cast<int>(Number(arg, parts[0], 1, 1000));
+            if (parts.size() == 2)
+                run.search.width = static_cast<int>(Number(arg, parts[1], 1, 1000));
+        } else if (arg == "--samples") {
+            run.search.samples = static_cast<int>(Number(arg, value(), 1, 1000));
+        } else if (arg == "--eval") {
+            try {
+                run.search.weights = sim::ParseWeights(value());
+            } catch (const std::invalid_argument& e) {
+                throw Usage(e.what());
+            }
         } else if (arg == "--seed") {
             run.seed = static_cast<std::uint64_t>(Number(arg, value(), 0, INT64_MAX));
         } else if (arg == "--threads") {
             run.threads = static_cast<int>(Number(arg, value(), 1, 256));
         } else if (arg == "--bonuses") {
             run.economy.bonuses = true;
+        } else if (arg == "--second-chance-only") {
+            run.economy.bonuses = true;
+            run.economy.secondChanceOnly = true;
         } else if (arg == "--start-coins") {
             run.economy.startCoins = static_cast<int>(Number(arg, value(), 0, 1000000000));
         } else if (arg == "--weights") {
@@ -147,6 +190,22 @@ int Main(int argc, char** argv) {
             Price(arg, value(), run.economy.hammerStartPrice, run.economy.hammerDeltaPrice);
         } else if (arg == "--continue-price") {
             run.economy.continuePrice = static_cast<int>(Number(arg, value(), 0, 1000000));
+        } else if (arg == "--shard") {
+            const std::string_view text = value();
+            const std::size_t slash = text.find('/');
+            if (slash == std::string_view::npos)
+                throw Usage("--shard takes K/N, not '" + std::string(text) + "'");
+            run.shards = static_cast<int>(Number(arg, text.substr(slash + 1), 1, 1000000));
+            run.shard = static_cast<int>(Number(arg, text.substr(0, slash), 1, run.shards));
+        } else if (arg == "--merge") {
+            if (k + 1 >= argc) throw Usage("--merge needs the reports to add");
+            while (k + 1 < argc && std::string_view(argv[k + 1]).substr(0, 2) != "--")
+                merge.emplace_back(argv[++k]);
+            if (merge.empty()) throw Usage("--merge needs the reports to add");
+        } else if (arg == "--study") {
+            while (k + 1 < argc && std::string_view(argv[k + 1]).substr(0, 2) != "--")
+                study.emplace_back(argv[++k]);
+            if (study.empty()) throw Usage("--study needs the reports to compare");
         } else if (arg == "--json") {
             json = true;
         } else if (arg == "--csv") {
@@ -160,12 +219,36 @@ int Main(int argc, char** argv) {
         }
     }
     if (json && csv) throw Usage("--json and --csv exclude each other");
-    sim::MakeBot(run.bot);
+    sim::MakeBot(run.bot, run.search);
 
-    const std::vector<sim::SimField> fields =
-        sim::SelectFields(sim::ShippedFields(overrides), field);
-    std::vector<sim::FieldStats> stats =
-        sim::Run(fields, run, quiet ? nullptr : std::function<void(const sim::Progress&)>(ShowProgress));
+    auto read = [](const std::vector<std::string>& files) {
+        std::vector<sim::Report> reports;
+        for (const std::string& file : files) {
+            std::ifstream in(file);
+            if (!in) throw std::runtime_error("cannot read " + file);
+            reports.push_back(sim::ReadJson(in, file));
+        }
+        return reports;
+    };
+    if (!study.empty()) {
+        const std::vector<sim::Report> reports = read(study);
+        sim::WriteStudy(std::cout, reports);
+        if (charts.empty()) return 0;
+        std::filesystem::create_directories(charts);
+        auto backend = engine::sdl::SdlRenderBackend::CreateHeadless(16, 16);
+        return sim::WriteSurvivalCharts(*backend, sim::StudyBots(reports), charts) ? 0 : 1;
+    }
+    std::vector<sim::FieldStats> stats;
+    if (!merge.empty()) {
+        sim::Report merged = sim::MergeReports(read(merge));
+        stats = std::move(merged.stats);
+        run = merged.options;
+    } else {
+        const std::vector<sim::SimField> fields =
+            sim::SelectFields(sim::ShippedFields(overrides), field);
+        stats = sim::Run(fields, run,
+                         quiet ? nullptr : std::function<void(const sim::Progress&)>(ShowProgress));
+    }
 
     if (json)
         sim::WriteJson(std::cout, stats, run);
@@ -177,8 +260,9 @@ int Main(int argc, char** argv) {
     if (!charts.empty()) {
         std::filesystem::create_directories(charts);
         auto backend = engine::sdl::SdlRenderBackend::CreateHeadless(16, 16);
-        const std::string caption = "bot " + run.bot + (run.economy.bonuses ? " with bonuses" : "") +
-                                    ", seed " + std::to_string(run.seed);
+        const std::string caption = "bot " + run.bot +
+                                    (run.economy.bonuses ? " with bonuses" : "") + ", seed " +
+                                    std::to_string(run.seed);
         if (!sim::WriteCharts(*backend, stats, caption, charts)) return 1;
     }
     return 0;

@@ -76,7 +76,8 @@ TEST(SimMoves, ThePositionsOfRealGamesAgreeWithThePathSearch) {
         for (int move = 0; move < 40 && !game.IsOver(); ++move) {
             const std::vector<sim::Move> moves = MovesOf(game.GetBoard());
             ASSERT_EQ(moves, MovesByPathSearch(game.GetBoard()))
-                << field.name << " move " << move << "\n" << picture::Draw(game.GetBoard());
+                << field.name << " move " << move << "\n"
+                << picture::Draw(game.GetBoard());
             // The autoplay's move is the first of them.
             ASSERT_EQ(rules::FirstReachableMove(game.GetBoard()), moves.front()) << field.name;
             auto chosen = bot->Choose(game, random, std::nullopt);
@@ -182,7 +183,8 @@ TEST(SimBots, EveryBotFinishesGamesWithLegalMovesAndTheSmarterScoreMore) {
     for (const std::string& bot : sim::BotNames()) {
         sim::RunOptions options;
         options.bot = bot;
-        options.games = bot == "lookahead2" ? 2 : bot == "lookahead" ? 4 : 60;
+        options.games = bot == "lookahead2" || bot == "search" ? 2 : bot == "lookahead" ? 4 : 60;
+        options.search.nodes = 60;
         options.seed = 42;
         const sim::FieldStats stats = sim::Run({field}, options, nullptr).front();
         EXPECT_EQ(stats.games, options.games) << bot;
@@ -271,11 +273,13 @@ TEST(SimRun, BonusesArePaidOnlyWithCoinsTheGameHas) {
     int bought = 0;
     for (std::uint64_t seed = 1; seed <= 20; ++seed) {
         const sim::GameResult poor = sim::PlayGame(
-            field, "greedy", seed, [] {
+            field, "greedy", seed,
+            [] {
                 sim::Economy e = sim::ShippedEconomy();
                 e.bonuses = true;
                 return e;
-            }(), 100000);
+            }(),
+            100000);
         EXPECT_LE(poor.coinsSpent, poor.coinsEarned) << "seed " << seed;
         const sim::GameResult game = sim::PlayGame(field, "greedy", seed, rich, 100000);
         EXPECT_LE(game.coinsSpent, rich.startCoins + game.coinsEarned) << "seed " << seed;
@@ -326,8 +330,8 @@ TEST(SimOptions, WhatNoGameCouldRunWithIsRefusedWithItsName) {
 
 TEST(SimOptions, ALongerLadderAndOtherNumbersReachTheRules) {
     const sim::SimField field =
-        sim::SelectFields(sim::ShippedFields({.identicCells = 3, .topValue = 14, .cellsToSpawn = 5}),
-                          "Hexagon")
+        sim::SelectFields(
+            sim::ShippedFields({.identicCells = 3, .topValue = 14, .cellsToSpawn = 5}), "Hexagon")
             .front();
     EXPECT_EQ(field.settings.identicCells, 3);
     EXPECT_EQ(field.settings.maxValue, 14);

@@ -3,6 +3,7 @@ vexalon_test(rules_tests
     RulesBoardTest.cpp
     RulesGameTest.cpp
     RulesRandomTest.cpp
+    RulesSearchCopyTest.cpp
     LIBS vexalon_rules
 )
 # The game's own layer table refuses every include out of rules/ but its own: passes only when
