@@ -17,19 +17,26 @@ Module.preRun = Module.preRun || [];
 
   // --- The data folder in IndexedDB ---
 
-  // What the page and the browser test can see of the copies: finished, failed, waiting.
-  const sync = { done: 0, failed: 0, running: false, again: false, lastError: "" };
+  // What the page and the browser test can see of the copies: finished, failed, running,
+  // asked for while one ran, or waiting out the gap between two.
+  const sync = { done: 0, failed: 0, running: false, again: false, waiting: false, lastError: "" };
   Module.vexalonSyncState = sync;
 
-  // Copies the data folder to the database. A copy asked for while one runs follows it, so
-  // the last save always reaches the database; copies are whole-folder, so waiting ones
-  // merge into one.
-  function saveData() {
-    if (sync.running) {
-      sync.again = true;
-      return;
+  // The game writes after every finished action; a fast player would copy the folder every
+  // few frames. Copies start at most this often, the last save always among them.
+  const minGapMs = 250;
+  let lastStart = -Infinity;
+  let timer = null;
+  let flushWanted = false;  // the copy asked for while one runs starts without the gap
+
+  function startCopy() {
+    if (timer) {
+      clearTimeout(timer);
+      timer = null;
     }
+    sync.waiting = false;
     sync.running = true;
+    lastStart = performance.now();
     FS.syncfs(false, function (error) {
       sync.running = false;
       if (error) {
@@ -42,17 +49,55 @@ Module.preRun = Module.preRun || [];
       }
       if (sync.again) {
         sync.again = false;
-        saveData();
+        if (flushWanted) startCopy();
+        else saveData();
       }
+      flushWanted = false;
     });
   }
+
+  // Copies the data folder to the database, at once or after the gap since the last copy. A
+  // copy asked for while one runs follows it, so the last save always reaches the database;
+  // copies are whole-folder, so waiting ones merge into one.
+  function saveData() {
+    if (sync.running) {
+      sync.again = true;
+      return;
+    }
+    const wait = lastStart + minGapMs - performance.now();
+    if (wait <= 0) {
+      startCopy();
+    } else if (!timer) {
+      sync.waiting = true;
+      timer = setTimeout(startCopy, wait);
+    }
+  }
+
+  // The page is being hidden or left: what waits is copied now, the gap or not.
+  function flushData() {
+    if (timer) {
+      clearTimeout(timer);
+      timer = null;
+      sync.waiting = false;
+      sync.again = true;
+    }
+    if (!sync.again) return;
+    if (sync.running) {
+      flushWanted = true;
+    } else {
+      sync.again = false;
+      startCopy();
+    }
+  }
+  Module.vexalonFlushData = flushData;
   Module.vexalonSaveData = saveData;
 
   Module.preRun.push(function () {
     FS.mkdir(dataDir);
     FS.mount(IDBFS, {}, dataDir);
     // Every file of the game's data is written to a temporary file and renamed over the old
-    // one; a rename into the folder is a finished save, and is copied out at once.
+    // one; a rename into the folder is a finished save, and is copied out (at once, or once
+    // the gap since the last copy has passed).
     const rename = FS.rename;
     FS.rename = function (oldPath, newPath) {
       const result = rename.apply(this, arguments);
