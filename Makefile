@@ -18,11 +18,12 @@ SECONDS ?= 30
 fuzz:
 	./scripts/fuzz.sh --seconds $(SECONDS)
 
-# The reliability bench on the release build: make reliability KILLS=1000 GAMES=1000
+# The reliability bench on the release build: make reliability KILLS=1000 GAMES=1000 PLAY_KILLS=1000
 KILLS ?= 1000
 GAMES ?= 1000
+PLAY_KILLS ?= 1000
 reliability:
-	./scripts/reliability.sh --kills $(KILLS) --games $(GAMES)
+	./scripts/reliability.sh --kills $(KILLS) --games $(GAMES) --play-kills $(PLAY_KILLS)
 
 # The browser version into build/web/site/
 web:

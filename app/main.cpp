@@ -41,6 +41,7 @@ constexpr std::string_view kUsage =
     "                      bonusTipShowAfterUse, SfxOn, MusicOn, lastGamesUpdateVersion\n"
     "  --script FILE       headless: play the scenario script FILE ('-': standard input)\n"
     "                      and print its state lines; see README.md, Scenario runner\n"
+    "  --real-time         with --script: frames at the wall clock's pace, 60 a second\n"
     "  --help              show this text\n";
 
 // A script is read whole before it is parsed; nothing sensible is longer.
@@ -53,6 +54,7 @@ struct Options {
     std::string screenshot;
     std::vector<std::pair<std::string, int>> prefs;
     std::optional<std::string> script;
+    bool realTime = false;
     bool help = false;
 };
 
@@ -102,6 +104,8 @@ Options Parse(int argc, char** argv) {
             o.help = true;
         } else if (arg == "--headless") {
             o.app.headless = true;
+        } else if (arg == "--real-time") {
+            o.realTime = true;
         } else if (arg == "--offline") {
             o.app.offline = true;
         } else if (arg == "--seed") {
@@ -131,6 +135,7 @@ Options Parse(int argc, char** argv) {
     if (!o.screenshot.empty() && !o.app.headless)
         throw UsageError{"--screenshot works with --headless only"};
     if (o.script && !o.app.headless) throw UsageError{"--script works with --headless only"};
+    if (o.realTime && !o.script) throw UsageError{"--real-time paces a --script"};
     if (o.script && (o.frames || !o.screenshot.empty()))
         throw UsageError{"--script runs its own frames: leave out --frames and --screenshot"};
     return o;
@@ -174,7 +179,9 @@ int RunGame(const Options& options, const std::vector<scenario::Command>* script
     if (script) {
         // Ended like a closed window, so the game's quit handling saves, also after a failure.
         try {
-            scenario::ScenarioRunner(app, std::cout).Run(*script);
+            scenario::ScenarioRunner runner(app, std::cout);
+            runner.PaceToWallClock(options.realTime);
+            runner.Run(*script);
         } catch (...) {
             app.Quit();
             throw;

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The reliability bench (not part of CI): the release game killed while it saves and
-# autoplayed on every field, then the game built with ASan and UBSan autoplayed too. Prints one
-# table with a row per build.
+# The reliability bench (not part of CI): the release game killed while it saves, autoplayed on
+# every field, and killed at random moments of play at the pace of play, then the game built
+# with ASan and UBSan the same way. Prints its tables with a row per build.
 #
-#   scripts/reliability.sh [--kills N] [--games M] [--asan-games K] [--asan-kills L] [--jobs J]
+#   scripts/reliability.sh [--kills N] [--games M] [--play-kills P] [--asan-games K]
+#                          [--asan-kills L] [--asan-play-kills Q] [--jobs J]
 #
-# Defaults: 1000 kills and 1000 games on release, 50 games and 50 kills under the sanitizers,
-# 4 runs at a time. Details of any torn save or broken invariant go to standard error.
+# Defaults: 1000 kills, 1000 games and 1000 kills in play on release, 50 of each under the
+# sanitizers, 4 runs at a time (the kills in play mostly sleep: --jobs 8 suits them). Details of any torn save or broken invariant go to standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +15,8 @@ kills=1000
 games=1000
 asan_games=50
 asan_kills=50
+play_kills=1000
+asan_play_kills=50
 jobs=4
 while (($#)); do
     case $1 in
@@ -21,6 +24,8 @@ while (($#)); do
         --games) games=$2 ;;
         --asan-games) asan_games=$2 ;;
         --asan-kills) asan_kills=$2 ;;
+        --play-kills) play_kills=$2 ;;
+        --asan-play-kills) asan_play_kills=$2 ;;
         --jobs) jobs=$2 ;;
         *)
             echo "reliability.sh: unknown option '$1'" >&2
@@ -39,8 +44,8 @@ export SDL_AUDIODRIVER=dummy
 
 status=0
 "$bench" --game build/default/app/vexalon --label release --kills "$kills" --games "$games" \
-    --jobs "$jobs" || status=1
-if ((asan_games > 0 || asan_kills > 0)); then
+    --play-kills "$play_kills" --jobs "$jobs" || status=1
+if ((asan_games > 0 || asan_kills > 0 || asan_play_kills > 0)); then
     cmake --preset asan >/dev/null
     cmake --build --preset asan -j "$build_jobs" --target vexalon >/dev/null
     # Any sanitizer report ends the game with an error, which the bench counts as a violation.
@@ -48,6 +53,7 @@ if ((asan_games > 0 || asan_kills > 0)); then
     export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     "$bench" --game build/asan/app/vexalon --label "ASan+UBSan" --no-header \
-        --kills "$asan_kills" --games "$asan_games" --jobs "$jobs" || status=1
+        --kills "$asan_kills" --games "$asan_games" --play-kills "$asan_play_kills" \
+        --jobs "$jobs" || status=1
 fi
 exit "$status"
