@@ -116,6 +116,53 @@ Module.preRun = Module.preRun || [];
     });
   });
 
+  // --- A copy of the saves, to move them to another device ---
+
+  // Downloads the copy as a file; false before the game runs.
+  Module.vexalonKeepCopy = function () {
+    const text = Module.ccall("vexalon_export_saves", "string", [], []);
+    if (!text) return false;
+    download(new TextEncoder().encode(text), "vexalon-saves.json", "application/json");
+    return true;
+  };
+
+  // Brings a copy back from a file's text: resolves with "" once it is kept in the browser's
+  // storage (the page then starts again on it), or with why it was refused, nothing changed.
+  Module.vexalonBringBack = function (text) {
+    const refused = Module.ccall("vexalon_import_saves", "string", ["string"], [text]);
+    if (refused) {
+      // The player's file, not a fault of the page: said, not raised as an error.
+      console.warn("vexalon: the copy was not brought back: " + refused);
+      return Promise.resolve(refused);
+    }
+    flushData();
+    return new Promise(function (resolve) {
+      (function wait() {
+        if (sync.running || sync.waiting || sync.again) setTimeout(wait, 50);
+        else resolve("");
+      })();
+    });
+  };
+
+  // The file picker: the chosen file's text is brought back, and the page reloads on it.
+  Module.vexalonPickCopy = function () {
+    const input = document.createElement("input");
+    input.type = "file";
+    input.accept = ".json,application/json";
+    input.addEventListener("change", function () {
+      const file = input.files && input.files[0];
+      if (!file) return;
+      file.text().then(Module.vexalonBringBack).then(function (refused) {
+        if (refused) {
+          if (Module.vexalonError) Module.vexalonError("This file was not brought back: " + refused);
+        } else {
+          location.reload();
+        }
+      });
+    });
+    input.click();
+  };
+
   // --- Sound starts with the first tap ---
 
   // Browsers keep audio locked until the player does something. SDL unlocks its context on
@@ -135,8 +182,8 @@ Module.preRun = Module.preRun || [];
 
   // --- Share, download, clipboard ---
 
-  function download(bytes, name) {
-    const url = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
+  function download(bytes, name, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: type || "image/png" }));
     const link = document.createElement("a");
     link.href = url;
     link.download = name;

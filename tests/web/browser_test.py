@@ -3,9 +3,9 @@
 first start and the tutorial's move, the page hidden and shown (a phone app sent to the
 background and back), the game's pause menu, the back gesture, a reload that brings the
 same board back from the browser's storage, a plain reload after a dozen moves, a reload in the
-middle of a merge, and one with the server gone that plays from the worker's copy. Also how the
-site is sent (compressed, cached) and that it is an installable app. A screenshot is saved
-after each step.
+middle of a merge, a copy of the saves kept and brought back (a damaged one refused), and one
+with the server gone that plays from the worker's copy. Also how the site is sent (compressed,
+cached) and that it is an installable app. A screenshot is saved after each step.
 
 usage: tests/web/browser_test.py [--site DIR] [--shots DIR] [--docs DIR]
 --docs DIR also saves the game after the tutorial's move at the page's own size (one pixel per
@@ -522,6 +522,42 @@ def run(site, shots, docs, checks):
                          "a reload in the middle of a merge brings back the board before it",
                          "%s vs %s" % (json.dumps(kept_game(reloaded)), json.dumps(kept_game(kept))))
             game.screenshot("after-reload-in-merge")
+        state = game.wait_state(still, 20, "the board at rest")
+
+        # --- A copy of the saves: a damaged one is refused, a good one brings its board back ---
+        state = game.wait_state(still, 20, "the board at rest")
+        copy_file = os.path.join(downloads, "vexalon-saves.json")
+        if os.path.exists(copy_file):
+            os.remove(copy_file)
+        kept = state
+        checks.check(page.evaluate("Module.vexalonKeepCopy()"), "the page keeps a copy of the saves")
+        deadline = time.monotonic() + 10
+        while not os.path.isfile(copy_file) and time.monotonic() < deadline:
+            page.pump(0.1)
+        copy_text = open(copy_file, encoding="utf-8").read() if os.path.isfile(copy_file) else ""
+        checks.check('"Vexalon saves"' in copy_text, "the copy downloads as vexalon-saves.json",
+                     copy_text[:80])
+        for move in moves(state):
+            before = state["undo"]
+            play_move(game, page, move[0], move[1])
+            state = game.wait_state(lambda s: still(s) and s["undo"] != before or
+                                    s["state"] != "IN_GAME", 20, "a move after the copy")
+            break
+        moved = state
+        damaged = copy_text[:len(copy_text) // 2]
+        refused = page.evaluate("Module.vexalonBringBack(%s)" % json.dumps(damaged))
+        page.pump(0.5)
+        after = game.state()
+        checks.check(bool(refused) and after is not None and kept_game(after) == kept_game(moved),
+                     "a damaged copy is refused and changes nothing",
+                     "%r; %s" % (refused, json.dumps(after and kept_game(after))))
+        taken = page.evaluate("Module.vexalonBringBack(%s)" % json.dumps(copy_text))
+        checks.check(taken == "", "the copy is taken", repr(taken))
+        brought = reopen_field(game, page, url, checks, "bringing the copy back")
+        checks.check(kept_game(moved) != kept_game(kept) and kept_game(brought) == kept_game(kept),
+                     "the copy brings back the board it was made of",
+                     "%s vs %s" % (json.dumps(kept_game(brought)), json.dumps(kept_game(kept))))
+        game.screenshot("after-copy")
         state = game.wait_state(still, 20, "the board at rest")
 
         # --- The network cut: a reload plays from the worker's copy, with the saved board ---
