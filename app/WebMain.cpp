@@ -45,6 +45,9 @@ std::string reply;  // the last text handed to the page; lives until the next ca
 // clang-format off
 EM_JS(void, PageFirstFrame, (), { if (Module.vexalonFirstFrame) Module.vexalonFirstFrame(); });
 EM_JS(void, PageEnded, (), { if (Module.vexalonEnded) Module.vexalonEnded(); });
+// After the tap's frame, still within the tap's allowance for a download and a file picker.
+EM_JS(void, PageKeepCopy, (), { setTimeout(function () { Module.vexalonKeepCopy(); }, 0); });
+EM_JS(void, PagePickCopy, (), { setTimeout(function () { Module.vexalonPickCopy(); }, 0); });
 EM_JS(void, PageFailed, (const char* message), {
     if (Module.vexalonFailed) Module.vexalonFailed(UTF8ToString(message));
 });
@@ -116,7 +119,10 @@ int main(int argc, char** argv) {
         const std::string data = kDataDir;
         app->Backend().KeepTexts(data + "/texts.cache", app->GetWorld().Files());
         BuildGameScene(app->GetWorld(), app->Renderer(),
-                       {.backend = &app->Backend(), .spriteCache = data + "/sprites.cache"});
+                       {.backend = &app->Backend(),
+                        .spriteCache = data + "/sprites.cache",
+                        .keepCopy = [] { PageKeepCopy(); },
+                        .bringBack = [] { PagePickCopy(); }});
     } catch (const std::exception& e) {
         engine::LogError(std::string("the game cannot start: ") + e.what());
         app.reset();

@@ -154,7 +154,7 @@ Module.preRun = Module.preRun || [];
       if (!file) return;
       file.text().then(Module.vexalonBringBack).then(function (refused) {
         if (refused) {
-          if (Module.vexalonError) Module.vexalonError("This file was not brought back: " + refused);
+          window.alert("This file was not brought back: " + refused + ". Nothing has changed.");
         } else {
           location.reload();
         }
