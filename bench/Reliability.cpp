@@ -267,7 +267,7 @@ KillResult OneKill(const Options& o, const fs::path& root, int k, std::mt19937& 
         // A move finishes on its own too and is written then: killed after that, the file
         // holds what the next pause would have saved. The same seed plays the same moves.
         if (!matches && record && states.size() >= 2) {
-            const std::size_t nextAfter = states.size() + (inPause ? 1 : 2);
+            const std::size_t nextAfter = states.size() + (inPause ? 2 : 1);
             const fs::path again = root / ("replay-" + std::to_string(k));
             const std::vector<json> replay =
                 LinesOf(o, again, KillScript(field), k + 1, nextAfter + 1);
