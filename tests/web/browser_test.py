@@ -522,7 +522,6 @@ def run(site, shots, docs, checks):
                          "a reload in the middle of a merge brings back the board before it",
                          "%s vs %s" % (json.dumps(kept_game(reloaded)), json.dumps(kept_game(kept))))
             game.screenshot("after-reload-in-merge")
-        state = game.wait_state(still, 20, "the board at rest")
 
         # --- A copy of the saves: a damaged one is refused, a good one brings its board back ---
         state = game.wait_state(still, 20, "the board at rest")
