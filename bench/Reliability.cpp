@@ -264,6 +264,17 @@ KillResult OneKill(const Options& o, const fs::path& root, int k, std::mt19937& 
         // Killed during a pause: its save may be on disk already. It holds the board of the
         // line before it with the score counted to its end, which no line shows.
         if (!matches && inPause && record) matches = SettledFrom(*record, RecordOf(states.back()));
+        // Killed in the first pause: the file holds the new game's board, written once its
+        // spawn ended, before the first move. The same seed spawns the same board.
+        if (!matches && record && states.size() < 2) {
+            const fs::path again = root / ("replay-" + std::to_string(k));
+            const std::vector<json> start =
+                LinesOf(o, again, "wait 0.5\nchoose " + field + "\nwait 1\nstate\n", k + 1, 1);
+            std::error_code ignored;
+            fs::remove_all(again, ignored);
+            fs::remove(root / ("replay-" + std::to_string(k) + ".vxs"), ignored);
+            matches = !start.empty() && *record == RecordOf(start[0]);
+        }
         // A move finishes on its own too and is written then: killed after that, the file
         // holds what the next pause would have saved. The same seed plays the same moves.
         if (!matches && record && states.size() >= 2) {
