@@ -114,8 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCopy{"AValueOffTheLadder",
                 Copy(Game(R"("cells": [{"i": 0, "j": 0, "v": 40}], "next": [1])")),
                 "game on Hexagon is damaged"},
-        BadCopy{"AnUnknownField", Copy(R"({"Spiral": {"score": 0, "cells": [], "next": []}})"),
-                "unknown field 'Spiral'"},
+        BadCopy{
+            "AnUnknownField",
+            Copy(
+                R"({"Spiral": {"score": 0, "topScore": 0, "undo": 0, "hummer": 0, "cells": [], "next": []}})"),
+            "unknown field 'Spiral'"},
         BadCopy{"APreferenceThatIsNoInteger", Copy(kGames, R"({"coins": 1.5})"),
                 "preferences are damaged"},
         BadCopy{"ANegativeBalance", Copy(kGames, R"({"coins": -30})"), "'coins' holds -30"},
