@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
             "AnUnknownField",
             Copy(
                 R"({"Spiral": {"score": 0, "topScore": 0, "undo": 0, "hummer": 0, "cells": [], "next": []}})"),
-            "unknown field 'Spiral'"},
+            "saved games are damaged"},
         BadCopy{"APreferenceThatIsNoInteger", Copy(kGames, R"({"coins": 1.5})"),
                 "preferences are damaged"},
         BadCopy{"ANegativeBalance", Copy(kGames, R"({"coins": -30})"), "'coins' holds -30"},
