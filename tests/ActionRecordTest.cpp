@@ -1,7 +1,7 @@
 // Every finished action reaches the saved-game file without a pause: a move with its spawn or
-// its merges, an undo, the hammer, a second chance. While an action runs the file keeps the
-// board before it, a capture taken while the score still counts holds the merge's points,
-// and actions finished in one frame write the file once.
+// its merges, an undo, the hammer, a second chance. Until the end of the frame that finished it
+// the file keeps the board before it, a capture taken while the score still counts holds the
+// merge's points, and actions finished in one frame write the file once.
 #include "RigTest.h"
 #include "engine/Files.h"
 #include "progress/GameConfig.h"
