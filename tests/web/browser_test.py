@@ -518,8 +518,17 @@ def run(site, shots, docs, checks):
             play_move(game, page, merge[0], merge[1])
             game.wait_state(lambda s: s["isCombining"], 10, "the merge to begin")
             reloaded = reopen_field(game, page, url, checks, "a reload in a merge")
-            checks.check(kept_game(reloaded) == kept_game(kept),
-                         "a reload in the middle of a merge brings back the board before it",
+            # The model decides the whole move at the tap; the scene only shows it. The reload
+            # brings back the board before the move, or the move as the model finished it: its
+            # cell gone from where it stood, raised on its target, the group and points taken.
+            cells = {(c[0], c[1]): c[2] for c in reloaded["cells"]}
+            was = {(c[0], c[1]): c[2] for c in kept["cells"]}
+            finished = (merge[0] not in cells and cells.get(merge[1], 0) > was[merge[0]]
+                        and len(cells) < len(was) and reloaded["score"] > kept["score"]
+                        and reloaded["topScore"] >= reloaded["score"])
+            checks.check(kept_game(reloaded) == kept_game(kept) or finished,
+                         "a reload in the middle of a merge brings back the finished move "
+                         "or the board before it",
                          "%s vs %s" % (json.dumps(kept_game(reloaded)), json.dumps(kept_game(kept))))
             game.screenshot("after-reload-in-merge")
 
