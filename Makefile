@@ -18,12 +18,14 @@ SECONDS ?= 30
 fuzz:
 	./scripts/fuzz.sh --seconds $(SECONDS)
 
-# The reliability bench on the release build: make reliability KILLS=1000 GAMES=1000 STORMS=200
+# The reliability bench on the release build:
+# make reliability KILLS=1000 GAMES=1000 PLAY_KILLS=1000 STORMS=200
 KILLS ?= 1000
 GAMES ?= 1000
+PLAY_KILLS ?= 1000
 STORMS ?= 200
 reliability:
-	./scripts/reliability.sh --kills $(KILLS) --games $(GAMES) --storms $(STORMS)
+	./scripts/reliability.sh --kills $(KILLS) --games $(GAMES) --play-kills $(PLAY_KILLS) --storms $(STORMS)
 
 # The browser version into build/web/site/
 web:

@@ -275,6 +275,8 @@ struct Scene {
     UndoGlide* undoGlide = nullptr;
     // Made with the managers so that the buttons can be given it; its network comes last.
     AdManager* ads = nullptr;
+    std::function<void()> keepCopy;
+    std::function<void()> bringBack;
 };
 
 template <class C>
@@ -1131,25 +1133,29 @@ void MuteSwitch(Scene& s, const char* name, GameObject& menu, Vec2 at, AudioType
 
 void BuildSettings(Scene& s) {
     Kit& kit = s.kit;
-    GameObject& menu = PanelFrame(s, "settingsMenu", {640, 800}, "Settings");
+    // With a page that keeps copies of the saves, a row of two more buttons below the rest.
+    const bool copies = s.keepCopy && s.bringBack;
+    const float lift = copies ? 100 : 0;
+    GameObject& menu = PanelFrame(s, "settingsMenu", {640, copies ? 1000.0f : 800.0f}, "Settings");
     s.ui->settingsMenu = &menu;
     On(CloseButton(s, "SettingsClose", menu), s.ui, &UIController::HideSettings);
 
-    kit.Label("sound", menu, {0, 248}, {500, 34}, "SOUND", 24, palette::kMuted);
-    MuteSwitch(s, "SfxSwitch", menu, {-110, 165}, AudioType::SOUNDS, Icon::SpeakerOn,
+    kit.Label("sound", menu, {0, 248 + lift}, {500, 34}, "SOUND", 24, palette::kMuted);
+    MuteSwitch(s, "SfxSwitch", menu, {-110, 165 + lift}, AudioType::SOUNDS, Icon::SpeakerOn,
                Icon::SpeakerOff, "Effects");
-    MuteSwitch(s, "MusicSwitch", menu, {110, 165}, AudioType::MUSIC, Icon::MusicOn, Icon::MusicOff,
-               "Music");
+    MuteSwitch(s, "MusicSwitch", menu, {110, 165 + lift}, AudioType::MUSIC, Icon::MusicOn,
+               Icon::MusicOff, "Music");
 
-    kit.Label("learn", menu, {0, 30}, {500, 34}, "LEARN", 24, palette::kMuted);
-    On(kit.RoundButton("TutorialMenuButton", menu, {-110, -52}, 104, Icon::Play, palette::kHelp,
-                       "How to play"),
+    kit.Label("learn", menu, {0, 30 + lift}, {500, 34}, "LEARN", 24, palette::kMuted);
+    On(kit.RoundButton("TutorialMenuButton", menu, {-110, -52 + lift}, 104, Icon::Play,
+                       palette::kHelp, "How to play"),
        s.ui, &UIController::ShowTutorialMenu);
-    On(kit.RoundButton("HelpButton", menu, {110, -52}, 104, Icon::Help, palette::kHelp, "Help"),
+    On(kit.RoundButton("HelpButton", menu, {110, -52 + lift}, 104, Icon::Help, palette::kHelp,
+                       "Help"),
        s.ui, &UIController::ShowHelp);
 
-    kit.Label("more", menu, {0, -178}, {500, 34}, "MORE", 24, palette::kMuted);
-    const std::vector<Vec2> at = Row(4, 150, -256);
+    kit.Label("more", menu, {0, -178 + lift}, {500, 34}, "MORE", 24, palette::kMuted);
+    const std::vector<Vec2> at = Row(4, 150, -256 + lift);
     kit.RoundButton("MailButton", menu, at[0], 100, Icon::Mail, palette::kRaised, "Feedback")
         .gameObject()
         .AddComponent<MailButton>();
@@ -1167,6 +1173,15 @@ void BuildSettings(Scene& s) {
         kit.RoundButton("ShareButton", menu, at[3], 100, Icon::Share, palette::kRaised, "Share");
     share.gameObject().AddComponent<ShareButton>();
     On(share, s.screenshots, &ScreenshotManager::SetScreen);
+
+    if (!copies) return;
+    kit.Label("saves", menu, {0, -370 + lift}, {500, 34}, "SAVES", 24, palette::kMuted);
+    kit.RoundButton("KeepCopyButton", menu, {-110, -448 + lift}, 100, Icon::Share, palette::kRaised,
+                    "Keep a copy")
+        .onClick.Add([keep = s.keepCopy] { keep(); });
+    kit.RoundButton("BringBackButton", menu, {110, -448 + lift}, 100, Icon::Restart,
+                    palette::kRaised, "Bring one back")
+        .onClick.Add([bring = s.bringBack] { bring(); });
 }
 
 void BuildShop(Scene& s) {
@@ -1565,6 +1580,8 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     Kit kit(world, *services.backend, pictures);
     kit.buttonSfx = sounds.button;
     Scene s{kit, renderer, *services.backend, sounds, pictures};
+    s.keepCopy = services.keepCopy;
+    s.bringBack = services.bringBack;
     BuildManagers(s);
     s.ads = &kit.Object("AdManager", nullptr).AddComponent<AdManager>();
     // The desktop's bridge is kept on the screenshot manager's parent, so it lasts as long as

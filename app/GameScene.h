@@ -7,6 +7,7 @@
 #include "app/SoundDesign.h"
 #include "engine/Math.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,10 @@ struct SceneServices {
     // The file that keeps the shared pictures between starts (engine::SpriteCache); empty
     // draws them at every start and keeps nothing.
     std::string spriteCache;
+    // Where the page keeps a copy of the saves and brings one back (the browser build): the
+    // settings then show the two buttons.
+    std::function<void()> keepCopy;
+    std::function<void()> bringBack;
 };
 
 // Points the game's static holders at this app: the player data at the world's preference

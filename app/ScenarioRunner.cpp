@@ -24,6 +24,7 @@
 #include <optional>
 #include <ostream>
 #include <system_error>
+#include <thread>
 
 namespace scenario {
 
@@ -379,6 +380,15 @@ void ScenarioRunner::Advance(int frames) {
     for (int k = 0; k < frames && !app_.Ended(); ++k) {
         World().Step(engine::sdl::SdlApp::kFixedFrameSeconds);
         if (World().GetPlatform().QuitRequested()) app_.Quit();
+        if (paced_) {
+            using namespace std::chrono;
+            const auto now = steady_clock::now();
+            // Behind by more than a frame (a slow build): the pace starts again from now.
+            if (nextFrame_ < now - milliseconds(17)) nextFrame_ = now;
+            nextFrame_ += duration_cast<steady_clock::duration>(
+                duration<double>(engine::sdl::SdlApp::kFixedFrameSeconds));
+            std::this_thread::sleep_until(nextFrame_);
+        }
     }
 }
 

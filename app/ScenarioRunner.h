@@ -8,6 +8,7 @@
 
 #include "engine/Math.h"
 
+#include <chrono>
 #include <array>
 #include <iosfwd>
 #include <stdexcept>
@@ -90,6 +91,9 @@ public:
     // Throws ScriptError naming the line of the command that failed. The app is left running
     // (unless it ended): the caller ends it.
     void Run(const std::vector<Command>& script);
+    // Frames at the wall clock's pace, 60 a second, as a player's game runs: the disk then
+    // keeps up with the moves as it does in play (the reliability bench's kills in play).
+    void PaceToWallClock(bool paced) { paced_ = paced; }
 
     // Longest the autoplay waits for the board to finish a move.
     static constexpr float kSettleLimitSeconds = 30;
@@ -100,6 +104,8 @@ public:
     static constexpr float kCoveredLimitSeconds = 1;
 
 private:
+    bool paced_ = false;
+    std::chrono::steady_clock::time_point nextFrame_{};
     void Execute(const Command& command);
     // Runs frames without drawing; stops early when the app ends.
     void Advance(int frames);

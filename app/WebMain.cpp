@@ -3,9 +3,11 @@
 // life (hidden, shown, left, the back gesture) through the functions exported below, and
 // reads the game's state through them in the browser test.
 #include "app/GameScene.h"
+#include "app/SaveCopy.h"
 #include "app/ScenarioRunner.h"
 #include "app/StateDump.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/SdlRenderBackend.h"
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -42,6 +45,9 @@ std::string reply;  // the last text handed to the page; lives until the next ca
 // clang-format off
 EM_JS(void, PageFirstFrame, (), { if (Module.vexalonFirstFrame) Module.vexalonFirstFrame(); });
 EM_JS(void, PageEnded, (), { if (Module.vexalonEnded) Module.vexalonEnded(); });
+// After the tap's frame, still within the tap's allowance for a download and a file picker.
+EM_JS(void, PageKeepCopy, (), { setTimeout(function () { Module.vexalonKeepCopy(); }, 0); });
+EM_JS(void, PagePickCopy, (), { setTimeout(function () { Module.vexalonPickCopy(); }, 0); });
 EM_JS(void, PageFailed, (const char* message), {
     if (Module.vexalonFailed) Module.vexalonFailed(UTF8ToString(message));
 });
@@ -113,7 +119,10 @@ int main(int argc, char** argv) {
         const std::string data = kDataDir;
         app->Backend().KeepTexts(data + "/texts.cache", app->GetWorld().Files());
         BuildGameScene(app->GetWorld(), app->Renderer(),
-                       {.backend = &app->Backend(), .spriteCache = data + "/sprites.cache"});
+                       {.backend = &app->Backend(),
+                        .spriteCache = data + "/sprites.cache",
+                        .keepCopy = [] { PageKeepCopy(); },
+                        .bringBack = [] { PagePickCopy(); }});
     } catch (const std::exception& e) {
         engine::LogError(std::string("the game cannot start: ") + e.what());
         app.reset();
@@ -149,6 +158,32 @@ EMSCRIPTEN_KEEPALIVE void vexalon_quit() {
     if (!app) return;
     app->Quit();
     End();
+}
+
+// --- A copy of the saves, to move them to another device ---
+
+// The copy's text, the game in progress captured first (as when the page is hidden); "" before
+// the game runs.
+EMSCRIPTEN_KEEPALIVE const char* vexalon_export_saves() {
+    if (!app) return Reply("");
+    app->Focus(false);
+    app->Focus(true);
+    return Reply(CopyOfSaves(app->Prefs()));
+}
+
+// Brings the copy back: "" when it was taken (the game has ended and the page starts it again
+// on the copy), otherwise why it was refused, with nothing changed.
+EMSCRIPTEN_KEEPALIVE const char* vexalon_import_saves(const char* text) {
+    if (!app || !text) return Reply("the game is not running");
+    std::string error;
+    if (!SaveBundle::Check(text, ShippedRooms(), error)) return Reply(error);
+    // The game ends first, so that nothing it saves afterwards writes over the copy.
+    app->Quit();
+    emscripten_cancel_main_loop();
+    app.reset();
+    engine::PreferenceStore prefs(std::string(kDataDir) + "/prefs.json");
+    std::optional<std::string> refused = BringBackSaves(text, prefs);
+    return Reply(refused ? *refused : "");
 }
 
 // --- What the browser test reads ---

@@ -1,6 +1,7 @@
 // Vexalon's entry point: reads the command line, starts the SDL shell in a window or
 // headless, builds the scene and runs it, or plays a scenario script on it.
 #include "app/GameScene.h"
+#include "app/SaveCopy.h"
 #include "app/ScenarioRunner.h"
 #include "app/StateDump.h"
 #include "engine/Files.h"
@@ -8,6 +9,7 @@
 #include "engine/World.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/SdlRenderBackend.h"
+#include "progress/GameConfig.h"
 
 #include <SDL.h>
 
@@ -41,6 +43,10 @@ constexpr std::string_view kUsage =
     "                      bonusTipShowAfterUse, SfxOn, MusicOn, lastGamesUpdateVersion\n"
     "  --script FILE       headless: play the scenario script FILE ('-': standard input)\n"
     "                      and print its state lines; see README.md, Scenario runner\n"
+    "  --real-time         with --script: frames at the wall clock's pace, 60 a second\n"
+    "  --export FILE       write a copy of the saved games and preferences to FILE, then end\n"
+    "  --import FILE       make the copy in FILE the saved games and preferences, then end;\n"
+    "                      a damaged copy is refused and changes nothing\n"
     "  --help              show this text\n";
 
 // A script is read whole before it is parsed; nothing sensible is longer.
@@ -53,6 +59,9 @@ struct Options {
     std::string screenshot;
     std::vector<std::pair<std::string, int>> prefs;
     std::optional<std::string> script;
+    bool realTime = false;
+    std::string exportTo;
+    std::string importFrom;
     bool help = false;
 };
 
@@ -102,6 +111,14 @@ Options Parse(int argc, char** argv) {
             o.help = true;
         } else if (arg == "--headless") {
             o.app.headless = true;
+        } else if (arg == "--export") {
+            o.exportTo = value();
+            if (o.exportTo.empty()) throw UsageError{"--export needs a file name"};
+        } else if (arg == "--import") {
+            o.importFrom = value();
+            if (o.importFrom.empty()) throw UsageError{"--import needs a file name"};
+        } else if (arg == "--real-time") {
+            o.realTime = true;
         } else if (arg == "--offline") {
             o.app.offline = true;
         } else if (arg == "--seed") {
@@ -131,6 +148,11 @@ Options Parse(int argc, char** argv) {
     if (!o.screenshot.empty() && !o.app.headless)
         throw UsageError{"--screenshot works with --headless only"};
     if (o.script && !o.app.headless) throw UsageError{"--script works with --headless only"};
+    if (o.realTime && !o.script) throw UsageError{"--real-time paces a --script"};
+    if (!o.exportTo.empty() && !o.importFrom.empty())
+        throw UsageError{"--export and --import: one at a time"};
+    if ((!o.exportTo.empty() || !o.importFrom.empty()) && (o.script || o.frames))
+        throw UsageError{"--export and --import run no game: leave out --script and --frames"};
     if (o.script && (o.frames || !o.screenshot.empty()))
         throw UsageError{"--script runs its own frames: leave out --frames and --screenshot"};
     return o;
@@ -151,6 +173,41 @@ std::string ReadScript(const std::string& source) {
     std::optional<std::string> text = engine::ReadFile(source, kMaxScriptBytes);
     if (!text) throw UsageError{"cannot read the script '" + source + "'"};
     return *text;
+}
+
+// --export and --import: the data folder's saves, the game not started.
+int TransferSaves(const Options& options) {
+    engine::sdl::SdlAppOptions appOptions = options.app;
+    appOptions.headless = true;
+    engine::sdl::SdlApp app(appOptions);
+    const std::string data = app.GetWorld().GetPlatform().PersistentDataPath();
+    GameConfig::SetDataFolder(data);
+    if (!options.exportTo.empty()) {
+        std::string error;
+        if (!engine::WriteFileAtomic(options.exportTo, CopyOfSaves(app.Prefs()), &error)) {
+            std::cerr << "vexalon: the copy could not be written to " << options.exportTo << ": "
+                      << error << "\n";
+            return 1;
+        }
+        std::cout << "vexalon: the saves of " << data << " are copied to " << options.exportTo
+                  << "\n";
+        return 0;
+    }
+    std::optional<std::string> text =
+        engine::ReadFile(options.importFrom, SaveBundle::kMaxBytes + 1);
+    if (!text) {
+        std::cerr << "vexalon: cannot read " << options.importFrom << "; nothing changed\n";
+        return 1;
+    }
+    if (std::optional<std::string> refused = BringBackSaves(*text, app.Prefs())) {
+        std::cerr << "vexalon: " << options.importFrom << " was not imported: " << *refused
+                  << "; nothing changed\n";
+        return 1;
+    }
+    app.GetWorld().Files().Flush();
+    std::cout << "vexalon: the saves of " << options.importFrom << " are now those of " << data
+              << "\n";
+    return 0;
 }
 
 // Every way out of a run that went well ends in ExitProcess: once the saves are written the
@@ -174,7 +231,9 @@ int RunGame(const Options& options, const std::vector<scenario::Command>* script
     if (script) {
         // Ended like a closed window, so the game's quit handling saves, also after a failure.
         try {
-            scenario::ScenarioRunner(app, std::cout).Run(*script);
+            scenario::ScenarioRunner runner(app, std::cout);
+            runner.PaceToWallClock(options.realTime);
+            runner.Run(*script);
         } catch (...) {
             app.Quit();
             throw;
@@ -227,6 +286,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        if (!options.exportTo.empty() || !options.importFrom.empty()) return TransferSaves(options);
         return RunGame(options, options.script ? &script : nullptr);
     } catch (const scenario::ScriptError& e) {
         std::cerr << "vexalon: " << e.what() << "\n";

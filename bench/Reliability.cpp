@@ -17,7 +17,8 @@
 // where there are any, must still read as JSON objects. A game run autoplays one move at a time
 // with a state line after each, until the game-over screen. A storm run must report nothing; in
 // a two-copy run the second copy must start while the first holds the folder, and the file must
-// end with the first copy's last save.
+// end with the first copy's last save. A kill in play must restart on the board of the last
+// finished action or the one before it.
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
@@ -64,6 +65,7 @@ struct Options {
     int storms = 200;
     int stormSteps = 60;
     int copies = 20;
+    int playKills = 0;
     int jobs = 4;
     std::string label = "release";
     bool header = true;
@@ -78,9 +80,10 @@ public:
     // Starts the game headless on `dataDir` with the script on its standard input (written to
     // a file first) and its standard output on a pipe; standard error is dropped.
     // `prefs`: more preferences ("key=value") after the tutorial's; `scriptPath`: where the
-    // script goes (beside the folder, by its name, unless given).
+    // script goes (beside the folder, by its name, unless given); `extra`: more options.
     Child(const Options& o, const fs::path& dataDir, const std::string& script, int seed,
-          const std::vector<std::string>& prefs = {}, const std::string& scriptPath = {}) {
+          const std::vector<std::string>& prefs = {}, const std::string& scriptPath = {},
+          const std::vector<std::string>& extra = {}) {
         fs::create_directories(dataDir);
         const fs::path scriptFile =
             scriptPath.empty() ? dataDir.parent_path() / (dataDir.filename().string() + ".vxs")
@@ -93,6 +96,7 @@ public:
             "--data-dir", dataDir.string(),   "--pref", "tutorialProgress=1",
             "--script",   scriptFile.string()};
         for (const std::string& p : prefs) args.insert(args.end() - 2, {"--pref", p});
+        args.insert(args.end(), extra.begin(), extra.end());
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -217,6 +221,20 @@ std::string KillScript(const std::string& field) {
     return s;
 }
 
+// The lines a run prints up to `count` of them, the run ended there.
+std::vector<json> LinesOf(const Options& o, const fs::path& data, const std::string& script,
+                          int seed, std::size_t count) {
+    std::vector<json> lines;
+    Child child(o, data, script, seed);
+    while (lines.size() < count) {
+        auto line = child.ReadLine();
+        if (!line) break;
+        json state = json::parse(*line, nullptr, false);
+        if (state.is_object()) lines.push_back(std::move(state));
+    }
+    return lines;
+}
+
 KillResult OneKill(const Options& o, const fs::path& root, int k, std::mt19937& random) {
     const std::string& field = kFields[static_cast<std::size_t>(k) % kFields.size()];
     const fs::path data = root / ("kill-" + std::to_string(k));
@@ -262,6 +280,29 @@ KillResult OneKill(const Options& o, const fs::path& root, int k, std::mt19937& 
         // Killed during a pause: its save may be on disk already. It holds the board of the
         // line before it with the score counted to its end, which no line shows.
         if (!matches && inPause && record) matches = SettledFrom(*record, RecordOf(states.back()));
+        // Killed in the first pause: the file holds the new game's board, written once its
+        // spawn ended, before the first move. The same seed spawns the same board.
+        if (!matches && record && states.size() < 2) {
+            const fs::path again = root / ("replay-" + std::to_string(k));
+            const std::vector<json> start =
+                LinesOf(o, again, "wait 0.5\nchoose " + field + "\nwait 1\nstate\n", k + 1, 1);
+            std::error_code ignored;
+            fs::remove_all(again, ignored);
+            fs::remove(root / ("replay-" + std::to_string(k) + ".vxs"), ignored);
+            matches = !start.empty() && *record == RecordOf(start[0]);
+        }
+        // A move finishes on its own too and is written then: killed after that, the file
+        // holds what the next pause would have saved. The same seed plays the same moves.
+        if (!matches && record && states.size() >= 2) {
+            const std::size_t nextAfter = states.size() + (inPause ? 2 : 1);
+            const fs::path again = root / ("replay-" + std::to_string(k));
+            const std::vector<json> replay =
+                LinesOf(o, again, KillScript(field), k + 1, nextAfter + 1);
+            std::error_code ignored;
+            fs::remove_all(again, ignored);
+            fs::remove(root / ("replay-" + std::to_string(k) + ".vxs"), ignored);
+            matches = replay.size() == nextAfter + 1 && *record == RecordOf(replay[nextAfter]);
+        }
         if (!matches) {
             result.torn = true;
             result.why = std::string("the saved-game file is not the save of the last pause ") +
@@ -295,6 +336,131 @@ KillResult OneKill(const Options& o, const fs::path& root, int k, std::mt19937& 
     std::error_code ignored;
     fs::remove_all(data, ignored);
     fs::remove(root / ("kill-" + std::to_string(k) + ".vxs"), ignored);
+    return result;
+}
+
+// --- Kills at any moment of play ---
+
+struct PlayKillResult {
+    bool killed = false;  // false: the run ended, or printed nothing, before the kill came
+    int actions = 0;      // finished moves printed before the kill
+    // What the restart showed: the board of the move after the last line printed (it had
+    // finished, its line not yet printed), of the last line, of the line before it, or none.
+    enum class Shown { NextMove, LastLine, LineBefore, Other } shown = Shown::Other;
+    bool torn = false;
+    bool strayTemporary = false;
+    std::string why;
+};
+
+// A move at a time, each printed once it has ended and its score has counted up; no pause.
+std::string PlayScript(const std::string& field) {
+    std::string s = "wait 0.5\nchoose " + field + "\nwait 1\nstate\n";
+    for (int k = 0; k < 3000; ++k) s += "autoplay 1\nsettle\nwait 0.25\nstate\n";
+    return s;
+}
+
+// What a player sees of a game: the board, the queue, the score and the field's best.
+json Shown(const json& state) {
+    json cells = state.at("cells");
+    std::sort(cells.begin(), cells.end());
+    return {cells, state.at("next"), state.at("score"), state.at("topScore")};
+}
+
+// The files a kill may have cut: each must read as a JSON object where it exists.
+void CheckWhole(const fs::path& data, bool& torn, std::string& why) {
+    for (const char* name : {"jsonData.txt", "jsonData.txt.bak", "prefs.json", "prefs.json.bak"})
+        if (std::optional<json> file = ReadJson(data / name); file && !file->is_object()) {
+            torn = true;
+            why += (why.empty() ? "" : "; ") + std::string(name) + " is torn";
+        }
+}
+
+PlayKillResult OnePlayKill(const Options& o, const fs::path& root, int k, std::mt19937& random) {
+    const std::string& field = kFields[static_cast<std::size_t>(k) % kFields.size()];
+    const fs::path data = root / ("play-" + std::to_string(k));
+    const std::string script = PlayScript(field);
+    PlayKillResult result;
+    std::vector<json> lines;
+    {
+        // At the pace of play, so the writer meets the moves as a player's game does.
+        Child child(o, data, script, k + 1, {}, {}, {"--real-time"});
+        // A move takes about a second: the kill comes after a random line, up to a move and a
+        // half later, so it lands in every part of a move (a travel, a merge, a spawn, a write).
+        std::uniform_int_distribution<std::size_t> afterLine(1, 6);
+        std::uniform_int_distribution<int> delayUs(0, 1500000);
+        const std::size_t killAfter = afterLine(random);
+        const int delay = delayUs(random);
+        std::thread killer;
+        bool killed = false;
+        while (auto line = child.ReadLine()) {
+            json state = json::parse(*line, nullptr, false);
+            if (!state.is_object()) continue;
+            lines.push_back(std::move(state));
+            if (lines.size() == killAfter) {
+                killer = std::thread([&, delay] {
+                    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+                    killed = child.Kill();
+                });
+            }
+        }
+        if (killer.joinable()) killer.join();
+        // A kill after the game was lost is no kill in play; another run takes its place.
+        killed = killed && !lines.empty() && lines.back().at("state") == "IN_GAME";
+        result.killed = killed;
+    }
+    std::error_code ignored;
+    auto cleanUp = [&] {
+        fs::remove_all(data, ignored);
+        fs::remove_all(root / ("replay-" + std::to_string(k)), ignored);
+        fs::remove(root / ("play-" + std::to_string(k) + ".vxs"), ignored);
+        fs::remove(root / ("replay-" + std::to_string(k) + ".vxs"), ignored);
+    };
+    if (!result.killed) {
+        cleanUp();
+        return result;
+    }
+    result.actions = static_cast<int>(lines.size()) - 1;
+    CheckWhole(data, result.torn, result.why);
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos)
+            result.strayTemporary = true;
+
+    // The game started again on what the kill left, the field chosen as a player would.
+    const std::vector<json> restart =
+        LinesOf(o, data, "wait 0.5\nchoose " + field + "\nwait 1\nstate\n", k + 1, 1);
+    if (restart.empty()) {
+        result.why += (result.why.empty() ? "" : "; ") + std::string("the restart printed nothing");
+    } else if (Shown(restart[0]) == Shown(lines.back())) {
+        result.shown = PlayKillResult::Shown::LastLine;
+    } else if (lines.size() >= 2 && Shown(restart[0]) == Shown(lines[lines.size() - 2])) {
+        // The last move's write was still queued when the kill came.
+        result.shown = PlayKillResult::Shown::LineBefore;
+    } else {
+        // The move after the last line may have ended before the kill: the same seed plays
+        // the same moves (paced or not: the frames are fixed), so a run left alone prints it.
+        const std::vector<json> replay =
+            LinesOf(o, root / ("replay-" + std::to_string(k)), script, k + 1, lines.size() + 1);
+        const bool same = replay.size() == lines.size() + 1 &&
+                          Shown(replay[lines.size() - 1]) == Shown(lines.back());
+        if (same && Shown(restart[0]) == Shown(replay.back())) {
+            result.shown = PlayKillResult::Shown::NextMove;
+        } else {
+            result.why += (result.why.empty() ? "" : "; ") +
+                          std::string(
+                              "the restart shows neither the last move printed nor the "
+                              "one after it") +
+                          (same ? "" : " (the replay differs)") + " after " +
+                          std::to_string(result.actions) + " moves";
+        }
+    }
+    if (result.torn || result.shown == PlayKillResult::Shown::Other) {
+        const fs::path kept = root.parent_path() / ("play-kill-" + std::to_string(k));
+        fs::copy(data, kept, fs::copy_options::recursive, ignored);
+        std::ofstream out(kept / "states.jsonl");
+        for (const json& l : lines) out << l.dump() << '\n';
+        for (const json& l : restart) out << "restart: " << l.dump() << '\n';
+    }
+    cleanUp();
     return result;
 }
 
@@ -587,6 +753,8 @@ Options Parse(int argc, char** argv) {
             o.stormSteps = Number(a, value, 1), ++i;
         else if (a == "--copies")
             o.copies = Number(a, value, 0), ++i;
+        else if (a == "--play-kills")
+            o.playKills = Number(a, value, 0), ++i;
         else if (a == "--jobs")
             o.jobs = Number(a, value, 1), ++i;
         else if (a == "--top-value")
@@ -613,9 +781,10 @@ int main(int argc, char** argv) {
     try {
         o = Parse(argc, argv);
     } catch (const std::exception& e) {
-        std::cerr << "vexalon-reliability: " << e.what() << "\n"
-                  << "usage: vexalon-reliability --game PATH [--kills N] [--games M] [--jobs J] "
-                     "[--label NAME] [--top-value V]\n";
+        std::cerr
+            << "vexalon-reliability: " << e.what() << "\n"
+            << "usage: vexalon-reliability --game PATH [--kills N] [--games M] [--play-kills P] "
+               "[--jobs J] [--label NAME] [--top-value V]\n";
         return 2;
     }
     const fs::path root =
@@ -696,6 +865,32 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() -
         killSeconds - gameSeconds;
 
+    int playKills = 0, onLast = 0, onNext = 0, onBefore = 0, wrong = 0, playTorn = 0, playStray = 0;
+    long actions = 0;
+    std::vector<std::string> playWhy;
+    const auto playStarted = std::chrono::steady_clock::now();
+    std::atomic<int> playMade{0};
+    InParallel(o.playKills, o.jobs, [&](int, int t) {
+        PlayKillResult r;
+        int tries = 0;
+        do r = OnePlayKill(o, root, playMade++, randoms[static_cast<std::size_t>(t)]);
+        while (!r.killed && ++tries < 5);
+        std::lock_guard<std::mutex> hold(lock);
+        if (!r.killed) return;
+        ++playKills;
+        actions += r.actions;
+        onLast += r.shown == PlayKillResult::Shown::LastLine;
+        onNext += r.shown == PlayKillResult::Shown::NextMove;
+        onBefore += r.shown == PlayKillResult::Shown::LineBefore;
+        wrong += r.shown == PlayKillResult::Shown::Other;
+        playTorn += r.torn;
+        playStray += r.strayTemporary;
+        if (!r.why.empty()) playWhy.push_back(r.why);
+    });
+    const double playSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - playStarted).count();
+
+    for (const std::string& why : playWhy) std::cerr << "kill in play: " << why << "\n";
     for (const std::string& why : tornWhy) std::cerr << "torn: " << why << "\n";
     for (const std::string& v : examples) std::cerr << "violation: " << v << "\n";
     for (const std::string& f : failures) std::cerr << "stopped early: " << f << "\n";
@@ -725,13 +920,27 @@ int main(int argc, char** argv) {
             reached["PAUSED"], reached["SHOP"], reached["GAME_OVER"], reached["TUTORIAL"],
             storms.violations.size(), copyRuns, overlapped, overwritten, stormSeconds);
     }
+    if (o.playKills > 0) {
+        if (o.header) {
+            std::printf(
+                "\n| build | kills in play | moves before the kills | restart on the move after "
+                "the last line | on the last line | on the line before it | on none of them | "
+                "torn files | temporary files left | time |\n");
+            std::printf("| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
+        }
+        std::printf("| %s | %d | %ld | %d | %d | %d | %d | %d | %d | %.0f s |\n", o.label.c_str(),
+                    playKills, actions, onNext, onLast, onBefore, wrong, playTorn, playStray,
+                    playSeconds);
+    }
+    const bool playSound = wrong == 0 && playTorn == 0;
     std::error_code ignored;
-    if (torn == 0)
+    if (torn == 0 && playSound)
         fs::remove_all(root.parent_path(), ignored);
     else
-        std::cerr << "torn saves kept in " << root.parent_path() << "\n";
-    return torn == 0 && violations == 0 && finished == o.games && storms.violations.empty() &&
-                   storms.storms == o.storms && overwritten == 0 && overlapped == copyRuns
+        std::cerr << "torn saves and wrong restarts kept in " << root.parent_path() << "\n";
+    return torn == 0 && playSound && violations == 0 && finished == o.games &&
+                   storms.violations.empty() && storms.storms == o.storms && overwritten == 0 &&
+                   overlapped == copyRuns
                ? 0
                : 1;
 }

@@ -47,12 +47,13 @@ public:
     const std::string& Path() const { return path_; }
     static constexpr double kFlushDelaySeconds = 1.0;
 
-private:
-    void Load();
     // The file's integers, or nothing when it is not a JSON object; members that are no 32-bit
     // integer go to `skipped` (name, text).
     static std::optional<std::map<std::string, int>> Parse(
         const std::string& text, std::vector<std::pair<std::string, std::string>>& skipped);
+
+private:
+    void Load();
     void MarkDirty();
 
     std::string path_;

@@ -9,6 +9,7 @@
 #include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/Prefs.h"
 #include "engine/World.h"
 #include "services/SoundManager.h"
 #include "progress/GameConfig.h"
@@ -121,6 +122,7 @@ void GameManager::Start() {
         found->OnTutorialPassed.Add(this, &GameManager::Play);
         found->OnFull.Add(this, &GameManager::GameOver);
         found->OnTutorialCellTapped.Add(this, &GameManager::TutorialCellTapped);
+        found->onActionFinished.Add(this, &GameManager::ActionFinished);
     }
     saveManager = SaveProgressManager(&world().Files());
     // Rewritten on every start, so that a changed asset reaches a player still in the tutorial;
@@ -161,6 +163,7 @@ void GameManager::OnDestroy() {
         board->OnTutorialPassed.Remove(this, &GameManager::Play);
         board->OnFull.Remove(this, &GameManager::GameOver);
         board->OnTutorialCellTapped.Remove(this, &GameManager::TutorialCellTapped);
+        board->onActionFinished.Remove(this, &GameManager::ActionFinished);
     }
     GameData::onBonusTipShowed.Remove(this, &GameManager::FocusAtBonus);
     if (instance == this) instance = nullptr;
@@ -380,6 +383,28 @@ void GameManager::SaveGameProgress(bool leaving) {
     // The coins and points still counted up on the screen belong in the file already.
     if (GameController::instance) GameController::instance->FinishNumbers();
     saveManager.Save();
+    // Written just now: an action's write still waiting has nothing to add.
+    StopCoroutine(recordWrite_);
+}
+
+void GameManager::ActionFinished() {
+    if (!recordWrite_.IsRunning()) recordWrite_ = StartCoroutine(WriteRecord(), "WriteRecord");
+}
+
+engine::Task GameManager::WriteRecord() {
+    // Taken at the end of the frame, once the action's buyer has counted its bonus level;
+    // actions start on taps and frame tasks, so none has begun since the one that finished.
+    co_await engine::WaitForEndOfFrame{};
+    // The same boards as a pause captures: never the tutorial's, nor an emptied board.
+    const State state = stateMachine.CurrentState();
+    GameController* board = board_.Get();
+    if (state == State::MAIN_MENU || state == State::TUTORIAL || key.empty() || !board ||
+        !board->IsBuilt())
+        co_return;
+    board->SaveGameProgress(key);
+    saveManager.Save();
+    // The coins an action spent or earned go with its board, not a second later.
+    world().Prefs().Save();
 }
 
 void GameManager::RequireAccepted(Trigger trigger) {

@@ -8,6 +8,7 @@
 #include "engine/Component.h"
 #include "engine/Event.h"
 #include "engine/GameObject.h"
+#include "engine/Task.h"
 #include "flow/StateMachine.h"
 #include "progress/SaveProgressManager.h"
 
@@ -136,6 +137,11 @@ private:
     void DropLose();
     // Entry of GAME_OVER: no lose is still to come.
     void LoseEntered();
+    // The board's onActionFinished: the board is captured and handed to the writer at the end
+    // of the frame, so a burst of actions in one frame writes once.
+    void ActionFinished();
+    engine::Task WriteRecord();
+    engine::TaskHandle recordWrite_;
     // Captures the board at rest (in a game) and writes the saved-game file (always). `leaving`:
     // the board is not played on afterwards (home, quit), so a board that filled is not lost now.
     void SaveGameProgress(bool leaving = false);

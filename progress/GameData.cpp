@@ -84,6 +84,10 @@ void GameData::UsePreferences(engine::PreferenceStore* store) {
     }
 }
 
+bool GameData::IsValidPreference(const std::string& key, int value) {
+    return InRange(key.c_str(), value);
+}
+
 engine::PreferenceStore& GameData::Store() {
     if (!preferences) throw std::logic_error("GameData: no preference store (UsePreferences)");
     return *preferences;

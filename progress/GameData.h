@@ -35,6 +35,8 @@ public:
     // most is brought down to it), reads as its default (the most) if it comes later, and a
     // write is brought into the range.
     static void UsePreferences(engine::PreferenceStore* store);
+    // False for a value of one of the game's keys that no game writes (the check above).
+    static bool IsValidPreference(const std::string& key, int value);
 
     // --- Persistent values (every read goes to the store) ---
 

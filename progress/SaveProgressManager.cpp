@@ -189,18 +189,28 @@ SaveProgressManager::FileRead SaveProgressManager::ReadOne(const std::string& pa
 
 SaveProgressManager::Table SaveProgressManager::ReadText(const std::string& text,
                                                          const std::string& source) {
+    Table table;
+    ReadWhole(text, source, table);
+    return table;
+}
+
+bool SaveProgressManager::ReadWhole(const std::string& text, const std::string& source,
+                                    Table& table) {
     quiet_ = false;
     source_ = source;
+    rejected_ = 0;
+    table.clear();
     auto json = ParseText(text);
     if (!json.is_object()) {
         engine::LogError("saved game " + source + " is not a JSON object; not loaded");
         Rejected();
-        return {};
+        return false;
     }
     FileRead read;
     read.table = TableOf(json, read.gaps);
     ReportGaps(read, source, nullptr, "");
-    return std::move(read.table);
+    table = std::move(read.table);
+    return rejected_ == 0 && read.gaps.empty();
 }
 
 void SaveProgressManager::Note(const std::string& line) {

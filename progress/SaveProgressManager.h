@@ -47,6 +47,8 @@ public:
     Table ReadSavedGames();
     // A saved-game text read into a table; `source` names it in log lines.
     Table ReadText(const std::string& text, const std::string& source);
+    // The same read, true only when nothing in the text was skipped: a file to take whole.
+    bool ReadWhole(const std::string& text, const std::string& source, Table& table);
 
     void ParseField(const nlohmann::json& field, SaveProgress& thisGame);
     std::vector<CellProperties> ParseCell(const nlohmann::json& cells);

@@ -556,7 +556,8 @@ TEST_P(AppEvent, InAGameCapturesTheBoardAndWritesTheFile) {
     GameRun& run = Start();
     run.Choose(Shape::Hexagon);
     run.Settle();
-    ASSERT_TRUE(GameData::gameProperties.at("Hexagon").cells.empty());
+    // The new game's spawn is on disk already; what the event captures, it captures anew.
+    GameData::gameProperties.at("Hexagon") = SaveProgress{};
     engine::RemoveFile(GameConfig::path());
 
     (run.world.*c.notify)(c.value);

@@ -3,6 +3,7 @@
 # every shipped field. The cells and slots come from the app's templates.
 vexalon_test(flow_game_tests
     GameSaveTest.cpp
+    ActionRecordTest.cpp
     GameBonusTest.cpp
     GameExitTest.cpp
     GameFlowTest.cpp

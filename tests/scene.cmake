@@ -5,6 +5,7 @@
 vexalon_test(scene_tests
     GameSceneTest.cpp
     ViewFollowsModelTest.cpp
+    SaveCopyTest.cpp
     SceneArtTest.cpp
     LIBS vexalon_app
 )

@@ -17,19 +17,26 @@ Module.preRun = Module.preRun || [];
 
   // --- The data folder in IndexedDB ---
 
-  // What the page and the browser test can see of the copies: finished, failed, waiting.
-  const sync = { done: 0, failed: 0, running: false, again: false, lastError: "" };
+  // What the page and the browser test can see of the copies: finished, failed, running,
+  // asked for while one ran, or waiting out the gap between two.
+  const sync = { done: 0, failed: 0, running: false, again: false, waiting: false, lastError: "" };
   Module.vexalonSyncState = sync;
 
-  // Copies the data folder to the database. A copy asked for while one runs follows it, so
-  // the last save always reaches the database; copies are whole-folder, so waiting ones
-  // merge into one.
-  function saveData() {
-    if (sync.running) {
-      sync.again = true;
-      return;
+  // The game writes after every finished action; a fast player would copy the folder every
+  // few frames. Copies start at most this often, the last save always among them.
+  const minGapMs = 250;
+  let lastStart = -Infinity;
+  let timer = null;
+  let flushWanted = false;  // the copy asked for while one runs starts without the gap
+
+  function startCopy() {
+    if (timer) {
+      clearTimeout(timer);
+      timer = null;
     }
+    sync.waiting = false;
     sync.running = true;
+    lastStart = performance.now();
     FS.syncfs(false, function (error) {
       sync.running = false;
       if (error) {
@@ -42,17 +49,55 @@ Module.preRun = Module.preRun || [];
       }
       if (sync.again) {
         sync.again = false;
-        saveData();
+        if (flushWanted) startCopy();
+        else saveData();
       }
+      flushWanted = false;
     });
   }
+
+  // Copies the data folder to the database, at once or after the gap since the last copy. A
+  // copy asked for while one runs follows it, so the last save always reaches the database;
+  // copies are whole-folder, so waiting ones merge into one.
+  function saveData() {
+    if (sync.running) {
+      sync.again = true;
+      return;
+    }
+    const wait = lastStart + minGapMs - performance.now();
+    if (wait <= 0) {
+      startCopy();
+    } else if (!timer) {
+      sync.waiting = true;
+      timer = setTimeout(startCopy, wait);
+    }
+  }
+
+  // The page is being hidden or left: what waits is copied now, the gap or not.
+  function flushData() {
+    if (timer) {
+      clearTimeout(timer);
+      timer = null;
+      sync.waiting = false;
+      sync.again = true;
+    }
+    if (!sync.again) return;
+    if (sync.running) {
+      flushWanted = true;
+    } else {
+      sync.again = false;
+      startCopy();
+    }
+  }
+  Module.vexalonFlushData = flushData;
   Module.vexalonSaveData = saveData;
 
   Module.preRun.push(function () {
     FS.mkdir(dataDir);
     FS.mount(IDBFS, {}, dataDir);
     // Every file of the game's data is written to a temporary file and renamed over the old
-    // one; a rename into the folder is a finished save, and is copied out at once.
+    // one; a rename into the folder is a finished save, and is copied out (at once, or once
+    // the gap since the last copy has passed).
     const rename = FS.rename;
     FS.rename = function (oldPath, newPath) {
       const result = rename.apply(this, arguments);
@@ -70,6 +115,53 @@ Module.preRun = Module.preRun || [];
       removeRunDependency("vexalon-data");
     });
   });
+
+  // --- A copy of the saves, to move them to another device ---
+
+  // Downloads the copy as a file; false before the game runs.
+  Module.vexalonKeepCopy = function () {
+    const text = Module.ccall("vexalon_export_saves", "string", [], []);
+    if (!text) return false;
+    download(new TextEncoder().encode(text), "vexalon-saves.json", "application/json");
+    return true;
+  };
+
+  // Brings a copy back from a file's text: resolves with "" once it is kept in the browser's
+  // storage (the page then starts again on it), or with why it was refused, nothing changed.
+  Module.vexalonBringBack = function (text) {
+    const refused = Module.ccall("vexalon_import_saves", "string", ["string"], [text]);
+    if (refused) {
+      // The player's file, not a fault of the page: said, not raised as an error.
+      console.warn("vexalon: the copy was not brought back: " + refused);
+      return Promise.resolve(refused);
+    }
+    flushData();
+    return new Promise(function (resolve) {
+      (function wait() {
+        if (sync.running || sync.waiting || sync.again) setTimeout(wait, 50);
+        else resolve("");
+      })();
+    });
+  };
+
+  // The file picker: the chosen file's text is brought back, and the page reloads on it.
+  Module.vexalonPickCopy = function () {
+    const input = document.createElement("input");
+    input.type = "file";
+    input.accept = ".json,application/json";
+    input.addEventListener("change", function () {
+      const file = input.files && input.files[0];
+      if (!file) return;
+      file.text().then(Module.vexalonBringBack).then(function (refused) {
+        if (refused) {
+          window.alert("This file was not brought back: " + refused + ". Nothing has changed.");
+        } else {
+          location.reload();
+        }
+      });
+    });
+    input.click();
+  };
 
   // --- Sound starts with the first tap ---
 
@@ -90,8 +182,8 @@ Module.preRun = Module.preRun || [];
 
   // --- Share, download, clipboard ---
 
-  function download(bytes, name) {
-    const url = URL.createObjectURL(new Blob([bytes], { type: "image/png" }));
+  function download(bytes, name, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: type || "image/png" }));
     const link = document.createElement("a");
     link.href = url;
     link.download = name;

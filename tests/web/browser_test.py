@@ -2,9 +2,10 @@
 """The browser build played in headless Chromium on a phone's screen with touch events: the
 first start and the tutorial's move, the page hidden and shown (a phone app sent to the
 background and back), the game's pause menu, the back gesture, a reload that brings the
-same board back from the browser's storage, and one with the server gone that plays from the
-worker's copy. Also how the site is sent (compressed, cached) and that it is an installable
-app. A screenshot is saved after each step.
+same board back from the browser's storage, a plain reload after a dozen moves, a reload in the
+middle of a merge, a copy of the saves kept and brought back (a damaged one refused), and one
+with the server gone that plays from the worker's copy. Also how the site is sent (compressed,
+cached) and that it is an installable app. A screenshot is saved after each step.
 
 usage: tests/web/browser_test.py [--site DIR] [--shots DIR] [--docs DIR]
 --docs DIR also saves the game after the tutorial's move at the page's own size (one pixel per
@@ -189,6 +190,64 @@ def check_installable(page, checks):
 
 def board(state):
     return sorted(map(tuple, state["cells"]))
+
+
+def neighbours(i, j):
+    """The six hex neighbours of a slot, in the board's fixed order."""
+    out = [(i + 1, j), (i - 1, j), (i, j + 1), (i, j - 1)]
+    out += [(i - 1, j - 1), (i - 1, j + 1)] if j % 2 else [(i + 1, j + 1), (i + 1, j - 1)]
+    return out
+
+
+def moves(state):
+    """Every move the board allows: (cell, slot, merges), a merge when the cell arriving at
+    the slot joins three or more of its value there."""
+    slots = set(map(tuple, state["slots"]))
+    cells = {(c[0], c[1]): c[2] for c in state["cells"]}
+    found = []
+    for start, value in sorted(cells.items()):
+        seen, todo = {start}, [start]
+        while todo:
+            here = todo.pop()
+            for n in neighbours(*here):
+                if n in slots and n not in cells and n not in seen:
+                    seen.add(n)
+                    todo.append(n)
+        for target in sorted(seen - {start}):
+            group, todo = {target}, [target]
+            while todo:
+                here = todo.pop()
+                for n in neighbours(*here):
+                    if n != start and n not in group and cells.get(n) == value:
+                        group.add(n)
+                        todo.append(n)
+            found.append((start, target, len(group) >= 4))
+    return found
+
+
+def still(state):
+    return state["state"] == "IN_GAME" and not state["isSpawning"] and not state["isCombining"]
+
+
+def kept_game(state):
+    return (board(state), state["next"], state["score"], state["topScore"])
+
+
+def play_move(game, page, start, target):
+    game.tap_slot(*start)
+    page.pump(0.3)
+    game.tap_slot(*target)
+
+
+def reopen_field(game, page, url, checks, what):
+    """A plain reload (the same address opened again): no hiding first, the page left at once
+    as a player's reload leaves it."""
+    open_game(page, url, checks, first=False)
+    game.wait_state(lambda s: s["state"] == "MAIN_MENU", 30, "the main screen after " + what)
+    page.pump(0.8)
+    game.press("Mode_Hexagon")
+    return game.wait_state(lambda s: s["state"] == "IN_GAME" and s["cellsOnField"] > 0
+                           and not s["isSpawning"], 20, "the saved game after " + what)
 
 
 def run(site, shots, docs, checks):
@@ -414,6 +473,100 @@ def run(site, shots, docs, checks):
                      "%s vs %s" % (json.dumps(state["cells"]), json.dumps(kept["cells"])))
         page.pump(0.8)
         game.screenshot("after-reload")
+
+        # --- A plain reload after a dozen moves: every finished move is already kept ---
+        played = 0
+        state = game.state()
+        for _ in range(12):
+            options = [m for m in moves(state) if not m[2]] or moves(state)
+            if not options:
+                break
+            before = state["undo"]
+            play_move(game, page, options[0][0], options[0][1])
+            state = game.wait_state(lambda s: still(s) and s["undo"] != before or
+                                    s["state"] != "IN_GAME", 20, "a move")
+            if state["state"] != "IN_GAME":
+                break
+            played += 1
+        page.wait_for("(s => !s.running && !s.waiting && !s.again)(Module.vexalonSyncState)", 10,
+                      "the last move to reach the browser's storage")
+        kept = game.state()
+        reloaded = reopen_field(game, page, url, checks, "a plain reload")
+        checks.check(played >= 6 and kept_game(reloaded) == kept_game(kept),
+                     "a plain reload after %d moves brings the board, queue, score and best "
+                     "score back" % played,
+                     "%s vs %s" % (json.dumps(kept_game(reloaded)), json.dumps(kept_game(kept))))
+        game.screenshot("after-plain-reload")
+
+        # --- A reload in the middle of a merge: the board of the last finished move ---
+        state = reloaded
+        merge = None
+        for _ in range(40):
+            merge = next((m for m in moves(state) if m[2]), None)
+            if merge or not moves(state):
+                break
+            before = state["undo"]
+            play_move(game, page, *moves(state)[0][:2])
+            state = game.wait_state(lambda s: still(s) and s["undo"] != before or
+                                    s["state"] != "IN_GAME", 20, "a move")
+            if state["state"] != "IN_GAME":
+                break
+        if checks.check(merge is not None, "the board offers a merge to reload in"):
+            page.wait_for("(s => !s.running && !s.waiting && !s.again)(Module.vexalonSyncState)",
+                          10, "the last move to reach the browser's storage")
+            kept = game.state()
+            play_move(game, page, merge[0], merge[1])
+            game.wait_state(lambda s: s["isCombining"], 10, "the merge to begin")
+            reloaded = reopen_field(game, page, url, checks, "a reload in a merge")
+            # The model decides the whole move at the tap; the scene only shows it. The reload
+            # brings back the board before the move, or the move as the model finished it: its
+            # cell gone from where it stood, raised on its target, the group and points taken.
+            cells = {(c[0], c[1]): c[2] for c in reloaded["cells"]}
+            was = {(c[0], c[1]): c[2] for c in kept["cells"]}
+            finished = (merge[0] not in cells and cells.get(merge[1], 0) > was[merge[0]]
+                        and len(cells) < len(was) and reloaded["score"] > kept["score"]
+                        and reloaded["topScore"] >= reloaded["score"])
+            checks.check(kept_game(reloaded) == kept_game(kept) or finished,
+                         "a reload in the middle of a merge brings back the finished move "
+                         "or the board before it",
+                         "%s vs %s" % (json.dumps(kept_game(reloaded)), json.dumps(kept_game(kept))))
+            game.screenshot("after-reload-in-merge")
+
+        # --- A copy of the saves: a damaged one is refused, a good one brings its board back ---
+        state = game.wait_state(still, 20, "the board at rest")
+        copy_file = os.path.join(downloads, "vexalon-saves.json")
+        if os.path.exists(copy_file):
+            os.remove(copy_file)
+        kept = state
+        checks.check(page.evaluate("Module.vexalonKeepCopy()"), "the page keeps a copy of the saves")
+        deadline = time.monotonic() + 10
+        while not os.path.isfile(copy_file) and time.monotonic() < deadline:
+            page.pump(0.1)
+        copy_text = open(copy_file, encoding="utf-8").read() if os.path.isfile(copy_file) else ""
+        checks.check('"Vexalon saves"' in copy_text, "the copy downloads as vexalon-saves.json",
+                     copy_text[:80])
+        for move in moves(state):
+            before = state["undo"]
+            play_move(game, page, move[0], move[1])
+            state = game.wait_state(lambda s: still(s) and s["undo"] != before or
+                                    s["state"] != "IN_GAME", 20, "a move after the copy")
+            break
+        moved = state
+        damaged = copy_text[:len(copy_text) // 2]
+        refused = page.evaluate("Module.vexalonBringBack(%s)" % json.dumps(damaged))
+        page.pump(0.5)
+        after = game.state()
+        checks.check(bool(refused) and after is not None and kept_game(after) == kept_game(moved),
+                     "a damaged copy is refused and changes nothing",
+                     "%r; %s" % (refused, json.dumps(after and kept_game(after))))
+        taken = page.evaluate("Module.vexalonBringBack(%s)" % json.dumps(copy_text))
+        checks.check(taken == "", "the copy is taken", repr(taken))
+        brought = reopen_field(game, page, url, checks, "bringing the copy back")
+        checks.check(kept_game(moved) != kept_game(kept) and kept_game(brought) == kept_game(kept),
+                     "the copy brings back the board it was made of",
+                     "%s vs %s" % (json.dumps(kept_game(brought)), json.dumps(kept_game(kept))))
+        game.screenshot("after-copy")
+        state = game.wait_state(still, 20, "the board at rest")
 
         # --- The network cut: a reload plays from the worker's copy, with the saved board ---
         syncs = game.syncs()
