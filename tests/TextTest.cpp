@@ -45,6 +45,22 @@ TEST(SdlTextTest, AMeasuredWidthIsTheWidthOfTheDrawnPicture) {
     }
 }
 
+TEST(SdlTextTest, ASizeKnownBeforeDrawingIsTheSizeOfTheDrawnPicture) {
+    // A fresh back-end keeps nothing, so one line is measured; lines are not guessed.
+    auto backend = sdl::SdlRenderBackend::CreateHeadless(64, 64);
+    for (const Words& w : kWords) {
+        SCOPED_TRACE(w.text + " at " + std::to_string(w.pixelSize));
+        const auto known = backend->KnownTextSize(w.text, w.pixelSize, w.bold, w.align);
+        const PixelBuffer drawn = backend->RenderText(w.text, w.pixelSize, w.bold, w.align);
+        if (w.text.find('\n') != std::string::npos) {
+            EXPECT_FALSE(known);
+            continue;
+        }
+        ASSERT_TRUE(known);
+        EXPECT_EQ(*known, std::pair(drawn.width, drawn.height));
+    }
+}
+
 class KeptTextsTest : public ::testing::Test {
 protected:
     TempFolder folder{"vexalon-texts"};
