@@ -36,13 +36,15 @@ struct FrameTimes {
 };
 
 // The start runs as short steps, each its own task, so that the page stays responsive and
-// no task is long: the scene, then the first frame's pictures a few at a time, then frames.
-enum class Start { Scene, Pictures, Done };
+// no task is long: the canvas and its context, the scene, then the first frame's pictures a
+// few at a time, then frames.
+enum class Start { App, Scene, Pictures, Done };
 // A step's work in wall milliseconds: well under a long task (50 ms) on a slow phone.
 constexpr double kStepMs = 8;
 
 std::unique_ptr<engine::sdl::SdlApp> app;
-Start starting = Start::Scene;
+Start starting = Start::App;
+std::uint64_t seed = 0;
 FrameTimes frameTimes;
 bool firstFrameShown = false;
 std::string reply;  // the last text handed to the page; lives until the next call
@@ -67,6 +69,20 @@ bool Running() { return app && starting == Start::Done; }
 
 void StartStep() {
     try {
+        if (starting == Start::App) {
+            engine::sdl::SdlAppOptions options;
+            options.dataDir = kDataDir;
+            options.audioAfterFirstFrame = true;
+            app = std::make_unique<engine::sdl::SdlApp>(options);
+            app->GetWorld().Rng().Seed(seed);
+            engine::Log("renderer: " + app->Backend().RendererName());
+            // Kept in the browser's database with the saves, so a later visit reads the
+            // pictures and words its first frame shows instead of drawing them again.
+            app->Backend().KeepTexts(std::string(kDataDir) + "/texts.cache",
+                                     app->GetWorld().Files());
+            starting = Start::Scene;
+            return;
+        }
         if (starting == Start::Scene) {
             const std::string data = kDataDir;
             BuildGameScene(app->GetWorld(), app->Renderer(),
@@ -88,11 +104,11 @@ void StartStep() {
 }
 
 void Frame() {
-    if (!app) return;
     if (starting != Start::Done) {
         StartStep();
         return;
     }
+    if (!app) return;
     const double start = emscripten_get_now();
     bool running = false;
     try {
@@ -138,22 +154,7 @@ std::uint64_t Seed(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        engine::sdl::SdlAppOptions options;
-        options.dataDir = kDataDir;
-        options.audioAfterFirstFrame = true;
-        app = std::make_unique<engine::sdl::SdlApp>(options);
-        app->GetWorld().Rng().Seed(Seed(argc, argv));
-        engine::Log("renderer: " + app->Backend().RendererName());
-        // Kept in the browser's database with the saves, so a later visit reads the pictures
-        // and words its first frame shows instead of drawing them again.
-        app->Backend().KeepTexts(std::string(kDataDir) + "/texts.cache", app->GetWorld().Files());
-    } catch (const std::exception& e) {
-        engine::LogError(std::string("the game cannot start: ") + e.what());
-        app.reset();
-        PageFailed(e.what());
-        return 1;
-    }
+    seed = Seed(argc, argv);
     // main returns at once and the page's runtime stays alive. The start's steps follow one
     // another without waiting for a display frame (a posted message each), the game's frames
     // at the browser's frame rate (requestAnimationFrame).
