@@ -107,6 +107,24 @@ TEST_F(KeptTextsTest, TheNextStartShowsTheSamePixelsWithoutOpeningAFont) {
     EXPECT_EQ(std::filesystem::last_write_time(path), written);
 }
 
+TEST_F(KeptTextsTest, ASizeMeasuredBeforeDrawingIsKeptForTheNextStart) {
+    std::pair<int, int> measured;
+    {
+        FileWriter files(FileWriter::Mode::Now);
+        auto backend = sdl::SdlRenderBackend::CreateHeadless(64, 64);
+        backend->KeepTexts(path, files);
+        measured = backend->KnownTextSize("NEW BEST!", 92, true, TextAlign::Center).value();
+        backend->Present();
+    }
+    FileWriter files(FileWriter::Mode::Now);
+    auto backend = sdl::SdlRenderBackend::CreateHeadless(64, 64);
+    backend->KeepTexts(path, files);
+    EXPECT_EQ(backend->KnownTextSize("NEW BEST!", 92, true, TextAlign::Center), measured);
+    EXPECT_EQ(backend->FontsOpened(), 0);
+    const PixelBuffer drawn = backend->RenderText("NEW BEST!", 92, true, TextAlign::Center);
+    EXPECT_EQ(std::pair(drawn.width, drawn.height), measured);
+}
+
 TEST_F(KeptTextsTest, WithoutKeepingNothingIsWritten) {
     auto backend = sdl::SdlRenderBackend::CreateHeadless(64, 64);
     EXPECT_FALSE(backend->RenderText("words", 30, true, TextAlign::Center).rgba.empty());

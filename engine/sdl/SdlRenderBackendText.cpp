@@ -159,11 +159,22 @@ std::optional<std::pair<int, int>> SdlRenderBackend::KnownTextSize(const std::st
     // One line is drawn on a picture as wide as SDL_ttf sizes it and at least a line high, so
     // measuring it (no glyph is drawn) gives its size; lines are only known once drawn.
     if (text.find_first_of("\n\r") != std::string::npos) return std::nullopt;
+    // The measure is kept as two numbers, so a later start opens no font for it either.
+    const std::string across = Recipe('x', text, pixelSize, bold, TextAlign::Center);
+    const std::string down = Recipe('y', text, pixelSize, bold, TextAlign::Center);
+    if (texts_)
+        if (auto w = texts_->Width(across))
+            if (auto h = texts_->Width(down)) return std::pair{*w, *h};
     TTF_Font* font = FontFor(pixelSize, bold);
     int width = 0, height = 0;
     if (!font || TTF_SizeUTF8(font, text.c_str(), &width, &height) != 0 || width <= 0)
         return std::nullopt;
-    return std::pair{width, std::max(height, TTF_FontLineSkip(font))};
+    height = std::max(height, TTF_FontLineSkip(font));
+    if (texts_) {
+        texts_->KeepWidth(across, width);
+        texts_->KeepWidth(down, height);
+    }
+    return std::pair{width, height};
 }
 
 std::optional<int> SdlRenderBackend::MeasureText(const std::string& text, int pixelSize,
