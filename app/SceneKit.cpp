@@ -309,8 +309,8 @@ float Kit::TextWidth(const std::string& text, int fontSize) const {
 }
 
 std::shared_ptr<engine::Sprite> Kit::TextSprite(const std::string& text, int pixelSize) const {
-    // Big words that show later (a combo, a new best) are drawn when first shown, when their
-    // size is known from an earlier start.
+    // Big words that show later (a combo, a new best) are drawn when first shown; layout
+    // needs only their size.
     if (auto size = backend_.KnownTextSize(text, pixelSize, true, engine::TextAlign::Center);
         size && size->first > 0 && size->second > 0) {
         engine::RenderBackend* backend = &backend_;

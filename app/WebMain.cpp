@@ -8,6 +8,7 @@
 #include "app/StateDump.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
+#include "engine/SceneRenderer.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlApp.h"
 #include "engine/sdl/SdlRenderBackend.h"
@@ -37,7 +38,16 @@ struct FrameTimes {
     double maxMs = 0;
 };
 
+// The start runs as short steps, each its own task, so that the page stays responsive and
+// no task is long: the canvas and its context, the scene, then the first frame's pictures a
+// few at a time, then frames.
+enum class Start { App, Scene, Pictures, Done };
+// A step's work in wall milliseconds: well under a long task (50 ms) on a slow phone.
+constexpr double kStepMs = 8;
+
 std::unique_ptr<engine::sdl::SdlApp> app;
+Start starting = Start::App;
+std::uint64_t seed = 0;
 FrameTimes frameTimes;
 bool firstFrameShown = false;
 std::string reply;  // the last text handed to the page; lives until the next call
@@ -60,7 +70,53 @@ void End() {
     PageEnded();
 }
 
+// The game is built and running: what the page and the test read is there.
+bool Running() { return app && starting == Start::Done; }
+
+void StartStep() {
+    try {
+        if (starting == Start::App) {
+            engine::sdl::SdlAppOptions options;
+            options.dataDir = kDataDir;
+            options.audioAfterFirstFrame = true;
+            app = std::make_unique<engine::sdl::SdlApp>(options);
+            app->GetWorld().Rng().Seed(seed);
+            engine::Log("renderer: " + app->Backend().RendererName());
+            // Kept in the browser's database with the saves, so a later visit reads the
+            // pictures and words its first frame shows instead of drawing them again.
+            app->Backend().KeepTexts(std::string(kDataDir) + "/texts.cache",
+                                     app->GetWorld().Files());
+            starting = Start::Scene;
+            return;
+        }
+        if (starting == Start::Scene) {
+            const std::string data = kDataDir;
+            BuildGameScene(app->GetWorld(), app->Renderer(),
+                           {.backend = &app->Backend(),
+                            .spriteCache = data + "/sprites.cache",
+                            .keepCopy = [] { PageKeepCopy(); },
+                            .bringBack = [] { PagePickCopy(); }});
+            starting = Start::Pictures;
+            return;
+        }
+        const double until = emscripten_get_now() + kStepMs;
+        if (!app->Renderer().Prepare([until] { return emscripten_get_now() < until; })) return;
+        starting = Start::Done;
+        // Frames from now on at the browser's own frame rate.
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+    } catch (const std::exception& e) {
+        engine::LogError(std::string("the game cannot start: ") + e.what());
+        emscripten_cancel_main_loop();
+        app.reset();
+        PageFailed(e.what());
+    }
+}
+
 void Frame() {
+    if (starting != Start::Done) {
+        StartStep();
+        return;
+    }
     if (!app) return;
     const double start = emscripten_get_now();
     bool running = false;
@@ -107,31 +163,12 @@ std::uint64_t Seed(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    try {
-        engine::sdl::SdlAppOptions options;
-        options.dataDir = kDataDir;
-        options.audioAfterFirstFrame = true;
-        app = std::make_unique<engine::sdl::SdlApp>(options);
-        app->GetWorld().Rng().Seed(Seed(argc, argv));
-        engine::Log("renderer: " + app->Backend().RendererName());
-        // Kept in the browser's database with the saves, so a later visit reads the pictures
-        // and words its first frame shows instead of drawing them again.
-        const std::string data = kDataDir;
-        app->Backend().KeepTexts(data + "/texts.cache", app->GetWorld().Files());
-        BuildGameScene(app->GetWorld(), app->Renderer(),
-                       {.backend = &app->Backend(),
-                        .spriteCache = data + "/sprites.cache",
-                        .keepCopy = [] { PageKeepCopy(); },
-                        .bringBack = [] { PagePickCopy(); }});
-    } catch (const std::exception& e) {
-        engine::LogError(std::string("the game cannot start: ") + e.what());
-        app.reset();
-        PageFailed(e.what());
-        return 1;
-    }
-    // 0: at the browser's own frame rate (requestAnimationFrame); main returns at once and
-    // the page's runtime stays alive.
+    seed = Seed(argc, argv);
+    // main returns at once and the page's runtime stays alive. The start's steps follow one
+    // another without waiting for a display frame (a posted message each), the game's frames
+    // at the browser's frame rate (requestAnimationFrame).
     emscripten_set_main_loop(Frame, 0, false);
+    emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     return 0;
 }
 
@@ -141,7 +178,7 @@ extern "C" {
 
 // The browser's back gesture or button.
 EMSCRIPTEN_KEEPALIVE void vexalon_back() {
-    if (app) app->Back();
+    if (Running()) app->Back();
 }
 
 // The page was hidden (1) or shown again (0): a phone app going to the background.
@@ -190,7 +227,7 @@ EMSCRIPTEN_KEEPALIVE const char* vexalon_import_saves(const char* text) {
 
 // The scenario runner's state line, or "null" before the game runs.
 EMSCRIPTEN_KEEPALIVE const char* vexalon_state() {
-    return Reply(app ? scenario::StateLine(app->GetWorld()) : "null");
+    return Reply(Running() ? scenario::StateLine(app->GetWorld()) : "null");
 }
 
 // Presses the game has been handed (a tap is one), for the test that a touch is no double.
@@ -203,7 +240,7 @@ EMSCRIPTEN_KEEPALIVE double vexalon_presented_frames() {
 
 // The screen pixel ("x y") at the centre of the slot (i, j), or "" when there is none.
 EMSCRIPTEN_KEEPALIVE const char* vexalon_slot_pixel(int i, int j) {
-    if (!app) return Reply("");
+    if (!Running()) return Reply("");
     try {
         engine::Vec2 p = TileScreenPosition(app->GetWorld(), i, j);
         return Reply(std::to_string(p.x) + " " + std::to_string(p.y));
@@ -214,7 +251,7 @@ EMSCRIPTEN_KEEPALIVE const char* vexalon_slot_pixel(int i, int j) {
 
 // The screen pixel ("x y") at the centre of the shown object of that name, or "".
 EMSCRIPTEN_KEEPALIVE const char* vexalon_object_pixel(const char* name) {
-    if (!app || !name) return Reply("");
+    if (!Running() || !name) return Reply("");
     const engine::GameObject* object = scenario::FindActiveObject(app->GetWorld(), name);
     if (!object) return Reply("");
     engine::Vec2 p = app->GetWorld().CanvasToScreen(scenario::CanvasCentre(*object));

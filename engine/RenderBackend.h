@@ -74,10 +74,9 @@ public:
         return RenderText(text, pixelSize, bold, TextAlign::Center).width;
     }
     // RenderText's picture's width and height when known without drawing it (kept from an
-    // earlier start), so that a picture not shown yet need not be drawn.
-    virtual std::optional<std::pair<int, int>> KnownTextSize(const std::string& text,
-                                                             int pixelSize, bool bold,
-                                                             TextAlign align) {
+    // earlier start, or measured), so that a picture not shown yet need not be drawn.
+    virtual std::optional<std::pair<int, int>> KnownTextSize(const std::string& text, int pixelSize,
+                                                             bool bold, TextAlign align) {
         (void)text, (void)pixelSize, (void)bold, (void)align;
         return std::nullopt;
     }

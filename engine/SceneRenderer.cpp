@@ -115,6 +115,66 @@ void SceneRenderer::Draw() {
     EndPass();
 }
 
+bool SceneRenderer::Prepare(const std::function<bool()>& more) {
+    outputWidth_ = static_cast<float>(backend_.OutputWidth());
+    outputHeight_ = static_cast<float>(backend_.OutputHeight());
+    float s = world_.CanvasScale();
+    Affine canvasToPixels =
+        Affine::Translate(world_.CanvasToScreen({0, 0})) * Affine::Scale({s, -s});
+    for (std::size_t i = 0; i < world_.RootCount(); ++i)
+        if (!PrepareObject(world_.Root(i), canvasToPixels, 1.0f, more)) return false;
+    return true;
+}
+
+// The walk of DrawObject, making what a shown graphic needs; a graphic whose rect lies wholly
+// outside the output is left, as Draw leaves its quads.
+bool SceneRenderer::PrepareObject(const GameObject& object, const Affine& parentToPixels,
+                                  float parentAlpha, const std::function<bool()>& more) {
+    if (!object.ActiveSelf() || object.IsDestroyed()) return true;
+    if (!offScreen_.empty() && IsOffScreen(object)) return true;
+    float alpha = parentAlpha;
+    const std::size_t count = object.ComponentCount();
+    for (std::size_t i = 0; i < count; ++i)
+        if (const CanvasGroup* group = object.ComponentAt(i).AsCanvasGroup();
+            group && group->Enabled())
+            alpha *= Clamp01(group->alpha());
+    if (alpha <= 0) return true;
+
+    const Affine toPixels = parentToPixels * object.LocalMatrix();
+    const Vec2 size = object.Size(), pivot = object.Pivot();
+    const Vec2 low{-pivot.x * size.x, -pivot.y * size.y}, high = low + size;
+    const Vec2 corners[4] = {toPixels.Apply(low), toPixels.Apply({high.x, low.y}),
+                             toPixels.Apply(high), toPixels.Apply({low.x, high.y})};
+    const bool outside = OutsideOutput(corners);
+    for (std::size_t i = 0; i < count && !outside; ++i) {
+        const Component& c = object.ComponentAt(i);
+        const Graphic* graphic = c.Enabled() ? c.AsGraphic() : nullptr;
+        if (!graphic || Tinted(graphic->color(), alpha).a <= 0) continue;
+        if (auto* image = dynamic_cast<const Image*>(graphic)) {
+            const Sprite* sprite = image->sprite().get();
+            if (!sprite || !sprite->texture || sprite->texture->IsMade()) continue;
+            if (size.x <= 0 || size.y <= 0) continue;
+            if (!more()) return false;
+            (void)sprite->texture->Pixels();
+        } else if (auto* text = dynamic_cast<const Text*>(graphic)) {
+            if (text->text().empty() || text->fontSize() <= 0) continue;
+            const float pixelSize = text->fontSize() * std::sqrt(std::fabs(toPixels.Determinant()));
+            if (pixelSize < 1) continue;
+            const int rasterSize =
+                std::clamp(static_cast<int>(std::lround(pixelSize)), 1, kMaxTextPixels);
+            const TextAlign align = ToTextAlign(text->alignment());
+            if (textCache_.find(TextKeyView{text->text(), rasterSize, text->bold(), align}) !=
+                textCache_.end())
+                continue;
+            if (!more()) return false;
+            TextTexture(text->text(), rasterSize, text->bold(), align);
+        }
+    }
+    for (std::size_t i = 0; i < object.ChildCount(); ++i)
+        if (!PrepareObject(object.Child(i), toPixels, alpha, more)) return false;
+    return true;
+}
+
 void SceneRenderer::KeepOffScreen(const GameObject& object) {
     if (std::find(offScreen_.begin(), offScreen_.end(), &object) != offScreen_.end()) return;
     offScreen_.push_back(&object);

@@ -9,6 +9,7 @@
 #include "Texture.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,11 @@ public:
     // Clears the back-end's current output to the background colour and draws every root
     // object except those kept off the screen.
     void Draw();
+
+    // Makes the pictures and texts the next Draw would show that are not made yet, one at a
+    // time while `more()` allows another, without drawing: a start can spread them over
+    // several short steps. True once nothing the walk finds is left to make.
+    bool Prepare(const std::function<bool()>& more);
 
     // An object (and its subtree) drawn only by RenderToTexture, never with the scene: a share
     // canvas that only its own camera sees.
@@ -130,6 +136,8 @@ private:
     // Starts a pass on the back-end's current output, to be cleared to `clear` first.
     void BeginPass(Color clear);
     void DrawTree(const GameObject& root, const View& view, bool onScreen);
+    bool PrepareObject(const GameObject& object, const Affine& parentToPixels, float parentAlpha,
+                       const std::function<bool()>& more);
     void DrawObject(const GameObject& object, const Affine& parentToPixels, float parentAlpha,
                     bool onScreen);
     void DrawDeferred();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -597,3 +598,57 @@ TEST(SceneRendererTest, ParticlesDrawAtTheirPlaceAndAPositiveSortingOrderLiftsTh
 }
 
 }  // namespace
+
+// Pictures made on first use, each counting how often it was made.
+struct LazyPictures {
+    std::map<std::string, int> made;
+    std::shared_ptr<Sprite> Picture(const std::string& name, Color color) {
+        auto texture = std::make_shared<Texture>(
+            8, 8,
+            [this, name, color] {
+                ++made[name];
+                return BlockTexture(1, 1, 8, {color})->Pixels();
+            },
+            name);
+        return Sprite::FromTexture(std::move(texture), name);
+    }
+};
+
+TEST(SceneRendererTest, PrepareMakesWhatTheNextFrameShowsOneStepAtATime) {
+    HeadlessScene scene(360, 640, kBlue);
+    LazyPictures pictures;
+    scene.AddImage("left", nullptr, {-200, 0}, {100, 100}, kWhite, pictures.Picture("left", kRed));
+    scene.AddImage("right", nullptr, {200, 0}, {100, 100}, kWhite,
+                   pictures.Picture("right", kGreen));
+    scene.AddText("label", nullptr, {0, 300}, {400, 80}, "8", 40);
+    // Nothing of these shows, so nothing of them is made.
+    scene
+        .AddImage("inactive", nullptr, {0, 0}, {100, 100}, kWhite,
+                  pictures.Picture("inactive", kRed))
+        .gameObject()
+        .SetActive(false);
+    scene.AddImage("parked", nullptr, {1000, 0}, {100, 100}, kWhite,
+                   pictures.Picture("parked", kRed));
+    GameObject& faded = scene.Object("faded");
+    faded.AddComponent<CanvasGroup>().SetAlpha(0);
+    scene.AddImage("under a clear group", &faded, {0, 0}, {100, 100}, kWhite,
+                   pictures.Picture("under a clear group", kRed));
+    scene.AddText("clear text", &faded, {0, -300}, {400, 80}, "9", 40);
+
+    int steps = 0;
+    for (bool done = false; !done && steps < 10; ++steps) {
+        int allowed = 1;
+        done = scene.renderer.Prepare([&allowed] { return allowed-- > 0; });
+    }
+    // One for each image and one for the text, which finds nothing left after it.
+    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(pictures.made, (std::map<std::string, int>{{"left", 1}, {"right", 1}}));
+    EXPECT_EQ(scene.renderer.CachedTextCount(), 1u);
+
+    PixelBuffer frame = scene.Frame();
+    EXPECT_EQ(scene.renderer.LastStats().textsRasterized, 0);
+    EXPECT_EQ(pictures.made, (std::map<std::string, int>{{"left", 1}, {"right", 1}}));
+    EXPECT_PIXEL(frame, 80, 320, kRed);
+    EXPECT_PIXEL(frame, 280, 320, kGreen);
+    EXPECT_TRUE(scene.renderer.Prepare([] { return false; }));
+}

@@ -45,6 +45,22 @@ TEST(SdlTextTest, AMeasuredWidthIsTheWidthOfTheDrawnPicture) {
     }
 }
 
+TEST(SdlTextTest, ASizeKnownBeforeDrawingIsTheSizeOfTheDrawnPicture) {
+    // A fresh back-end keeps nothing, so one line is measured; lines are not guessed.
+    auto backend = sdl::SdlRenderBackend::CreateHeadless(64, 64);
+    for (const Words& w : kWords) {
+        SCOPED_TRACE(w.text + " at " + std::to_string(w.pixelSize));
+        const auto known = backend->KnownTextSize(w.text, w.pixelSize, w.bold, w.align);
+        const PixelBuffer drawn = backend->RenderText(w.text, w.pixelSize, w.bold, w.align);
+        if (w.text.find('\n') != std::string::npos) {
+            EXPECT_FALSE(known);
+            continue;
+        }
+        ASSERT_TRUE(known);
+        EXPECT_EQ(*known, std::pair(drawn.width, drawn.height));
+    }
+}
+
 class KeptTextsTest : public ::testing::Test {
 protected:
     TempFolder folder{"vexalon-texts"};
@@ -89,6 +105,24 @@ TEST_F(KeptTextsTest, TheNextStartShowsTheSamePixelsWithoutOpeningAFont) {
     EXPECT_FALSE(backend->RenderText("later", 30, true, TextAlign::Center).rgba.empty());
     backend->Present();
     EXPECT_EQ(std::filesystem::last_write_time(path), written);
+}
+
+TEST_F(KeptTextsTest, ASizeMeasuredBeforeDrawingIsKeptForTheNextStart) {
+    std::pair<int, int> measured;
+    {
+        FileWriter files(FileWriter::Mode::Now);
+        auto backend = sdl::SdlRenderBackend::CreateHeadless(64, 64);
+        backend->KeepTexts(path, files);
+        measured = backend->KnownTextSize("NEW BEST!", 92, true, TextAlign::Center).value();
+        backend->Present();
+    }
+    FileWriter files(FileWriter::Mode::Now);
+    auto backend = sdl::SdlRenderBackend::CreateHeadless(64, 64);
+    backend->KeepTexts(path, files);
+    EXPECT_EQ(backend->KnownTextSize("NEW BEST!", 92, true, TextAlign::Center), measured);
+    EXPECT_EQ(backend->FontsOpened(), 0);
+    const PixelBuffer drawn = backend->RenderText("NEW BEST!", 92, true, TextAlign::Center);
+    EXPECT_EQ(std::pair(drawn.width, drawn.height), measured);
 }
 
 TEST_F(KeptTextsTest, WithoutKeepingNothingIsWritten) {

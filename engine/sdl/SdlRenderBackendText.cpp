@@ -76,8 +76,8 @@ void SdlRenderBackend::KeepTexts(const std::string& path, FileWriter& files) {
     int ft[3] = {}, hb[3] = {};
     TTF_GetFreeTypeVersion(&ft[0], &ft[1], &ft[2]);
     TTF_GetHarfBuzzVersion(&hb[0], &hb[1], &hb[2]);
-    std::string key = "ttf " + std::to_string(ttf->major) + "." + std::to_string(ttf->minor) +
-                      "." + std::to_string(ttf->patch);
+    std::string key = "ttf " + std::to_string(ttf->major) + "." + std::to_string(ttf->minor) + "." +
+                      std::to_string(ttf->patch);
     for (const int* v : {ft, hb})
         key += " " + std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]);
     for (const std::string& font : fontData_) key += " " + std::to_string(HashBytes(font));
@@ -151,8 +151,30 @@ PixelBuffer SdlRenderBackend::RenderText(const std::string& text, int pixelSize,
 std::optional<std::pair<int, int>> SdlRenderBackend::KnownTextSize(const std::string& text,
                                                                    int pixelSize, bool bold,
                                                                    TextAlign align) {
-    if (text.empty() || pixelSize <= 0 || !texts_) return std::nullopt;
-    return texts_->PictureSize(Recipe('p', text, pixelSize, bold, Effective(text, align)));
+    if (text.empty() || pixelSize <= 0) return std::nullopt;
+    if (texts_)
+        if (auto kept =
+                texts_->PictureSize(Recipe('p', text, pixelSize, bold, Effective(text, align))))
+            return kept;
+    // One line is drawn on a picture as wide as SDL_ttf sizes it and at least a line high, so
+    // measuring it (no glyph is drawn) gives its size; lines are only known once drawn.
+    if (text.find_first_of("\n\r") != std::string::npos) return std::nullopt;
+    // The measure is kept as two numbers, so a later start opens no font for it either.
+    const std::string across = Recipe('x', text, pixelSize, bold, TextAlign::Center);
+    const std::string down = Recipe('y', text, pixelSize, bold, TextAlign::Center);
+    if (texts_)
+        if (auto w = texts_->Width(across))
+            if (auto h = texts_->Width(down)) return std::pair{*w, *h};
+    TTF_Font* font = FontFor(pixelSize, bold);
+    int width = 0, height = 0;
+    if (!font || TTF_SizeUTF8(font, text.c_str(), &width, &height) != 0 || width <= 0)
+        return std::nullopt;
+    height = std::max(height, TTF_FontLineSkip(font));
+    if (texts_) {
+        texts_->KeepWidth(across, width);
+        texts_->KeepWidth(down, height);
+    }
+    return std::pair{width, height};
 }
 
 std::optional<int> SdlRenderBackend::MeasureText(const std::string& text, int pixelSize,
