@@ -1,9 +1,10 @@
 .PHONY: play test balance fuzz reliability web serve-web test-web bench bench-web clean
 
 # Options for the game: make play ARGS="--data-dir DIR --seed N" (see README.md).
-# make test VERBOSE=1 shows the whole log as it runs; JOBS=N sets the build jobs.
+# make play VERBOSE=1 and make test VERBOSE=1 show the whole log as they run; JOBS=N sets
+# the test build's jobs.
 play:
-	./scripts/play.sh $(ARGS)
+	@VERBOSE=$(VERBOSE) ./scripts/play.sh $(ARGS)
 
 test:
 	@VERBOSE=$(VERBOSE) JOBS=$(JOBS) ./scripts/test.sh

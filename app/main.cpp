@@ -4,6 +4,7 @@
 #include "app/ScenarioRunner.h"
 #include "app/StateDump.h"
 #include "engine/Files.h"
+#include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlApp.h"
@@ -35,6 +36,8 @@ constexpr std::string_view kUsage =
     "  --height H          window height in points, or headless height in pixels\n"
     "                      (default: a 450x800 window, 720x1280 headless)\n"
     "  --offline           report no internet connection\n"
+    "  --verbose           show the game's log lines on the terminal too, not only its\n"
+    "                      warnings and errors (they are always in DIR/vexalon.log)\n"
     "  --pref KEY=VALUE    write a preference before start-up (repeatable); keys:\n"
     "                      coins, tutorialProgress, isBestSrore, undoBonusLevel,\n"
     "                      hummerBonusLevel, continueCounter, bonusTipShowed,\n"
@@ -54,6 +57,7 @@ struct Options {
     std::vector<std::pair<std::string, int>> prefs;
     std::optional<std::string> script;
     bool help = false;
+    bool verbose = false;
 };
 
 // A parse error: the message for the user, who then gets exit code 2.
@@ -102,6 +106,8 @@ Options Parse(int argc, char** argv) {
             o.help = true;
         } else if (arg == "--headless") {
             o.app.headless = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
         } else if (arg == "--offline") {
             o.app.offline = true;
         } else if (arg == "--seed") {
@@ -166,6 +172,7 @@ int RunGame(const Options& options, const std::vector<scenario::Command>* script
     // Before the scene exists, so that every component's start-up reads them.
     for (const auto& [key, value] : options.prefs) app.Prefs().SetInt(key, value);
     const std::string data = app.GetWorld().GetPlatform().PersistentDataPath();
+    engine::OpenLogFile(data);
     // Before the scene, whose build already measures and draws words.
     app.Backend().KeepTexts(data + "/texts.cache", app.GetWorld().Files());
     BuildGameScene(app.GetWorld(), app.Renderer(),
@@ -226,6 +233,7 @@ int main(int argc, char** argv) {
         std::cerr << "vexalon: " << e.what() << "\n";
         return 2;
     }
+    engine::SetLogVerbose(options.verbose);
     try {
         return RunGame(options, options.script ? &script : nullptr);
     } catch (const scenario::ScriptError& e) {
