@@ -44,7 +44,9 @@
 #include "fx/UITweenScale.h"
 #include "ui/WatchVideoButton.h"
 #include "flow/CommandHandler.h"
+#include "progress/Config.h"
 #include "progress/GameConfig.h"
+#include "progress/ProjectConfig.h"
 #include "progress/GameData.h"
 
 // Generated: the hash of the drawing code, which names the build's cached pictures.
@@ -79,6 +81,7 @@ namespace palette = scene::palette;
 // turned back, so each layout line stands as a column of the board, its first digit at the
 // bottom, and every hexagon stands on a point.
 constexpr float kBoardY = -10;
+constexpr Vec2 kBoardPlate{704, 740};
 // The fields' scales bring every board to about 340 x 390 board units and the board's own fit
 // to the screen takes 0.69 of that on a 9:16 screen: this fills the space between the tray
 // and the bonus buttons.
@@ -377,7 +380,7 @@ void BuildInGameScreen(Scene& s) {
     Kit& kit = s.kit;
     GameObject& screen = kit.Object("inGame", s.canvas, {0, 0}, {720, 1280}, false);
     s.ui->inGame = &screen;
-    kit.Picture("boardPlate", screen, {0, kBoardY}, {704, 740}, kit.Pictures().panel,
+    kit.Picture("boardPlate", screen, {0, kBoardY}, kBoardPlate, kit.Pictures().panel,
                 palette::kInset.WithAlpha(0.75f))
         .SetType(engine::Image::Type::Sliced);
     kit.Picture("nextTray", screen, {kTrayX, kTrayY}, {376, 88}, kit.Pictures().panel,
@@ -556,10 +559,14 @@ void BuildBoard(Scene& s) {
     next.SetLocalScale({kPreviewScale, kPreviewScale, kPreviewScale});
     s.board->nextFieldHolder = &next;
 
-    // A flash over the board while the hammer strikes; it takes the taps meanwhile.
-    engine::Image& flash = kit.Picture("lockedImage", canvas, {0, kBoardY}, {720, 780},
-                                       kit.Pictures().fill, Color(1, 1, 1, 0.16f));
+    // A flash over the board while the hammer strikes: a soft glow within the board's plate,
+    // clear of the tray and the buttons. The plate-sized lock under it takes the taps meanwhile.
+    engine::Image& flash = kit.Picture("lockedImage", canvas, {0, kBoardY}, kBoardPlate,
+                                       kit.Pictures().fill, Color(1, 1, 1, 0));
     flash.SetRaycastTarget(true);
+    kit.Picture("glow", flash.gameObject(), {0, 0}, kBoardPlate, kit.Pictures().glow,
+                Color(1, 1, 1, 0.4f))
+        .SetRaycastTarget(false);
     flash.gameObject().AddComponent<HammerBursts>().board = s.board;
     flash.gameObject().SetActive(false);
     s.board->lockedImage = &flash.gameObject();
@@ -993,6 +1000,11 @@ engine::Button& ContinueButton(Scene& s, const char* name, GameObject& parent, V
     return button;
 }
 
+// Greyed like an idle bonus while the coins cannot pay; a tap still opens the shop.
+void GreyWhenCoinsShort(engine::Button& button) {
+    IdleWhen(button, [] { return GameData::coins() < GameConfig::continueForCoinsPrice; });
+}
+
 // Continues a lost game once a rewarded video has been watched to its end.
 void ContinueForVideo(engine::Button& button, engine::WeakRef<AdManager> ads, UIController* ui,
                       bool popup) {
@@ -1015,6 +1027,7 @@ void BuildGameOverButtons(Scene& s, GameObject& screen, GameOverUI& widget) {
     widget.continueForAds = &offer;
     engine::Button& coins = ContinueButton(s, "ContinueForCoins", offer, {0, 0});
     On(coins, s.ui, &UIController::ContunueForCoins);
+    GreyWhenCoinsShort(coins);
     widget.coinsButton = &coins.gameObject();
     engine::Button& video = kit.WideButton("ContinueForAds", offer, {0, 0}, {460, 112},
                                            "Watch a video", palette::kAccent, Icon::Play);
@@ -1023,7 +1036,8 @@ void BuildGameOverButtons(Scene& s, GameObject& screen, GameOverUI& widget) {
     widget.adsButton = &video.gameObject();
 
     widget.adsOn = &kit.Object("adsOn", &screen, {0, -318});
-    widget.adsOff = &kit.Object("adsOff", &screen, {0, -190});
+    // Without the offer the buttons take its place under the card.
+    widget.adsOff = &kit.Object("adsOff", &screen, {0, -140});
     GameObject& group = kit.Object("movableGroup", &screen, {0, -318}, {720, 160}, false);
     widget.movableGroup = &group;
     const std::vector<Vec2> at = Row(4, 152, 0);
@@ -1048,7 +1062,8 @@ void BuildGameOver(Scene& s) {
     s.ui->gameOverScreen = &screen;
     auto& widget = screen.AddComponent<GameOverUI>();
     widget.animTime = kCountSeconds;
-    kit.Blocker("shade", screen, palette::kNightDeep.WithAlpha(0.9f));
+    // Dark enough that neither the HUD nor the board's digits compete with the screen.
+    kit.Blocker("shade", screen, palette::kNightDeep.WithAlpha(1.0f));
 
     GameObject& celebration = kit.Object("particles", &screen, {0, 0}, {720, 1280}, false);
     kit.Picture("rays", celebration, {0, 424}, {900, 900}, kit.Pictures().rays,
@@ -1076,7 +1091,10 @@ void BuildGameOver(Scene& s) {
     widget.simpleText = kit.TextSprite("BEST", 92);
     widget.topScoreText =
         &kit.Fitted(kit.Label("topScoreText", card, {0, -78}, {400, 60}, "0", 48));
-    widget.coinsText = &kit.Fitted(kit.CoinCount("coinsText", card, {-40, -150}, 40));
+    // The coins the player holds now, not those of this game.
+    kit.Label("balanceCaption", card, {-112, -150}, {150, 40}, "BALANCE", 24, palette::kMuted,
+              engine::Text::Align::Right);
+    widget.coinsText = &kit.Fitted(kit.CoinCount("coinsText", card, {30, -150}, 40));
     BuildGameOverButtons(s, screen, widget);
 }
 
@@ -1129,6 +1147,15 @@ void MuteSwitch(Scene& s, const char* name, GameObject& menu, Vec2 at, AudioType
     mute.offSprite = s.kit.Pictures().Icon(off);
 }
 
+// A project page given at build time stands in for the games and store pages a release has
+// not filled in.
+void UseProjectPage() {
+    const std::string page = VEXALON_PROJECT_PAGE;
+    if (page.empty()) return;
+    if (Config::websiteLink.empty()) Config::websiteLink = page;
+    if (ProjectConfig::googlePlayLink.empty()) ProjectConfig::googlePlayLink = page;
+}
+
 void BuildSettings(Scene& s) {
     Kit& kit = s.kit;
     GameObject& menu = PanelFrame(s, "settingsMenu", {640, 800}, "Settings");
@@ -1149,22 +1176,35 @@ void BuildSettings(Scene& s) {
        s.ui, &UIController::ShowHelp);
 
     kit.Label("more", menu, {0, -178}, {500, 34}, "MORE", 24, palette::kMuted);
-    const std::vector<Vec2> at = Row(4, 150, -256);
-    kit.RoundButton("MailButton", menu, at[0], 100, Icon::Mail, palette::kRaised, "Feedback")
-        .gameObject()
-        .AddComponent<MailButton>();
-    engine::Button& games = kit.RoundButton("GamesButton", menu, at[1], 100, kit.Pictures().games,
-                                            palette::kRaised, "Games");
-    engine::Image& badge = kit.Picture("notification", games.gameObject(), {36, 36}, {34, 34},
-                                       kit.Pictures().circle, palette::kDanger);
-    kit.Label("mark", badge.gameObject(), {0, 0}, {34, 34}, "!", 24);
-    badge.gameObject().SetActive(false);
-    games.gameObject().AddComponent<GamesButton>().notification = &badge.gameObject();
-    kit.RoundButton("StoreButton", menu, at[2], 100, Icon::Star, palette::kRaised, "Rate us")
-        .gameObject()
-        .AddComponent<AppLinkButton>();
+    // A link without an address would be a button that does nothing: it is left out, and the
+    // row closes up.
+    UseProjectPage();
+    const bool mail = LinkHasAddress(Config::regularEmail());
+    const bool games = LinkHasAddress(Config::websiteLink);
+    const bool store = LinkHasAddress(ProjectConfig::googlePlayLink);
+    const std::vector<Vec2> at = Row(1 + mail + games + store, 150, -256);
+    std::size_t next = 0;
+    if (mail)
+        kit.RoundButton("MailButton", menu, at[next++], 100, Icon::Mail, palette::kRaised,
+                        "Feedback")
+            .gameObject()
+            .AddComponent<MailButton>();
+    if (games) {
+        engine::Button& button = kit.RoundButton("GamesButton", menu, at[next++], 100,
+                                                 kit.Pictures().games, palette::kRaised, "Games");
+        engine::Image& badge = kit.Picture("notification", button.gameObject(), {36, 36}, {34, 34},
+                                           kit.Pictures().circle, palette::kDanger);
+        kit.Label("mark", badge.gameObject(), {0, 0}, {34, 34}, "!", 24);
+        badge.gameObject().SetActive(false);
+        button.gameObject().AddComponent<GamesButton>().notification = &badge.gameObject();
+    }
+    if (store)
+        kit.RoundButton("StoreButton", menu, at[next++], 100, Icon::Star, palette::kRaised,
+                        "Rate us")
+            .gameObject()
+            .AddComponent<AppLinkButton>();
     engine::Button& share =
-        kit.RoundButton("ShareButton", menu, at[3], 100, Icon::Share, palette::kRaised, "Share");
+        kit.RoundButton("ShareButton", menu, at[next], 100, Icon::Share, palette::kRaised, "Share");
     share.gameObject().AddComponent<ShareButton>();
     On(share, s.screenshots, &ScreenshotManager::SetScreen);
 }
@@ -1277,6 +1317,7 @@ void BuildContinuePopup(Scene& s) {
               30, palette::kMuted);
     s.ui->coinsButton = &ContinueButton(s, "coinsButton", popup, {0, -20}).gameObject();
     On(*s.ui->coinsButton->GetComponent<engine::Button>(), s.ui, &UIController::ContunueForCoins);
+    GreyWhenCoinsShort(*s.ui->coinsButton->GetComponent<engine::Button>());
     engine::Button& video = kit.WideButton("adsButton", popup, {0, -170}, {460, 112},
                                            "Watch a video", palette::kAccent, Icon::Play);
     ContinueForVideo(video, s.ads, s.ui, true);
@@ -1484,7 +1525,8 @@ void BuildNotices(Scene& s, GameObject& hud) {
     notices.rule = &rule;
     notices.wellDone =
         &Toast(s, "wellDone", hud, Icon::Crown, "Well done! Now play on.", palette::kHelp);
-    notices.wellDone->SetAnchoredPosition({0, kBonusRowY + 120});
+    // Where the rule stood, under the board: it covers no slot of any field.
+    notices.wellDone->SetAnchoredPosition({0, kBonusRowY});
     notices.notSaving = &Toast(s, "notSaving", *s.overlays, Icon::Home,
                                "Open in another window: nothing is saved here");
     notices.notSaving->SetAnchoredPosition({0, 400});

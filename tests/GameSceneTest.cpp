@@ -28,7 +28,9 @@
 #include "services/ScreenshotManager.h"
 #include "ui/SingleButton.h"
 #include "services/SoundManager.h"
+#include "progress/Config.h"
 #include "progress/GameData.h"
+#include "progress/ProjectConfig.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -388,9 +390,8 @@ TEST_F(GameSceneTest, EachScreenShowsItsButtonsOnceAndWithinReach) {
     Start(true);
     std::vector<std::string> main = ModeButtonNames();
     main.insert(main.end(), {"SettingsButton", "ShopButton"});
-    const std::vector<std::string> settings = {
-        "SettingsClose", "SfxSwitch",   "MusicSwitch", "MailButton",        "GamesButton",
-        "StoreButton",   "ShareButton", "HelpButton",  "TutorialMenuButton"};
+    const std::vector<std::string> settings = {"SettingsClose", "SfxSwitch",  "MusicSwitch",
+                                               "ShareButton",   "HelpButton", "TutorialMenuButton"};
     ExpectButtons("main screen", main);
 
     Press("SettingsButton");
@@ -717,6 +718,53 @@ TEST_F(GameSceneTest, TheBoardStandsUprightAndEverySlotTakesItsTap) {
         ASSERT_EQ(CurrentState(), State::MAIN_MENU);
     }
     EXPECT_THROW(TileScreenPosition(World(), 0, 0), std::out_of_range);
+}
+
+TEST_F(GameSceneTest, TheSettingsShowOnlyTheLinksThatHaveAnAddress) {
+    struct Case {
+        const char* mail;
+        const char* website;
+        const char* store;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"", "", "", {}},
+        {"team@vexalon.example", "", "", {"MailButton"}},
+        {"",
+         "https://vexalon.example",
+         "https://vexalon.example/store",
+         {"GamesButton", "StoreButton"}},
+        {"team@vexalon.example",
+         "https://vexalon.example",
+         "https://vexalon.example/store",
+         {"MailButton", "GamesButton", "StoreButton"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("mail '") + c.mail + "', website '" + c.website + "', store '" +
+                     c.store + "'");
+        Config::emailAdress = c.mail;
+        Config::websiteLink = c.website;
+        ProjectConfig::googlePlayLink = c.store;
+        Start(true);
+        Press("SettingsButton");
+        std::vector<std::string> shown;
+        std::vector<float> xs;
+        for (const char* name : {"MailButton", "GamesButton", "StoreButton", "ShareButton"})
+            for (const GameObject* o : ShownButtons(name)) {
+                if (std::string(name) != "ShareButton") shown.push_back(name);
+                xs.push_back(o->Position().x);
+            }
+        EXPECT_EQ(shown, c.shown);
+        // The row closes up: its buttons stand centred with even gaps.
+        ASSERT_EQ(xs.size(), c.shown.size() + 1);
+        EXPECT_NEAR(xs.front() + xs.back(), 2 * World().FindObject("settingsMenu")->Position().x,
+                    0.5f);
+        for (std::size_t k = 2; k < xs.size(); ++k)
+            EXPECT_NEAR(xs[k] - xs[k - 1], xs[1] - xs[0], 0.5f);
+    }
+    Config::emailAdress.clear();
+    Config::websiteLink.clear();
+    ProjectConfig::googlePlayLink.clear();
 }
 
 TEST_F(GameSceneTest, MuteSwitchesShowTheirSwitch) {
