@@ -87,10 +87,11 @@ constexpr Vec2 kBoardPlate{704, 740};
 // and the bonus buttons.
 constexpr float kBoardScale = 2.5f;
 constexpr float kTrayY = 420;
-constexpr float kTrayX = 52;
-// Large enough for their labels to read on a small phone (11 px at 360 x 640), four of them
-// in the tray.
-constexpr float kPreviewScale = 3.5f;
+constexpr float kTrayX = 60;
+constexpr Vec2 kTraySize{420, 100};
+// Large enough for their labels to read on a small phone (11 px at 360 x 640, four digits
+// too), four of them in the tray.
+constexpr float kPreviewScale = 4.2f;
 constexpr float kTopBarY = 562;
 // Above the advert banner, which takes the bottom 112 units of a 9:16 screen.
 constexpr float kBonusRowY = -447;
@@ -383,10 +384,11 @@ void BuildInGameScreen(Scene& s) {
     kit.Picture("boardPlate", screen, {0, kBoardY}, kBoardPlate, kit.Pictures().panel,
                 palette::kInset.WithAlpha(0.75f))
         .SetType(engine::Image::Type::Sliced);
-    kit.Picture("nextTray", screen, {kTrayX, kTrayY}, {376, 88}, kit.Pictures().panel,
+    kit.Picture("nextTray", screen, {kTrayX, kTrayY}, kTraySize, kit.Pictures().panel,
                 palette::kInset)
         .SetType(engine::Image::Type::Sliced);
-    kit.Label("nextLabel", screen, {-210, kTrayY}, {110, 40}, "NEXT", 28, palette::kMuted);
+    kit.Label("nextLabel", screen, {kTrayX - kTraySize.x * 0.5f - 62, kTrayY}, {110, 40}, "NEXT",
+              28, palette::kMuted);
 }
 
 // The blocked-way markers: a ring on the slot that cannot be reached and a line towards it.
@@ -681,10 +683,12 @@ void BuildInGameButtons(Scene& s, GameObject& hud) {
     On(skip, s.ui, &UIController::ShowSkipTutorial);
     skip.gameObject().SetActive(false);
     s.ui->skipTutorialButton = &skip.gameObject();
-    engine::Button& undo = kit.WideButton("UndoButton", buttons, {-168, kBonusRowY}, {280, 102},
+    // Wide enough that the words keep clear of the rounded ends.
+    constexpr Vec2 kBonusSize{304, 102};
+    engine::Button& undo = kit.WideButton("UndoButton", buttons, {-168, kBonusRowY}, kBonusSize,
                                           "Undo", palette::kRaised, Icon::Undo);
     On(undo, s.ui, &UIController::ShowUndoBonus);
-    engine::Button& hammer = kit.WideButton("HammerButton", buttons, {168, kBonusRowY}, {280, 102},
+    engine::Button& hammer = kit.WideButton("HammerButton", buttons, {168, kBonusRowY}, kBonusSize,
                                             "Hammer", palette::kRaised, Icon::Hammer);
     On(hammer, s.ui, &UIController::ShowHammerBonus);
     IdleWhen(undo, [board = s.board] { return board->commands.empty(); });
@@ -877,17 +881,18 @@ void BuildModeButton(Scene& s, GameObject& grid, const FieldType& field, Vec2 at
                                       kit.Pictures().card, palette::kRaised);
     card.SetType(engine::Image::Type::Sliced);
     GameObject& o = card.gameObject();
-    // Drawn at two pixels per unit, so it stays sharp on large windows.
-    auto picture = FieldPicture(s.pictures, field, {2 * 176, 2 * 94});
+    // Drawn at two pixels per unit, so it stays sharp on large windows; between the name and
+    // the best-score badge, touching neither.
+    auto picture = FieldPicture(s.pictures, field, {2 * 176, 2 * 70});
     Vec2 size{picture->texture->Width() * 0.5f, picture->texture->Height() * 0.5f};
-    kit.Picture("picture", o, {0, 18}, size, std::move(picture), tint);
-    kit.Label("name", o, {0, -56}, {200, 40}, field.name, 28, palette::kText);
+    kit.Picture("picture", o, {0, 5}, size, std::move(picture), tint);
+    kit.Label("name", o, {0, -58}, {200, 36}, field.name, 28, palette::kText);
     // The field's best score from its saved record, in the card's top corner.
-    engine::Image& backing = kit.Panel("best", o, {52, 60}, {100, 34}, palette::kInset);
+    engine::Image& backing = kit.Panel("best", o, {50, 57}, {92, 28}, palette::kInset);
     backing.SetRaycastTarget(false);
     GameObject& best = backing.gameObject();
-    kit.IconImage("crown", best, {-32, 1}, 22, Icon::Crown, palette::kGold);
-    engine::Text& bestScore = kit.Fitted(kit.Label("score", best, {12, 0}, {64, 30}, "", 24,
+    kit.IconImage("crown", best, {-30, 1}, 18, Icon::Crown, palette::kGold);
+    engine::Text& bestScore = kit.Fitted(kit.Label("score", best, {11, 0}, {60, 26}, "", 21,
                                                    palette::kGold, engine::Text::Align::Left));
     auto& shows = o.AddComponent<FieldBest>();
     shows.key = ToString(field.shape);
@@ -1456,6 +1461,7 @@ public:
     GameObject* rule = nullptr;        // while the tutorial runs
     GameObject* wellDone = nullptr;    // at the tutorial's end
     GameObject* notSaving = nullptr;   // at start, while another copy holds the data folder
+    GameObject* lessonMark = nullptr;  // in the pause button's place while the tutorial runs
     float seconds = 2;
     float notSavingSeconds = 8;
 
@@ -1463,7 +1469,9 @@ public:
     // sleep meanwhile.
     double IdleSeconds() const override {
         const bool tutorial = InTutorial();
-        if (tutorial != wasTutorial_ || (rule && rule->ActiveSelf() != tutorial)) return 0;
+        if (tutorial != wasTutorial_ || (rule && rule->ActiveSelf() != tutorial) ||
+            (lessonMark && lessonMark->ActiveSelf() != tutorial))
+            return 0;
         double wait = std::numeric_limits<double>::infinity();
         for (auto [notice, until] : {std::pair{coinsShort, coinsUntil_},
                                      {wellDone, wellDoneUntil_},
@@ -1483,7 +1491,8 @@ protected:
     void OnDestroy() override { GameData::OnCoinsNotEnough.Remove(coinsKey_); }
     void Update() override {
         const bool tutorial = InTutorial();
-        if (rule && rule->ActiveSelf() != tutorial) rule->SetActive(tutorial);
+        for (GameObject* shown : {rule, lessonMark})
+            if (shown && shown->ActiveSelf() != tutorial) shown->SetActive(tutorial);
         if (wasTutorial_ && !tutorial && GameManager::instance &&
             GameManager::instance->stateMachine.CurrentState() == State::IN_GAME)
             Show(wellDone, wellDoneUntil_);
@@ -1523,6 +1532,14 @@ void BuildNotices(Scene& s, GameObject& hud) {
     kit.Label("text", rule, {0, 0}, {680, 90}, "Four alike in a group merge into one!", 30,
               palette::kGold);
     notices.rule = &rule;
+    // The tutorial hides the pause button; a lesson mark in its place keeps the header in
+    // balance.
+    engine::Image& mark = kit.Picture("tutorialMark", hud, {-292, kTopBarY + 4}, {92, 92},
+                                      kit.Pictures().circle, palette::kHelp.WithAlpha(0.9f));
+    mark.SetRaycastTarget(false);
+    kit.IconImage("icon", mark.gameObject(), {0, 0}, 48, Icon::Help, palette::kText);
+    mark.gameObject().SetActive(false);
+    notices.lessonMark = &mark.gameObject();
     notices.wellDone =
         &Toast(s, "wellDone", hud, Icon::Crown, "Well done! Now play on.", palette::kHelp);
     // Where the rule stood, under the board: it covers no slot of any field.

@@ -2,6 +2,7 @@
 // input of the screens, the board and the widgets is wired; each screen shows its buttons once
 // each and within reach of a tap; a first run goes from the mode button into the tutorial and
 // through its move by taps alone; the board stands upright; the main screen is drawn.
+#include "app/BoardTemplates.h"
 #include "app/GameScene.h"
 
 #include "app/SceneKit.h"
@@ -1122,3 +1123,111 @@ TEST_F(GameSceneShapeTest, TheTutorialPlaysByTapsInAWideWindow) {
 }
 
 }  // namespace
+
+// --- Layout over every field and the three screen shapes ---
+
+// A rectangle on the screen, in pixels.
+struct ScreenBox {
+    float left, bottom, right, top;
+    bool Overlaps(const ScreenBox& o, float margin = 0) const {
+        return left < o.right + margin && o.left < right + margin && bottom < o.top + margin &&
+               o.bottom < top + margin;
+    }
+    bool Inside(const ScreenBox& o, float margin = 0) const {
+        return left >= o.left + margin && right <= o.right - margin &&
+               bottom >= o.bottom + margin && top <= o.top - margin;
+    }
+};
+
+struct ScreenShape {
+    const char* name;
+    int width, height;
+};
+constexpr ScreenShape kShapes[] = {{"small phone 360x640", 360, 640},
+                                   {"tall phone 390x844", 390, 844},
+                                   {"wide 1280x720", 1280, 720}};
+
+class ScreenLayoutTest : public GameSceneTest {
+protected:
+    ScreenBox Box(const GameObject& o, Vec2 size) const {
+        const Vec2 pivot = o.Pivot();
+        float left = 1e9f, bottom = 1e9f, right = -1e9f, top = -1e9f;
+        for (Vec2 corner : {Vec2{0, 0}, Vec2{1, 0}, Vec2{0, 1}, Vec2{1, 1}}) {
+            const Vec2 local{(corner.x - pivot.x) * size.x, (corner.y - pivot.y) * size.y};
+            // The screen's y runs downwards; the box's upwards.
+            const Vec2 p = World().CanvasToScreen(o.WorldMatrix().Apply(local));
+            left = std::min(left, p.x), right = std::max(right, p.x);
+            bottom = std::min(bottom, -p.y), top = std::max(top, -p.y);
+        }
+        return {left, bottom, right, top};
+    }
+    ScreenBox Box(const GameObject& o) const { return Box(o, o.Size()); }
+    // Pixels on the screen per unit of the object's height.
+    float PixelsPerUnit(const GameObject& o) const {
+        const Vec2 a = World().CanvasToScreen(o.WorldMatrix().Apply({0, 0}));
+        const Vec2 b = World().CanvasToScreen(o.WorldMatrix().Apply({0, 1}));
+        return std::hypot(b.x - a.x, b.y - a.y);
+    }
+    // The box the label's text takes, centred in its rect.
+    ScreenBox TextBox(const engine::Text& label) const {
+        const GameObject& o = label.gameObject();
+        const float width = static_cast<float>(
+            app_->Backend().TextWidth(label.text(), label.fontSize(), label.bold()));
+        return Box(o, {width, static_cast<float>(label.fontSize())});
+    }
+    std::vector<ScreenBox> SlotBoxes() const {
+        std::vector<ScreenBox> boxes;
+        const GameController& board = Board();
+        for (int i = 0; i < board.width; ++i)
+            for (int j = 0; j < board.height; ++j)
+                if (const ButtonController* tile = board.backField.At(i, j))
+                    boxes.push_back(Box(tile->gameObject()));
+        return boxes;
+    }
+    void BackHome() {
+        Press("PauseButton");
+        Press("HomeButton");
+        ASSERT_EQ(CurrentState(), State::MAIN_MENU);
+    }
+};
+
+// A four-digit value once filled the hexagon edge to edge, and the tray's previews drew their
+// digits about 9 px tall on a small phone.
+TEST_F(ScreenLayoutTest, CellLabelsKeepAMarginInsideTheHexagonAndStayReadable) {
+    for (const ScreenShape& shape : kShapes) {
+        Start(true, shape.width, shape.height);
+        for (const std::string& mode : ModeButtonNames()) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + mode);
+            Press(mode);
+            ASSERT_EQ(CurrentState(), State::IN_GAME);
+            HexagonController* onBoard = nullptr;
+            for (int i = 0; i < Board().width && !onBoard; ++i)
+                for (int j = 0; j < Board().height && !onBoard; ++j)
+                    onBoard = Board().cells.At(i, j);
+            ASSERT_NE(onBoard, nullptr);
+            ASSERT_FALSE(Board().nextCells.empty());
+            for (HexagonController* cell : {onBoard, Board().nextCells.front()}) {
+                const int kept = cell->CellValue();
+                for (int value = 1; value <= Board().maxValue; ++value) {
+                    cell->SetCellValue(value);
+                    Frames(1);
+                    const engine::Text& label = *cell->cellText;
+                    SCOPED_TRACE("'" + label.text() + "'");
+                    const GameObject& hexagon = cell->gameObject();
+                    // Across the hexagon's middle, where the label stands, an eighth each side:
+                    // the bevel takes the outer part of the face.
+                    const ScreenBox face = Box(hexagon, BoardTemplates::kCellSize);
+                    const float margin = 0.125f * (face.right - face.left);
+                    const ScreenBox text = TextBox(label);
+                    EXPECT_GE(text.left, face.left + margin);
+                    EXPECT_LE(text.right, face.right - margin);
+                    if (shape.width == 360) {
+                        EXPECT_GE(label.fontSize() * PixelsPerUnit(label.gameObject()), 11.0f);
+                    }
+                }
+                cell->SetCellValue(kept);
+            }
+            BackHome();
+        }
+    }
+}
