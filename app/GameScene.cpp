@@ -60,6 +60,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -1422,9 +1423,10 @@ private:
         const engine::Platform& platform = world().GetPlatform();
         const float scale = world().CanvasScale();
         const Vec2 half = world().ReferenceSize() * 0.5f;
-        // The margins in canvas units, a unit more so no seam shows.
+        // The margins in canvas units, a unit more so no seam shows. A tall screen has none
+        // above and below: its layout moves out to the edges (ScreenFit).
         const float side = std::max(0.0f, platform.ScreenWidth() / scale / 2 - half.x) + 1;
-        const float end = std::max(0.0f, platform.ScreenHeight() / scale / 2 - half.y) + 1;
+        const float end = 0;
         return {{Vec2{-half.x - side / 2, 0}, Vec2{half.x + side / 2, 0}, Vec2{0, half.y + end / 2},
                  Vec2{0, -half.y - end / 2}},
                 {Vec2{side, 2 * (half.y + end)}, Vec2{side, 2 * (half.y + end)},
@@ -1451,6 +1453,151 @@ void BuildLetterbox(Scene& s) {
         letterbox.bars[k] = &bar.gameObject();
     }
 }
+
+// Screens taller than the canvas's 9:16 use their whole height: the top bar and the tray go up
+// to the top edge (below the notch), the bonus row and the banner down to the bottom edge
+// (above the home bar), and the board's plate takes the height between, the board growing
+// with it as far as the plate's width lets it. Wider screens stay letterboxed.
+class ScreenFit : public engine::Component {
+public:
+    enum class Edge { Top, Bottom };
+    GameController* controller = nullptr;
+    GameObject* board = nullptr;      // scaled and moved
+    std::vector<GameObject*> plates;  // sized and moved with the board: its plate, the flash
+    HouseAdNetwork* house = nullptr;  // its banner goes to the bottom edge
+
+    void Keep(GameObject& object, Edge edge) {
+        kept_.push_back({&object, object.AnchoredPosition(), edge});
+    }
+    void Begin() {
+        if (board) boardBase_ = {board->AnchoredPosition(), board->LocalScale().x};
+        for (GameObject* p : plates) plateBase_.push_back({p->AnchoredPosition(), p->Size()});
+    }
+
+    // Asleep while everything stands where this screen wants it.
+    double IdleSeconds() const override {
+        return Placed(Wanted()) ? std::numeric_limits<double>::infinity() : 0;
+    }
+
+    // How far the top and the bottom move out, in canvas units, and the board's growth.
+    struct Fit {
+        float top = 0, bottom = 0, grow = 1;
+    };
+    Fit Wanted() const {
+        const engine::Platform& platform = world().GetPlatform();
+        const float scale = world().CanvasScale();
+        if (scale <= 0) return {};
+        const float extra =
+            std::max(0.0f, platform.ScreenHeight() / scale - world().ReferenceSize().y) / 2;
+        const engine::Platform::Insets insets = platform.SafeArea();
+        Fit fit;
+        fit.top = extra - insets.top / scale;
+        fit.bottom = extra - insets.bottom / scale;
+        const float plateHeight = kBoardPlate.y + fit.top + fit.bottom;
+        if (const auto extent = BoardExtent(); extent && extent->x > 0 && extent->y > 0) {
+            const float byWidth = (kBoardPlate.x - 2 * kPlateMargin) / extent->x;
+            const float byHeight = (plateHeight - 2 * kPlateMargin) / extent->y;
+            fit.grow = std::max(1.0f, std::min({byWidth, byHeight, plateHeight / kBoardPlate.y}));
+        }
+        return fit;
+    }
+
+protected:
+    void Update() override {
+        const Fit fit = Wanted();
+        if (Placed(fit)) return;
+        for (const Kept& k : kept_)
+            if (GameObject* o = k.object.Get()) o->SetAnchoredPosition(Target(k, fit));
+        const float y = (fit.top - fit.bottom) / 2;
+        if (board) {
+            const float scaled = boardBase_.scale * fit.grow;
+            board->SetAnchoredPosition(boardBase_.at + Vec2{0, y});
+            board->SetLocalScale({scaled, scaled, scaled});
+        }
+        for (std::size_t k = 0; k < plates.size() && k < plateBase_.size(); ++k) {
+            plates[k]->SetAnchoredPosition(plateBase_[k].at + Vec2{0, y});
+            plates[k]->SetSize(plateBase_[k].size + Vec2{0, fit.top + fit.bottom});
+        }
+        if (GameObject* banner = Banner()) banner->SetPosition(Vec3(BannerAt(*banner, fit)));
+    }
+
+private:
+    // A margin the board keeps inside its plate when it grows.
+    static constexpr float kPlateMargin = 24;
+
+    struct Kept {
+        engine::WeakRef<GameObject> object;
+        Vec2 base;
+        Edge edge;
+    };
+    struct Base {
+        Vec2 at;
+        float scale = 1;
+    };
+    struct PlateBase {
+        Vec2 at, size;
+    };
+
+    static Vec2 Target(const Kept& k, const Fit& fit) {
+        return k.base + Vec2{0, k.edge == Edge::Top ? fit.top : -fit.bottom};
+    }
+    GameObject* Banner() const {
+        GameObject* banner = house ? house->Banner() : nullptr;
+        return banner && banner->ActiveSelf() ? banner : nullptr;
+    }
+    Vec2 BannerAt(const GameObject& banner, const Fit& fit) const {
+        const float edge = world().ReferenceSize().y / 2;
+        const float y = banner.Position().y;
+        // The banner stands at the top or the bottom edge of the canvas; only the bottom one
+        // moves.
+        if (y > 0) return banner.Position().xy();
+        return {banner.Position().x, -edge + banner.Size().y / 2 - fit.bottom};
+    }
+    bool Placed(const Fit& fit) const {
+        for (const Kept& k : kept_)
+            if (const GameObject* o = k.object.Get(); o && o->AnchoredPosition() != Target(k, fit))
+                return false;
+        const float y = (fit.top - fit.bottom) / 2;
+        if (board && (board->AnchoredPosition() != boardBase_.at + Vec2{0, y} ||
+                      board->LocalScale().x != boardBase_.scale * fit.grow))
+            return false;
+        for (std::size_t k = 0; k < plates.size() && k < plateBase_.size(); ++k)
+            if (plates[k]->Size() != plateBase_[k].size + Vec2{0, fit.top + fit.bottom})
+                return false;
+        if (const GameObject* banner = Banner();
+            banner && banner->Position().xy() != BannerAt(*banner, fit))
+            return false;
+        return true;
+    }
+    // The field's slots in canvas units at the board's designed scale, or none without a field.
+    std::optional<Vec2> BoardExtent() const {
+        if (!controller || !board) return std::nullopt;
+        const engine::Affine toBoard = board->WorldMatrix().Inverse();
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        bool any = false;
+        for (int i = 0; i < controller->width; ++i)
+            for (int j = 0; j < controller->height; ++j) {
+                const ButtonController* tile =
+                    controller->backField.InBounds(i, j) ? controller->backField.At(i, j) : nullptr;
+                if (!tile) continue;
+                const GameObject& o = tile->gameObject();
+                const engine::Affine toLocal = toBoard * o.WorldMatrix();
+                for (Vec2 c :
+                     {Vec2{-0.5f, -0.5f}, Vec2{0.5f, 0.5f}, Vec2{-0.5f, 0.5f}, Vec2{0.5f, -0.5f}}) {
+                    const Vec2 p = toLocal.Apply({c.x * o.Size().x, c.y * o.Size().y});
+                    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+                    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+                    any = true;
+                }
+            }
+        if (!any) return std::nullopt;
+        return Vec2{maxX - minX, maxY - minY} * boardBase_.scale;
+    }
+
+    std::vector<Kept> kept_;
+    Base boardBase_;
+    std::vector<PlateBase> plateBase_;
+};
 
 // Notices that say what just happened: why the shop opened by itself, the tutorial's rule
 // while it runs, a word of praise when it hands over to the game, and at start that another
@@ -1534,10 +1681,11 @@ void BuildNotices(Scene& s, GameObject& hud) {
     notices.rule = &rule;
     // The tutorial hides the pause button; a lesson mark in its place keeps the header in
     // balance.
-    engine::Image& mark = kit.Picture("tutorialMark", hud, {-292, kTopBarY + 4}, {92, 92},
-                                      kit.Pictures().circle, palette::kHelp.WithAlpha(0.9f));
+    // A flat pill like the balance's, not a button: it only says what this game is.
+    engine::Image& mark =
+        kit.Panel("tutorialMark", hud, {-262, kTopBarY - 9}, {152, 64}, palette::kInset);
     mark.SetRaycastTarget(false);
-    kit.IconImage("icon", mark.gameObject(), {0, 0}, 48, Icon::Help, palette::kText);
+    kit.Label("text", mark.gameObject(), {0, 0}, {140, 50}, "LESSON", 26, palette::kGold);
     mark.gameObject().SetActive(false);
     notices.lessonMark = &mark.gameObject();
     notices.wellDone =
@@ -1583,6 +1731,35 @@ void BuildShareCanvas(Scene& s) {
     shots.inactive = {s.overlays, s.gameOverLayer};
 }
 
+// What moves out to the edges of a tall screen, and what grows between.
+void BuildScreenFit(Scene& s, AdvertisingSdk* network) {
+    auto& fit = s.canvas->AddComponent<ScreenFit>();
+    using Edge = ScreenFit::Edge;
+    auto keep = [&fit](GameObject* parent, std::initializer_list<const char*> names, Edge edge) {
+        for (const char* name : names) {
+            GameObject* o = parent ? parent->FindDescendant(name) : nullptr;
+            if (!o) throw std::logic_error(std::string("scene: no '") + name + "' to fit");
+            fit.Keep(*o, edge);
+        }
+    };
+    keep(s.ui->inGameUI, {"scoreCard", "coins", "best", "bonusTip", "tutorialMark"}, Edge::Top);
+    keep(s.ui->inGameUI, {"tutorialRule", "wellDone"}, Edge::Bottom);
+    keep(s.ui->inGameButtons, {"PauseButton"}, Edge::Top);
+    keep(s.ui->inGameButtons, {"UndoButton", "HammerButton"}, Edge::Bottom);
+    for (std::size_t k = 0; k < s.ui->lockedButton->ChildCount(); ++k)
+        fit.Keep(s.ui->lockedButton->Child(k), Edge::Bottom);
+    keep(s.ui->inGame, {"nextTray", "nextLabel"}, Edge::Top);
+    fit.Keep(*s.board->nextFieldHolder, Edge::Top);
+    keep(s.ui->mainScreen, {"SettingsButton", "ShopButton", "coins"}, Edge::Top);
+    fit.controller = s.board;
+    fit.board = s.ui->gameCanvas->gameObject().FindDescendant("Board");
+    fit.plates = {s.ui->inGame->FindDescendant("boardPlate"), s.board->lockedImage};
+    for (GameObject* o : fit.plates)
+        if (!o || !fit.board) throw std::logic_error("scene: no board to fit");
+    fit.house = dynamic_cast<HouseAdNetwork*>(network);
+    fit.Begin();
+}
+
 void BuildAdverts(Scene& s, AdvertisingSdk* network) {
     Kit& kit = s.kit;
     if (!network) {
@@ -1593,6 +1770,7 @@ void BuildAdverts(Scene& s, AdvertisingSdk* network) {
         network = &house;
         s.screenshots->inactive.push_back(&layer);
     }
+    BuildScreenFit(s, network);
     AdManager& ads = *s.ads;
     ads.sdk = network;
     s.manager->OnInterstitialWanted.Add([&ads] { ads.ShowInterstitialAutoAd(); });

@@ -36,6 +36,7 @@ constexpr std::string_view kUsage =
     "  --height H          window height in points, or headless height in pixels\n"
     "                      (default: a 450x800 window, 720x1280 headless)\n"
     "  --offline           report no internet connection\n"
+    "  --safe-area T,B     headless: a phone's notch and home bar, T and B pixels tall\n"
     "  --verbose           show the game's log lines on the terminal too, not only its\n"
     "                      warnings and errors (they are always in DIR/vexalon.log)\n"
     "  --pref KEY=VALUE    write a preference before start-up (repeatable); keys:\n"
@@ -108,6 +109,13 @@ Options Parse(int argc, char** argv) {
             o.app.headless = true;
         } else if (arg == "--verbose") {
             o.verbose = true;
+        } else if (arg == "--safe-area") {
+            const std::string_view text = value();
+            const std::size_t comma = text.find(',');
+            if (comma == std::string_view::npos)
+                throw UsageError{"--safe-area needs TOP,BOTTOM, not '" + std::string(text) + "'"};
+            o.app.safeTop = static_cast<float>(Number<int>(arg, text.substr(0, comma), 0));
+            o.app.safeBottom = static_cast<float>(Number<int>(arg, text.substr(comma + 1), 0));
         } else if (arg == "--offline") {
             o.app.offline = true;
         } else if (arg == "--seed") {

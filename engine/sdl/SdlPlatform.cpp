@@ -51,6 +51,13 @@ int SdlPlatform::ScreenWidth() const { return backend_.ScreenWidth(); }
 
 int SdlPlatform::ScreenHeight() const { return backend_.ScreenHeight(); }
 
+Platform::Insets SdlPlatform::SafeArea() const {
+#if defined(__EMSCRIPTEN__)
+    if (!settings_.headless) return {web::SafeAreaInset(0), web::SafeAreaInset(1)};
+#endif
+    return settings_.safeArea;
+}
+
 RuntimePlatform SdlPlatform::Kind() const {
     if (settings_.headless) return RuntimePlatform::Headless;
 #if defined(__EMSCRIPTEN__)

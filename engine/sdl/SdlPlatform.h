@@ -22,6 +22,9 @@ public:
         std::string dataDir;
         // Less motion whatever the system says (a browser's own setting is read as well).
         bool reducedMotion = false;
+        // The notch and the home bar of a phone, in pixels, for a headless run to show; the
+        // browser asks the page instead.
+        Insets safeArea;
     };
 
     // Creates the data folder; throws std::runtime_error when it cannot be created.
@@ -36,6 +39,7 @@ public:
     bool QuitRequested() const override { return quitRequested_; }
     std::string PersistentDataPath() const override { return dataPath_; }
     void SetClipboardText(const std::string& text) override;
+    Insets SafeArea() const override;
     // The browser's share sheet; a desktop has none.
     bool ShareImage(const std::string& imagePath, const std::string& text) override;
     bool PrefersReducedMotion() const override { return reducedMotion_; }
