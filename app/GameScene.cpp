@@ -430,7 +430,8 @@ GameObject& BuildHint(Scene& s, GameObject& holder, const char* name, const std:
     return hint;
 }
 
-// A short notice low over the board, hidden until something shows it.
+// A short notice in the bonus row under the board, where it covers no slot of any field;
+// hidden until something shows it.
 GameObject& Toast(Scene& s, const char* name, GameObject& parent, Icon icon,
                   const std::string& text, Color color = palette::kDanger.WithAlpha(0.92f)) {
     Kit& kit = s.kit;
@@ -438,12 +439,15 @@ GameObject& Toast(Scene& s, const char* name, GameObject& parent, Icon icon,
     constexpr float kIcon = 40, kGap = 12;
     const float width = kit.TextWidth(text, kFont);
     engine::Image& toast =
-        kit.Panel(name, parent, {0, -330}, {width + kIcon + kGap + 64, 66}, color);
+        kit.Panel(name, parent, {0, kBonusRowY}, {width + kIcon + kGap + 64, 66}, color);
     toast.SetRaycastTarget(false);
     const float left = -(kIcon + kGap + width) * 0.5f;
-    kit.IconImage("icon", toast.gameObject(), {left + kIcon * 0.5f, 0}, kIcon, icon);
+    // Over the bonus buttons, it lets their taps through.
+    kit.IconImage("icon", toast.gameObject(), {left + kIcon * 0.5f, 0}, kIcon, icon)
+        .SetRaycastTarget(false);
     kit.Label("text", toast.gameObject(), {left + kIcon + kGap + width * 0.5f, 0}, {width + 4, 50},
-              text, kFont);
+              text, kFont)
+        .SetRaycastTarget(false);
     toast.gameObject().SetActive(false);
     return toast.gameObject();
 }
@@ -597,10 +601,12 @@ void BuildTopBar(Scene& s, GameObject& hud) {
     kit.Fitted(kit.Label("score", card.gameObject(), {0, -14}, {280, 80}, "0", 64))
         .gameObject()
         .AddComponent<Score>();
-    StatPill(s, "coins", hud, {246, kTopBarY + 28}, {196, 64}, Icon::Coin, palette::kGold, 34)
+    // Clear of the score card, as far in from the right edge as the pause button's place is
+    // from the left.
+    StatPill(s, "coins", hud, {252, kTopBarY + 28}, {186, 64}, Icon::Coin, palette::kGold, 34)
         .gameObject()
         .AddComponent<Coins>();
-    StatPill(s, "best", hud, {246, kTopBarY - 46}, {196, 58}, Icon::Crown, palette::kGold, 30)
+    StatPill(s, "best", hud, {252, kTopBarY - 46}, {186, 58}, Icon::Crown, palette::kGold, 30)
         .gameObject()
         .AddComponent<TopScore>();
 }
@@ -613,7 +619,7 @@ void BuildBonusTip(Scene& s, GameObject& hud) {
     GameObject& dismiss = blocker.gameObject();
     engine::Button& button = kit.MakeButton(dismiss, blocker);
     // Drawn over the dimming and under the buttons, which come later.
-    for (float x : {-168.0f, 168.0f}) {
+    for (float x : {-172.0f, 172.0f}) {
         GameObject& glow = kit.Picture("glow", dismiss, {x, kBonusRowY}, {330, 170},
                                        kit.Pictures().glow, palette::kAccent.WithAlpha(0.85f))
                                .gameObject();
@@ -685,11 +691,11 @@ void BuildInGameButtons(Scene& s, GameObject& hud) {
     skip.gameObject().SetActive(false);
     s.ui->skipTutorialButton = &skip.gameObject();
     // Wide enough that the words keep clear of the rounded ends.
-    constexpr Vec2 kBonusSize{304, 102};
-    engine::Button& undo = kit.WideButton("UndoButton", buttons, {-168, kBonusRowY}, kBonusSize,
+    constexpr Vec2 kBonusSize{320, 102};
+    engine::Button& undo = kit.WideButton("UndoButton", buttons, {-172, kBonusRowY}, kBonusSize,
                                           "Undo", palette::kRaised, Icon::Undo);
     On(undo, s.ui, &UIController::ShowUndoBonus);
-    engine::Button& hammer = kit.WideButton("HammerButton", buttons, {168, kBonusRowY}, kBonusSize,
+    engine::Button& hammer = kit.WideButton("HammerButton", buttons, {172, kBonusRowY}, kBonusSize,
                                             "Hammer", palette::kRaised, Icon::Hammer);
     On(hammer, s.ui, &UIController::ShowHammerBonus);
     IdleWhen(undo, [board = s.board] { return board->commands.empty(); });
@@ -1497,7 +1503,7 @@ public:
         if (const auto extent = BoardExtent(); extent && extent->x > 0 && extent->y > 0) {
             const float byWidth = (kBoardPlate.x - 2 * kPlateMargin) / extent->x;
             const float byHeight = (plateHeight - 2 * kPlateMargin) / extent->y;
-            fit.grow = std::max(1.0f, std::min({byWidth, byHeight, plateHeight / kBoardPlate.y}));
+            fit.grow = std::max(1.0f, std::min(byWidth, byHeight));
         }
         return fit;
     }
@@ -1683,15 +1689,14 @@ void BuildNotices(Scene& s, GameObject& hud) {
     // balance.
     // A flat pill like the balance's, not a button: it only says what this game is.
     engine::Image& mark =
-        kit.Panel("tutorialMark", hud, {-262, kTopBarY - 9}, {152, 64}, palette::kInset);
+        kit.Panel("tutorialMark", hud, {-269, kTopBarY - 9}, {152, 64}, palette::kInset);
     mark.SetRaycastTarget(false);
     kit.Label("text", mark.gameObject(), {0, 0}, {140, 50}, "LESSON", 26, palette::kGold);
     mark.gameObject().SetActive(false);
     notices.lessonMark = &mark.gameObject();
     notices.wellDone =
         &Toast(s, "wellDone", hud, Icon::Crown, "Well done! Now play on.", palette::kHelp);
-    // Where the rule stood, under the board: it covers no slot of any field.
-    notices.wellDone->SetAnchoredPosition({0, kBonusRowY});
+    // Where the rule stood, as every notice does.
     notices.notSaving = &Toast(s, "notSaving", *s.overlays, Icon::Home,
                                "Open in another window: nothing is saved here");
     notices.notSaving->SetAnchoredPosition({0, 400});
@@ -1743,7 +1748,8 @@ void BuildScreenFit(Scene& s, AdvertisingSdk* network) {
         }
     };
     keep(s.ui->inGameUI, {"scoreCard", "coins", "best", "bonusTip", "tutorialMark"}, Edge::Top);
-    keep(s.ui->inGameUI, {"tutorialRule", "wellDone"}, Edge::Bottom);
+    keep(s.ui->inGameUI, {"tutorialRule", "wellDone", "blocked"}, Edge::Bottom);
+    fit.Keep(*s.board->blockedImage, Edge::Bottom);
     keep(s.ui->inGameButtons, {"PauseButton"}, Edge::Top);
     keep(s.ui->inGameButtons, {"UndoButton", "HammerButton"}, Edge::Bottom);
     for (std::size_t k = 0; k < s.ui->lockedButton->ChildCount(); ++k)

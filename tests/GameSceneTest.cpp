@@ -12,6 +12,7 @@
 #include "board/HexagonController.h"
 #include "board/Pool.h"
 #include "engine/Audio.h"
+#include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/SceneRenderer.h"
 #include "engine/Ui.h"
@@ -114,6 +115,8 @@ protected:
         options.width = width;
         options.height = height;
         options.reducedMotion = reducedMotion;
+        options.safeTop = safeArea.top;
+        options.safeBottom = safeArea.bottom;
         app_ = std::make_unique<engine::sdl::SdlApp>(options);
         app_->GetWorld().Rng().Seed(5);
         if (tutorialDone) app_->Prefs().SetInt(GameData::tutorialProgressKey, 1);
@@ -221,6 +224,8 @@ protected:
     std::string savedGames;
     // Start as for a player who asked the system for less motion.
     bool reducedMotion = false;
+    // The notch and the home bar Start gives the screen, in pixels.
+    engine::Platform::Insets safeArea;
     std::unique_ptr<engine::sdl::SdlApp> app_;
     std::filesystem::path dir_;
     static inline std::unique_ptr<SoundDesign::Sounds> sounds_;
@@ -1230,4 +1235,188 @@ TEST_F(ScreenLayoutTest, CellLabelsKeepAMarginInsideTheHexagonAndStayReadable) {
             BackHome();
         }
     }
+}
+
+// The tutorial's closing praise once covered the bottom row of the tall fields; no notice may
+// cover a slot of any field, and one shown over the bonus row lets its taps through.
+TEST_F(ScreenLayoutTest, NoticesCoverNoSlotOfAnyField) {
+    for (const ScreenShape& shape : kShapes) {
+        Start(true, shape.width, shape.height);
+        for (const std::string& mode : ModeButtonNames()) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + mode);
+            Press(mode);
+            ASSERT_EQ(CurrentState(), State::IN_GAME);
+            const std::vector<ScreenBox> slots = SlotBoxes();
+            ASSERT_FALSE(slots.empty());
+            for (const char* name : {"wellDone", "tutorialRule", "blocked", "blockedImage"}) {
+                const GameObject* notice = World().FindObject(name);
+                ASSERT_NE(notice, nullptr) << name;
+                const ScreenBox box = Box(*notice);
+                for (const ScreenBox& slot : slots) EXPECT_FALSE(box.Overlaps(slot)) << name;
+            }
+            BackHome();
+        }
+    }
+    Start(true);
+    Press("Mode_Hexagon");
+    GameObject* blocked = World().FindObject("blocked");
+    ASSERT_NE(blocked, nullptr);
+    blocked->SetActive(true);
+    const GameObject* undo = World().FindObject("UndoButton");
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(ButtonUnderTap(*undo), undo->GetComponent<engine::Button>());
+}
+
+// The mode cards' best-score badge once covered the field's picture, "Hammer" ran into its
+// button's rounded end in the default window, and the tutorial's header stood off to one side
+// with the pause button hidden.
+TEST_F(ScreenLayoutTest, NothingTouchesOnTheCardsTheBonusButtonsAndTheTutorialsHeader) {
+    constexpr ScreenShape kWindows[] = {{"small phone 360x640", 360, 640},
+                                        {"default window 450x800", 450, 800},
+                                        {"tall phone 390x844", 390, 844}};
+    std::string best;
+    for (const std::string& mode : ModeButtonNames())
+        best += (best.empty() ? "" : ",") + ("\"" + mode.substr(5) + "\":") +
+                R"({"cells":[],"hummer":0,"next":[1,2,1],"score":0,"topScore":98765,"undo":0})";
+    for (const ScreenShape& shape : kWindows) {
+        SCOPED_TRACE(shape.name);
+        savedGames = "{" + best + "}";
+        Start(true, shape.width, shape.height);
+        for (const std::string& mode : ModeButtonNames()) {
+            SCOPED_TRACE(mode);
+            const GameObject* card = World().FindObject(mode);
+            ASSERT_NE(card, nullptr);
+            const GameObject* badge = card->FindDescendant("best");
+            const GameObject* picture = card->FindDescendant("picture");
+            const GameObject* name = card->FindDescendant("name");
+            ASSERT_TRUE(badge && picture && name);
+            ASSERT_TRUE(badge->ActiveInHierarchy()) << "no best score shown";
+            const ScreenBox cardBox = Box(*card);
+            EXPECT_TRUE(Box(*badge).Inside(cardBox, 1));
+            EXPECT_FALSE(Box(*badge).Overlaps(Box(*picture), 1));
+            EXPECT_FALSE(
+                TextBox(name->RequireComponent<engine::Text>()).Overlaps(Box(*picture), 1));
+        }
+
+        Press("Mode_Hexagon");
+        for (const char* name : {"UndoButton", "HammerButton"}) {
+            SCOPED_TRACE(name);
+            const GameObject* button = World().FindObject(name);
+            ASSERT_NE(button, nullptr);
+            const ScreenBox face = Box(*button);
+            // The pill's ends are half circles: the words and the icon keep off them.
+            const float margin = 0.3f * (face.top - face.bottom);
+            const ScreenBox icon = Box(*button->FindDescendant("icon"));
+            const ScreenBox text =
+                TextBox(button->FindDescendant("text")->RequireComponent<engine::Text>());
+            EXPECT_GE(std::min(icon.left, text.left), face.left + margin);
+            EXPECT_LE(std::max(icon.right, text.right), face.right - margin);
+            EXPECT_FALSE(icon.Overlaps(text));
+        }
+        savedGames.clear();
+    }
+
+    for (const ScreenShape& shape : kWindows) {
+        SCOPED_TRACE(std::string("tutorial, ") + shape.name);
+        Start(false, shape.width, shape.height);
+        Press("Mode_Hexagon");
+        ASSERT_EQ(CurrentState(), State::TUTORIAL);
+        std::vector<ScreenBox> header;
+        for (const char* name : {"tutorialMark", "scoreCard", "coins", "best"}) {
+            const GameObject* o = World().FindObject("inGameUI")->FindDescendant(name);
+            ASSERT_TRUE(o && o->ActiveInHierarchy()) << name << " is not shown";
+            header.push_back(Box(*o));
+        }
+        for (std::size_t a = 0; a < header.size(); ++a)
+            for (std::size_t b = a + 1; b < header.size(); ++b)
+                EXPECT_FALSE(header[a].Overlaps(header[b], 2)) << a << " and " << b;
+        // As far in from the left edge as from the right.
+        const ScreenBox canvas = Box(*World().FindObject("inGameUI"));
+        const float left = header[0].left - canvas.left;
+        const float right = canvas.right - std::max(header[2].right, header[3].right);
+        EXPECT_NEAR(left, right, 0.04f * shape.width);
+    }
+}
+
+// A tall phone once showed bands of about 75 px unused above and below the game; its screen is
+// used edge to edge (below the notch, above the home bar), and a wide one stays letterboxed.
+TEST_F(ScreenLayoutTest, ATallScreenIsUsedToItsEdgesAndAWideOneIsLetterboxed) {
+    std::map<std::string, float> boardOnNineBySixteen;
+    Start(true, 360, 640);
+    const float hudOnNineBySixteen = -Box(*World().FindObject("scoreCard")).top / 640;
+    for (const std::string& mode : ModeButtonNames()) {
+        Press(mode);
+        const std::vector<ScreenBox> slots = SlotBoxes();
+        float top = -1e9f, bottom = 1e9f;
+        for (const ScreenBox& b : slots)
+            top = std::max(top, b.top), bottom = std::min(bottom, b.bottom);
+        boardOnNineBySixteen[mode] = (top - bottom) / 360;
+        BackHome();
+    }
+
+    struct Case {
+        ScreenShape shape;
+        engine::Platform::Insets insets;
+    };
+    const Case cases[] = {{{"tall phone", 390, 844}, {}},
+                          {{"tall phone with a notch and a home bar", 390, 844}, {47, 34}},
+                          {{"taller phone with a notch", 360, 800}, {40, 20}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape.name);
+        safeArea = c.insets;
+        Start(true, c.shape.width, c.shape.height);
+        const float height = static_cast<float>(c.shape.height);
+        for (const std::string& mode : ModeButtonNames()) {
+            SCOPED_TRACE(mode);
+            Press(mode);
+            const ScreenBox hud = Box(*World().FindObject("scoreCard"));
+            EXPECT_GE(-hud.top, c.insets.top) << "under the notch";
+            EXPECT_LE(-hud.top, c.insets.top + 0.03f * height) << "not at the top";
+            const GameObject* banner = World().FindObjectOfType<HouseAdNetwork>()->Banner();
+            ASSERT_TRUE(banner && banner->ActiveInHierarchy());
+            EXPECT_NEAR(-Box(*banner).bottom, height - c.insets.bottom, 1.5f);
+            // Top to bottom, nothing touching: tray, plate, bonus row, banner.
+            const ScreenBox tray = Box(*World().FindObject("nextTray"));
+            const ScreenBox plate = Box(*World().FindObject("boardPlate"));
+            const ScreenBox undo = Box(*World().FindObject("UndoButton"));
+            EXPECT_GT(hud.bottom, tray.top);
+            EXPECT_GT(tray.bottom, plate.top);
+            EXPECT_GT(plate.bottom, undo.top);
+            EXPECT_GT(undo.bottom, Box(*banner).top);
+            // The board takes the height between: every slot on the plate, the board at least
+            // as large for the screen's width as on a 9:16 one, and as wide or as tall as the
+            // plate lets it.
+            float top = -1e9f, bottom = 1e9f, left = 1e9f, right = -1e9f;
+            for (const ScreenBox& b : SlotBoxes()) {
+                EXPECT_TRUE(b.Inside(plate));
+                top = std::max(top, b.top), bottom = std::min(bottom, b.bottom);
+                left = std::min(left, b.left), right = std::max(right, b.right);
+            }
+            EXPECT_GE((top - bottom) / static_cast<float>(c.shape.width),
+                      boardOnNineBySixteen[mode] * 0.99f);
+            EXPECT_TRUE(right - left >= 0.9f * (plate.right - plate.left) ||
+                        top - bottom >= 0.9f * (plate.top - plate.bottom))
+                << "the board does not fill its plate";
+            BackHome();
+        }
+        // The background runs edge to edge; no bar is drawn above or below.
+        const ScreenBox background = Box(*World().FindObject("background"));
+        EXPECT_TRUE(
+            ScreenBox({0, -height, static_cast<float>(c.shape.width), 0}).Inside(background));
+        for (const char* bar : {"top", "bottom"})
+            EXPECT_LT(Box(*World().FindObject("letterbox")->FindDescendant(bar)).top -
+                          Box(*World().FindObject("letterbox")->FindDescendant(bar)).bottom,
+                      0.5f)
+                << bar;
+    }
+    safeArea = {};
+
+    Start(true, 1280, 720);
+    Press("Mode_Hexagon");
+    const ScreenBox canvas = Box(*World().FindObject("inGameUI"));
+    EXPECT_NEAR(canvas.top - canvas.bottom, 720, 1);
+    EXPECT_NEAR(-Box(*World().FindObject("scoreCard")).top / 720, hudOnNineBySixteen, 0.002f);
+    const ScreenBox left = Box(*World().FindObject("letterbox")->FindDescendant("left"));
+    EXPECT_LE(left.left, 0);
+    EXPECT_GE(left.right, canvas.left);
 }
