@@ -1610,11 +1610,19 @@ private:
 // copy holds the data folder. Each shows for a moment and hides again.
 class Notices : public engine::Component {
 public:
-    GameObject* coinsShort = nullptr;  // over the shop
-    GameObject* rule = nullptr;        // while the tutorial runs
-    GameObject* wellDone = nullptr;    // at the tutorial's end
-    GameObject* notSaving = nullptr;   // at start, while another copy holds the data folder
-    GameObject* lessonMark = nullptr;  // in the pause button's place while the tutorial runs
+    GameObject* coinsShort = nullptr;    // over the shop
+    GameObject* rule = nullptr;          // while the tutorial runs
+    GameObject* wellDone = nullptr;      // at the tutorial's end
+    GameObject* lessonMark = nullptr;    // in the pause button's place while the tutorial runs
+    GameObject* notSaving = nullptr;     // at start, while another copy holds the data folder
+    GameObject* pictureSaved = nullptr;  // where a desktop saved the share picture
+    float pictureSeconds = 4;
+
+    void ShowPictureSaved() {
+        if (!pictureSaved) return;
+        pictureSaved->SetActive(true);
+        pictureUntil_ = Time() + pictureSeconds;
+    }
     float seconds = 2;
     float notSavingSeconds = 8;
 
@@ -1628,7 +1636,8 @@ public:
         double wait = std::numeric_limits<double>::infinity();
         for (auto [notice, until] : {std::pair{coinsShort, coinsUntil_},
                                      {wellDone, wellDoneUntil_},
-                                     {notSaving, notSavingUntil_}})
+                                     {notSaving, notSavingUntil_},
+                                     {pictureSaved, pictureUntil_}})
             if (notice && notice->ActiveSelf()) wait = std::min(wait, double{until} - Time());
         return std::max(wait, 0.0);
     }
@@ -1653,6 +1662,7 @@ protected:
         HideAfter(coinsShort, coinsUntil_);
         HideAfter(wellDone, wellDoneUntil_);
         HideAfter(notSaving, notSavingUntil_);
+        HideAfter(pictureSaved, pictureUntil_);
     }
 
 private:
@@ -1670,11 +1680,11 @@ private:
     }
 
     engine::HandlerKey coinsKey_;
-    float coinsUntil_ = 0, wellDoneUntil_ = 0, notSavingUntil_ = 0;
+    float coinsUntil_ = 0, wellDoneUntil_ = 0, notSavingUntil_ = 0, pictureUntil_ = 0;
     bool wasTutorial_ = false;
 };
 
-void BuildNotices(Scene& s, GameObject& hud) {
+void BuildNotices(Scene& s, GameObject& hud, DesktopJavaBridge* desktop) {
     Kit& kit = s.kit;
     auto& notices = s.overlays->AddComponent<Notices>();
     // Above the panels, over the shop's title.
@@ -1696,6 +1706,24 @@ void BuildNotices(Scene& s, GameObject& hud) {
     notices.lessonMark = &mark.gameObject();
     notices.wellDone =
         &Toast(s, "wellDone", hud, Icon::Crown, "Well done! Now play on.", palette::kHelp);
+    // Where a desktop saved the share picture, over everything, the path also on the
+    // clipboard.
+    engine::Image& saved = kit.Panel("pictureSaved", *s.overlays, {0, 470}, {680, 130},
+                                     palette::kHelp.WithAlpha(0.95f));
+    saved.SetRaycastTarget(false);
+    kit.Fitted(kit.Label("title", saved.gameObject(), {0, 28}, {620, 44},
+                         "Picture saved; its path is on the clipboard", 26))
+        .SetRaycastTarget(false);
+    engine::Text& where = kit.Fitted(
+        kit.Label("path", saved.gameObject(), {0, -26}, {620, 44}, "", 24, palette::kText));
+    where.SetRaycastTarget(false);
+    saved.gameObject().SetActive(false);
+    notices.pictureSaved = &saved.gameObject();
+    if (desktop)
+        desktop->onPictureSaved = [&notices, &where](const std::string& path) {
+            where.SetText(path);
+            notices.ShowPictureSaved();
+        };
     // Where the rule stood, as every notice does.
     notices.notSaving = &Toast(s, "notSaving", *s.overlays, Icon::Home,
                                "Open in another window: nothing is saved here");
@@ -1704,33 +1732,49 @@ void BuildNotices(Scene& s, GameObject& hud) {
 
 // --- Off the screen ---
 
-// What the share picture shows: the board as it was, the caption and the best score.
+// What the share picture shows: a clean card with the game's name and the field's, the board
+// as it was (its plate alone), the game's score and the best, and a record's caption only for a
+// record.
 void BuildShareCanvas(Scene& s) {
     Kit& kit = s.kit;
     // The 720 x 720 picture shows 1280 x 1280 canvas units.
     GameObject& canvas = kit.Object("ShareCanvas", nullptr, {0, 0}, {1280, 1280}, false);
     s.renderer.KeepOffScreen(canvas);
     kit.Picture("background", canvas, {0, 0}, {1400, 1400}, kit.Pictures().ground, palette::kNight);
-    GameObject& board = kit.Object("fieldTexture", &canvas, {0, -40}, {1080, 1920});
+
+    GameObject& head = kit.Panel("head", canvas, {0, 520}, {1200, 200}).gameObject();
+    kit.Label("name", head, {-330, 28}, {500, 100}, "Vexalon", 84, palette::kGold);
+    engine::Text& field =
+        kit.Fitted(kit.Label("field", head, {-330, -52}, {500, 60}, "", 44, palette::kMuted));
+    engine::Text& caption =
+        kit.Label("shareText", head, {290, 0}, {560, 170}, "", 60, palette::kText);
+
+    GameObject& board = kit.Object("fieldTexture", &canvas, {0, -30}, {1180, 780});
     auto& frozen = board.AddComponent<engine::RawImage>();
     frozen.SetColor(Color(1, 1, 1, 1));
     frozen.SetRaycastTarget(false);
 
-    GameObject& band = kit.Panel("band", canvas, {0, 500}, {1220, 250}).gameObject();
-    engine::Text& caption = kit.Label("shareText", band, {-250, 0}, {640, 200}, "", 66,
-                                      palette::kText, engine::Text::Align::Left);
-    kit.IconImage("crown", band, {330, 70}, 80, Icon::Crown, palette::kGold);
+    GameObject& foot = kit.Panel("foot", canvas, {0, -530}, {1200, 180}).gameObject();
+    kit.Label("scoreCaption", foot, {-300, 48}, {500, 50}, "SCORE", 36, palette::kMuted);
+    engine::Text& gameScore =
+        kit.Fitted(kit.Label("gameScore", foot, {-300, -22}, {520, 100}, "", 80, palette::kText));
+    kit.Label("bestCaption", foot, {300, 48}, {500, 50}, "BEST", 36, palette::kMuted);
+    kit.IconImage("crown", foot, {150, -22}, 64, Icon::Crown, palette::kGold);
     engine::Text& score =
-        kit.Label("scoreText", band, {330, -30}, {520, 130}, "", 110, palette::kGold);
-    GameObject& foot = kit.Panel("foot", canvas, {0, -565}, {1220, 130}).gameObject();
-    kit.Label("name", foot, {-300, 0}, {500, 100}, "Vexalon", 72, palette::kGold);
-    kit.Label("dare", foot, {250, 0}, {600, 100}, "Can you beat it?", 48, palette::kText);
+        kit.Fitted(kit.Label("scoreText", foot, {330, -22}, {360, 100}, "", 80, palette::kGold));
 
     ScreenshotManager& shots = *s.screenshots;
     shots.canvas = &canvas;
     shots.shareText = &caption;
     shots.scoreText = &score;
     shots.fieldTexture = &frozen;
+    shots.fieldArea = s.ui->inGame->FindDescendant("boardPlate");
+    shots.gameScoreText = &gameScore;
+    shots.fieldNameText = &field;
+    shots.fieldName = [] {
+        const GameManager* manager = GameManager::instance;
+        return manager && manager->currentField ? manager->currentField->name : std::string();
+    };
     // Layers that are always up, so showing them again afterwards restores what they hold;
     // the picture shows the board and the HUD.
     shots.inactive = {s.overlays, s.gameOverLayer};
@@ -1813,10 +1857,11 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     // The desktop's bridge is kept on the screenshot manager's parent, so it lasts as long as
     // any share that uses it.
     s.screenshots->javaBridge = services.javaBridge;
+    DesktopJavaBridge* desktopBridge = nullptr;
     if (!services.javaBridge) {
         auto& desktop = s.game->AddComponent<DesktopServices>();
         desktop.bridge = std::make_unique<DesktopJavaBridge>(world.GetPlatform());
-        s.screenshots->javaBridge = desktop.bridge.get();
+        s.screenshots->javaBridge = desktopBridge = desktop.bridge.get();
     }
     InstallServices(world);
 
@@ -1828,7 +1873,7 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     BuildMainScreen(s);
     BuildGameOver(s);
     BuildOverlays(s);
-    BuildNotices(s, *s.ui->inGameUI);
+    BuildNotices(s, *s.ui->inGameUI, desktopBridge);
     BuildLetterbox(s);
     BuildShareCanvas(s);
     BuildAdverts(s, services.adverts);

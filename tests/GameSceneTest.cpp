@@ -53,6 +53,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
@@ -1419,4 +1420,46 @@ TEST_F(ScreenLayoutTest, ATallScreenIsUsedToItsEdgesAndAWideOneIsLetterboxed) {
     const ScreenBox left = Box(*World().FindObject("letterbox")->FindDescendant("left"));
     EXPECT_LE(left.left, 0);
     EXPECT_GE(left.right, canvas.left);
+}
+
+// The share card once held cut-off pieces of the tray and the buttons around the board: it
+// shows the game's and the field's names, the board's plate alone, the score and the best, as
+// in its reference picture (tests/data/screens/share-card.png; on a change of look, look at
+// the new picture, written to the test's working folder, before taking it as the reference).
+TEST_F(ScreenLayoutTest, TheShareCardMatchesItsReference) {
+    savedGames = SavedHexagon(R"(
+        # # 2 . 1 # #
+        . 1 . 3 . 1 .
+        . . 4 . 1 . .
+        . . 2 . 5 . .
+        . 6 . 2 . . .
+        # . 2 . 7 . #
+        # # # . # # #)");
+    Start(true, 390, 844);
+    savedGames.clear();
+    Press("Mode_Hexagon");
+    ASSERT_EQ(CurrentState(), State::IN_GAME);
+    GameData::score = 1234;
+    GameData::topScore = 4321;
+    World().FindObjectOfType<ScreenshotManager>()->SetScreen();
+    Frames(6);
+    const auto card = engine::sdl::SdlRenderBackend::LoadPng((dir_ / "Screenshot.png").string());
+    ASSERT_TRUE(card.has_value());
+    const fs::path reference = fs::path(VEXALON_SOURCE_DIR) / "tests/data/screens/share-card.png";
+    const fs::path actual = fs::current_path() / "share-card.actual.png";
+    std::error_code ec;
+    fs::copy_file(dir_ / "Screenshot.png", actual, fs::copy_options::overwrite_existing, ec);
+    const auto expected = engine::sdl::SdlRenderBackend::LoadPng(reference.string());
+    ASSERT_TRUE(expected.has_value()) << reference << "; the card drawn is " << actual;
+    ASSERT_EQ(card->width, expected->width);
+    ASSERT_EQ(card->height, expected->height);
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < card->rgba.size(); k += 4)
+        for (std::size_t c = 0; c < 3; ++c)
+            if (std::abs(card->rgba[k + c] - expected->rgba[k + c]) > 2) {
+                ++differing;
+                break;
+            }
+    if (differing == 0) fs::remove(actual, ec);
+    EXPECT_EQ(differing, 0u) << "the card differs from its reference; see " << actual;
 }

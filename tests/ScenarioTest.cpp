@@ -688,7 +688,9 @@ TEST_F(ScenarioTest, AFileThatCannotBeReplacedGivesOneLineNamingItAndTheSavesAre
 // --- Autoplay ---
 
 TEST_F(ScenarioTest, AutoplayWaitsForATravellingCellBeforeItsNextMove) {
-    Outcome o = Play("autoplay.vxs", {"--seed", "4", "--pref", "tutorialProgress=1"});
+    // The runner's report is one of the game's log lines: the terminal shows them with
+    // --verbose.
+    Outcome o = Play("autoplay.vxs", {"--seed", "4", "--pref", "tutorialProgress=1", "--verbose"});
     ASSERT_TRUE(Completed(o, 1));
     const json& game = o.states[0];
     EXPECT_EQ(StateOf(game), "IN_GAME");
