@@ -44,7 +44,7 @@ constexpr std::string_view kUsage =
     "                      hummerBonusLevel, continueCounter, bonusTipShowed,\n"
     "                      bonusTipShowAfterUse, SfxOn, MusicOn, lastGamesUpdateVersion\n"
     "  --script FILE       headless: play the scenario script FILE ('-': standard input)\n"
-    "                      and print its state lines; see README.md, Scenario runner\n"
+    "                      and print its state lines; see docs/headless.md\n"
     "  --help              show this text\n";
 
 // A script is read whole before it is parsed; nothing sensible is longer.

@@ -34,7 +34,7 @@ step build "building the game (a first build takes a few minutes)" \
     cmake --build --preset default --target vexalon -j "$(nproc)" -- --no-print-directory
 
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
-    echo "vexalon: no display found; run it headless instead: build/default/app/vexalon --headless --script FILE (see README)" >&2
+    echo "vexalon: no display found; run it headless instead: build/default/app/vexalon --headless --script FILE (see docs/headless.md)" >&2
     exit 2
 fi
 
