@@ -9,7 +9,7 @@ play:
 test:
 	@VERBOSE=$(VERBOSE) JOBS=$(JOBS) ./scripts/test.sh
 
-# The balance study in the README and docs/balance/: make balance BALANCE_GAMES=N (default
+# The balance study in docs/balance-study.md and docs/balance/: make balance BALANCE_GAMES=N (default
 # 10000 a field; BONUS_GAMES=N for the run with bonuses, default 2000).
 balance:
 	@GAMES=$(BALANCE_GAMES) BONUS_GAMES=$(BONUS_GAMES) ./scripts/balance.sh
