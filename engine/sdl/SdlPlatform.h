@@ -6,6 +6,7 @@
 #include "engine/Platform.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine::sdl {
@@ -58,6 +59,9 @@ private:
     bool reducedMotion_ = false;  // asked once at start: the scene is built for it
     std::vector<std::string> openedUrls_;
     std::string clipboard_;
+    // The page's insets, for the screen size they were asked for.
+    mutable std::pair<int, int> safeAreaScreen_{-1, -1};
+    mutable Insets safeArea_;
 };
 
 }  // namespace engine::sdl
