@@ -38,15 +38,20 @@ const char* Prefix(LogLevel level) {
     return level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
 }
 
+#ifdef __EMSCRIPTEN__
+// The browser's console at the line's own level: the game's own lines are debug lines there.
+// clang-format off
+EM_JS(void, JsConsoleLine, (int level, const char* text), {
+    var line = UTF8ToString(text);
+    if (level == 2) console.error(line); else if (level == 1) console.warn(line); else console.debug(line);
+});
+// clang-format on
+#endif
+
 void ToTerminal(Route& r, LogLevel level, const std::string& line) {
 #ifdef __EMSCRIPTEN__
     (void)r;
-    // clang-format off
-    EM_ASM({
-        var text = UTF8ToString($1);
-        if ($0 == 2) console.error(text); else if ($0 == 1) console.warn(text); else console.debug(text);
-    }, static_cast<int>(level), line.c_str());
-    // clang-format on
+    JsConsoleLine(static_cast<int>(level), line.c_str());
 #else
     std::FILE* out = r.terminal ? r.terminal : stderr;
     std::fprintf(out, "%s%s\n", Prefix(level), line.c_str());
