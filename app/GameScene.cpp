@@ -1613,7 +1613,6 @@ public:
     GameObject* coinsShort = nullptr;    // over the shop
     GameObject* rule = nullptr;          // while the tutorial runs
     GameObject* wellDone = nullptr;      // at the tutorial's end
-    GameObject* lessonMark = nullptr;    // in the pause button's place while the tutorial runs
     GameObject* notSaving = nullptr;     // at start, while another copy holds the data folder
     GameObject* pictureSaved = nullptr;  // where a desktop saved the share picture
     float pictureSeconds = 4;
@@ -1630,9 +1629,7 @@ public:
     // sleep meanwhile.
     double IdleSeconds() const override {
         const bool tutorial = InTutorial();
-        if (tutorial != wasTutorial_ || (rule && rule->ActiveSelf() != tutorial) ||
-            (lessonMark && lessonMark->ActiveSelf() != tutorial))
-            return 0;
+        if (tutorial != wasTutorial_ || (rule && rule->ActiveSelf() != tutorial)) return 0;
         double wait = std::numeric_limits<double>::infinity();
         for (auto [notice, until] : {std::pair{coinsShort, coinsUntil_},
                                      {wellDone, wellDoneUntil_},
@@ -1653,8 +1650,7 @@ protected:
     void OnDestroy() override { GameData::OnCoinsNotEnough.Remove(coinsKey_); }
     void Update() override {
         const bool tutorial = InTutorial();
-        for (GameObject* shown : {rule, lessonMark})
-            if (shown && shown->ActiveSelf() != tutorial) shown->SetActive(tutorial);
+        if (rule && rule->ActiveSelf() != tutorial) rule->SetActive(tutorial);
         if (wasTutorial_ && !tutorial && GameManager::instance &&
             GameManager::instance->stateMachine.CurrentState() == State::IN_GAME)
             Show(wellDone, wellDoneUntil_);
@@ -1695,15 +1691,6 @@ void BuildNotices(Scene& s, GameObject& hud, DesktopJavaBridge* desktop) {
     kit.Label("text", rule, {0, 0}, {680, 90}, "Four alike in a group merge into one!", 30,
               palette::kGold);
     notices.rule = &rule;
-    // The tutorial hides the pause button; a lesson mark in its place keeps the header in
-    // balance.
-    // A flat pill like the balance's, not a button: it only says what this game is.
-    engine::Image& mark =
-        kit.Panel("tutorialMark", hud, {-269, kTopBarY - 9}, {152, 64}, palette::kInset);
-    mark.SetRaycastTarget(false);
-    kit.Label("text", mark.gameObject(), {0, 0}, {140, 50}, "LESSON", 26, palette::kGold);
-    mark.gameObject().SetActive(false);
-    notices.lessonMark = &mark.gameObject();
     notices.wellDone =
         &Toast(s, "wellDone", hud, Icon::Crown, "Well done! Now play on.", palette::kHelp);
     // Where a desktop saved the share picture, over everything, the path also on the
@@ -1791,7 +1778,7 @@ void BuildScreenFit(Scene& s, AdvertisingSdk* network) {
             fit.Keep(*o, edge);
         }
     };
-    keep(s.ui->inGameUI, {"scoreCard", "coins", "best", "bonusTip", "tutorialMark"}, Edge::Top);
+    keep(s.ui->inGameUI, {"scoreCard", "coins", "best", "bonusTip", "SkipTutorial"}, Edge::Top);
     keep(s.ui->inGameUI, {"tutorialRule", "wellDone", "blocked"}, Edge::Bottom);
     fit.Keep(*s.board->blockedImage, Edge::Bottom);
     keep(s.ui->inGameButtons, {"PauseButton"}, Edge::Top);

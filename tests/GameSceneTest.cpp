@@ -1323,7 +1323,7 @@ TEST_F(ScreenLayoutTest, NothingTouchesOnTheCardsTheBonusButtonsAndTheTutorialsH
         Press("Mode_Hexagon");
         ASSERT_EQ(CurrentState(), State::TUTORIAL);
         std::vector<ScreenBox> header;
-        for (const char* name : {"tutorialMark", "scoreCard", "coins", "best"}) {
+        for (const char* name : {"SkipTutorial", "scoreCard", "coins", "best"}) {
             const GameObject* o = World().FindObject("inGameUI")->FindDescendant(name);
             ASSERT_TRUE(o && o->ActiveInHierarchy()) << name << " is not shown";
             header.push_back(Box(*o));
