@@ -1,14 +1,15 @@
 .PHONY: play test balance fuzz reliability web serve-web test-web bench bench-web clean
 
 # Options for the game: make play ARGS="--data-dir DIR --seed N" (see README.md).
-# make test VERBOSE=1 shows the whole log as it runs; JOBS=N sets the build jobs.
+# make play VERBOSE=1 and make test VERBOSE=1 show the whole log as they run; JOBS=N sets
+# the test build's jobs.
 play:
-	./scripts/play.sh $(ARGS)
+	@VERBOSE=$(VERBOSE) ./scripts/play.sh $(ARGS)
 
 test:
 	@VERBOSE=$(VERBOSE) JOBS=$(JOBS) ./scripts/test.sh
 
-# The balance study in the README and docs/balance/: make balance BALANCE_GAMES=N (default
+# The balance study in docs/balance-study.md and docs/balance/: make balance BALANCE_GAMES=N (default
 # 10000 a field; BONUS_GAMES=N for the run with bonuses, default 2000).
 balance:
 	@GAMES=$(BALANCE_GAMES) BONUS_GAMES=$(BONUS_GAMES) ./scripts/balance.sh

@@ -41,10 +41,11 @@ constexpr float kClickSeconds = 0.15f;
 constexpr float kSlideSeconds = 0.16f;
 constexpr float kTrembleSeconds = 0.3f;
 
-// Cell labels in cell units: readable on the largest board of a small phone; four digits
-// smaller, so that they stay inside the hexagon.
+// Cell labels in cell units: 11 px tall on the smallest board of a small phone. Four digits
+// and more keep that height and are narrowed instead, to the width of about three, so they
+// keep a margin inside the hexagon.
 constexpr int kLabelFont = 13;
-constexpr int kLongLabelFont = 11;
+constexpr float kLongLabelDigits = 3.0f;
 
 // Sizes the cell's label for the value it shows.
 class CellLabelSize : public engine::Component {
@@ -60,8 +61,9 @@ protected:
 private:
     void Resize() {
         if (!cell || !text) return;
-        const bool isLong = HexagonController::LabelOf(cell->CellValue()).size() >= 4;
-        text->SetFontSize(isLong ? kLongLabelFont : kLabelFont);
+        const std::size_t digits = HexagonController::LabelOf(cell->CellValue()).size();
+        const float narrow = digits >= 4 ? kLongLabelDigits / static_cast<float>(digits) : 1.0f;
+        text->gameObject().SetLocalScale({narrow, 1, 1});
     }
 };
 
@@ -148,7 +150,8 @@ Art MakeArt(std::shared_ptr<engine::SpriteCache> cache) {
     Art look;
     look.cellHexagon = hexagon("cell", cw, ch, art::HexStyle::Cell(static_cast<float>(cw)));
     look.slotHexagon = hexagon("slot", sw, sh, art::HexStyle::Slot(static_cast<float>(sw)));
-    look.glow = sprite("glow", art::Numbers({64, 2.5f}), 64, 64, [] { return art::RadialGlow(64, 2.5f); });
+    look.glow =
+        sprite("glow", art::Numbers({64, 2.5f}), 64, 64, [] { return art::RadialGlow(64, 2.5f); });
 
     // The merge effect points where a TOP_RIGHT target lies (60° up from +x); the board turns
     // it by 60° per direction.
@@ -160,7 +163,8 @@ Art MakeArt(std::shared_ptr<engine::SpriteCache> cache) {
     });
 
     // A soft highlight on the upper face.
-    look.pattern = sprite("cell highlight", art::Numbers({32}), 32, 32, [] { return art::SoftDot(32); });
+    look.pattern =
+        sprite("cell highlight", art::Numbers({32}), 32, 32, [] { return art::SoftDot(32); });
     return look;
 }
 

@@ -44,7 +44,9 @@
 #include "fx/UITweenScale.h"
 #include "ui/WatchVideoButton.h"
 #include "flow/CommandHandler.h"
+#include "progress/Config.h"
 #include "progress/GameConfig.h"
+#include "progress/ProjectConfig.h"
 #include "progress/GameData.h"
 
 // Generated: the hash of the drawing code, which names the build's cached pictures.
@@ -58,6 +60,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -79,15 +82,17 @@ namespace palette = scene::palette;
 // turned back, so each layout line stands as a column of the board, its first digit at the
 // bottom, and every hexagon stands on a point.
 constexpr float kBoardY = -10;
+constexpr Vec2 kBoardPlate{704, 740};
 // The fields' scales bring every board to about 340 x 390 board units and the board's own fit
 // to the screen takes 0.69 of that on a 9:16 screen: this fills the space between the tray
 // and the bonus buttons.
 constexpr float kBoardScale = 2.5f;
 constexpr float kTrayY = 420;
-constexpr float kTrayX = 52;
-// Large enough for their labels to read on a small phone (11 px at 360 x 640), four of them
-// in the tray.
-constexpr float kPreviewScale = 3.5f;
+constexpr float kTrayX = 60;
+constexpr Vec2 kTraySize{420, 100};
+// Large enough for their labels to read on a small phone (11 px at 360 x 640, four digits
+// too), four of them in the tray.
+constexpr float kPreviewScale = 4.2f;
 constexpr float kTopBarY = 562;
 // Above the advert banner, which takes the bottom 112 units of a 9:16 screen.
 constexpr float kBonusRowY = -447;
@@ -379,13 +384,14 @@ void BuildInGameScreen(Scene& s) {
     Kit& kit = s.kit;
     GameObject& screen = kit.Object("inGame", s.canvas, {0, 0}, {720, 1280}, false);
     s.ui->inGame = &screen;
-    kit.Picture("boardPlate", screen, {0, kBoardY}, {704, 740}, kit.Pictures().panel,
+    kit.Picture("boardPlate", screen, {0, kBoardY}, kBoardPlate, kit.Pictures().panel,
                 palette::kInset.WithAlpha(0.75f))
         .SetType(engine::Image::Type::Sliced);
-    kit.Picture("nextTray", screen, {kTrayX, kTrayY}, {376, 88}, kit.Pictures().panel,
+    kit.Picture("nextTray", screen, {kTrayX, kTrayY}, kTraySize, kit.Pictures().panel,
                 palette::kInset)
         .SetType(engine::Image::Type::Sliced);
-    kit.Label("nextLabel", screen, {-210, kTrayY}, {110, 40}, "NEXT", 28, palette::kMuted);
+    kit.Label("nextLabel", screen, {kTrayX - kTraySize.x * 0.5f - 62, kTrayY}, {110, 40}, "NEXT",
+              28, palette::kMuted);
 }
 
 // The blocked-way markers: a ring on the slot that cannot be reached and a line towards it.
@@ -426,7 +432,8 @@ GameObject& BuildHint(Scene& s, GameObject& holder, const char* name, const std:
     return hint;
 }
 
-// A short notice low over the board, hidden until something shows it.
+// A short notice in the bonus row under the board, where it covers no slot of any field;
+// hidden until something shows it.
 GameObject& Toast(Scene& s, const char* name, GameObject& parent, Icon icon,
                   const std::string& text, Color color = palette::kDanger.WithAlpha(0.92f)) {
     Kit& kit = s.kit;
@@ -434,12 +441,15 @@ GameObject& Toast(Scene& s, const char* name, GameObject& parent, Icon icon,
     constexpr float kIcon = 40, kGap = 12;
     const float width = kit.TextWidth(text, kFont);
     engine::Image& toast =
-        kit.Panel(name, parent, {0, -330}, {width + kIcon + kGap + 64, 66}, color);
+        kit.Panel(name, parent, {0, kBonusRowY}, {width + kIcon + kGap + 64, 66}, color);
     toast.SetRaycastTarget(false);
     const float left = -(kIcon + kGap + width) * 0.5f;
-    kit.IconImage("icon", toast.gameObject(), {left + kIcon * 0.5f, 0}, kIcon, icon);
+    // Over the bonus buttons, it lets their taps through.
+    kit.IconImage("icon", toast.gameObject(), {left + kIcon * 0.5f, 0}, kIcon, icon)
+        .SetRaycastTarget(false);
     kit.Label("text", toast.gameObject(), {left + kIcon + kGap + width * 0.5f, 0}, {width + 4, 50},
-              text, kFont);
+              text, kFont)
+        .SetRaycastTarget(false);
     toast.gameObject().SetActive(false);
     return toast.gameObject();
 }
@@ -558,10 +568,14 @@ void BuildBoard(Scene& s) {
     next.SetLocalScale({kPreviewScale, kPreviewScale, kPreviewScale});
     s.board->nextFieldHolder = &next;
 
-    // A flash over the board while the hammer strikes; it takes the taps meanwhile.
-    engine::Image& flash = kit.Picture("lockedImage", canvas, {0, kBoardY}, {720, 780},
-                                       kit.Pictures().fill, Color(1, 1, 1, 0.16f));
+    // A flash over the board while the hammer strikes: a soft glow within the board's plate,
+    // clear of the tray and the buttons. The plate-sized lock under it takes the taps meanwhile.
+    engine::Image& flash = kit.Picture("lockedImage", canvas, {0, kBoardY}, kBoardPlate,
+                                       kit.Pictures().fill, Color(1, 1, 1, 0));
     flash.SetRaycastTarget(true);
+    kit.Picture("glow", flash.gameObject(), {0, 0}, kBoardPlate, kit.Pictures().glow,
+                Color(1, 1, 1, 0.4f))
+        .SetRaycastTarget(false);
     flash.gameObject().AddComponent<HammerBursts>().board = s.board;
     flash.gameObject().SetActive(false);
     s.board->lockedImage = &flash.gameObject();
@@ -589,10 +603,12 @@ void BuildTopBar(Scene& s, GameObject& hud) {
     kit.Fitted(kit.Label("score", card.gameObject(), {0, -14}, {280, 80}, "0", 64))
         .gameObject()
         .AddComponent<Score>();
-    StatPill(s, "coins", hud, {246, kTopBarY + 28}, {196, 64}, Icon::Coin, palette::kGold, 34)
+    // Clear of the score card, as far in from the right edge as the pause button's place is
+    // from the left.
+    StatPill(s, "coins", hud, {252, kTopBarY + 28}, {186, 64}, Icon::Coin, palette::kGold, 34)
         .gameObject()
         .AddComponent<Coins>();
-    StatPill(s, "best", hud, {246, kTopBarY - 46}, {196, 58}, Icon::Crown, palette::kGold, 30)
+    StatPill(s, "best", hud, {252, kTopBarY - 46}, {186, 58}, Icon::Crown, palette::kGold, 30)
         .gameObject()
         .AddComponent<TopScore>();
 }
@@ -605,7 +621,7 @@ void BuildBonusTip(Scene& s, GameObject& hud) {
     GameObject& dismiss = blocker.gameObject();
     engine::Button& button = kit.MakeButton(dismiss, blocker);
     // Drawn over the dimming and under the buttons, which come later.
-    for (float x : {-168.0f, 168.0f}) {
+    for (float x : {-172.0f, 172.0f}) {
         GameObject& glow = kit.Picture("glow", dismiss, {x, kBonusRowY}, {330, 170},
                                        kit.Pictures().glow, palette::kAccent.WithAlpha(0.85f))
                                .gameObject();
@@ -676,10 +692,12 @@ void BuildInGameButtons(Scene& s, GameObject& hud) {
     On(skip, s.ui, &UIController::ShowSkipTutorial);
     skip.gameObject().SetActive(false);
     s.ui->skipTutorialButton = &skip.gameObject();
-    engine::Button& undo = kit.WideButton("UndoButton", buttons, {-168, kBonusRowY}, {280, 102},
+    // Wide enough that the words keep clear of the rounded ends.
+    constexpr Vec2 kBonusSize{320, 102};
+    engine::Button& undo = kit.WideButton("UndoButton", buttons, {-172, kBonusRowY}, kBonusSize,
                                           "Undo", palette::kRaised, Icon::Undo);
     On(undo, s.ui, &UIController::ShowUndoBonus);
-    engine::Button& hammer = kit.WideButton("HammerButton", buttons, {168, kBonusRowY}, {280, 102},
+    engine::Button& hammer = kit.WideButton("HammerButton", buttons, {172, kBonusRowY}, kBonusSize,
                                             "Hammer", palette::kRaised, Icon::Hammer);
     On(hammer, s.ui, &UIController::ShowHammerBonus);
     IdleWhen(undo, [board = s.board] { return board->commands.empty(); });
@@ -872,17 +890,18 @@ void BuildModeButton(Scene& s, GameObject& grid, const FieldType& field, Vec2 at
                                       kit.Pictures().card, palette::kRaised);
     card.SetType(engine::Image::Type::Sliced);
     GameObject& o = card.gameObject();
-    // Drawn at two pixels per unit, so it stays sharp on large windows.
-    auto picture = FieldPicture(s.pictures, field, {2 * 176, 2 * 94});
+    // Drawn at two pixels per unit, so it stays sharp on large windows; between the name and
+    // the best-score badge, touching neither.
+    auto picture = FieldPicture(s.pictures, field, {2 * 176, 2 * 70});
     Vec2 size{picture->texture->Width() * 0.5f, picture->texture->Height() * 0.5f};
-    kit.Picture("picture", o, {0, 18}, size, std::move(picture), tint);
-    kit.Label("name", o, {0, -56}, {200, 40}, field.name, 28, palette::kText);
+    kit.Picture("picture", o, {0, 5}, size, std::move(picture), tint);
+    kit.Label("name", o, {0, -58}, {200, 36}, field.name, 28, palette::kText);
     // The field's best score from its saved record, in the card's top corner.
-    engine::Image& backing = kit.Panel("best", o, {52, 60}, {100, 34}, palette::kInset);
+    engine::Image& backing = kit.Panel("best", o, {50, 57}, {92, 28}, palette::kInset);
     backing.SetRaycastTarget(false);
     GameObject& best = backing.gameObject();
-    kit.IconImage("crown", best, {-32, 1}, 22, Icon::Crown, palette::kGold);
-    engine::Text& bestScore = kit.Fitted(kit.Label("score", best, {12, 0}, {64, 30}, "", 24,
+    kit.IconImage("crown", best, {-30, 1}, 18, Icon::Crown, palette::kGold);
+    engine::Text& bestScore = kit.Fitted(kit.Label("score", best, {11, 0}, {60, 26}, "", 21,
                                                    palette::kGold, engine::Text::Align::Left));
     auto& shows = o.AddComponent<FieldBest>();
     shows.key = ToString(field.shape);
@@ -995,6 +1014,11 @@ engine::Button& ContinueButton(Scene& s, const char* name, GameObject& parent, V
     return button;
 }
 
+// Greyed like an idle bonus while the coins cannot pay; a tap still opens the shop.
+void GreyWhenCoinsShort(engine::Button& button) {
+    IdleWhen(button, [] { return GameData::coins() < GameConfig::continueForCoinsPrice; });
+}
+
 // Continues a lost game once a rewarded video has been watched to its end.
 void ContinueForVideo(engine::Button& button, engine::WeakRef<AdManager> ads, UIController* ui,
                       bool popup) {
@@ -1017,6 +1041,7 @@ void BuildGameOverButtons(Scene& s, GameObject& screen, GameOverUI& widget) {
     widget.continueForAds = &offer;
     engine::Button& coins = ContinueButton(s, "ContinueForCoins", offer, {0, 0});
     On(coins, s.ui, &UIController::ContunueForCoins);
+    GreyWhenCoinsShort(coins);
     widget.coinsButton = &coins.gameObject();
     engine::Button& video = kit.WideButton("ContinueForAds", offer, {0, 0}, {460, 112},
                                            "Watch a video", palette::kAccent, Icon::Play);
@@ -1025,7 +1050,8 @@ void BuildGameOverButtons(Scene& s, GameObject& screen, GameOverUI& widget) {
     widget.adsButton = &video.gameObject();
 
     widget.adsOn = &kit.Object("adsOn", &screen, {0, -318});
-    widget.adsOff = &kit.Object("adsOff", &screen, {0, -190});
+    // Without the offer the buttons take its place under the card.
+    widget.adsOff = &kit.Object("adsOff", &screen, {0, -140});
     GameObject& group = kit.Object("movableGroup", &screen, {0, -318}, {720, 160}, false);
     widget.movableGroup = &group;
     const std::vector<Vec2> at = Row(4, 152, 0);
@@ -1050,7 +1076,8 @@ void BuildGameOver(Scene& s) {
     s.ui->gameOverScreen = &screen;
     auto& widget = screen.AddComponent<GameOverUI>();
     widget.animTime = kCountSeconds;
-    kit.Blocker("shade", screen, palette::kNightDeep.WithAlpha(0.9f));
+    // Dark enough that neither the HUD nor the board's digits compete with the screen.
+    kit.Blocker("shade", screen, palette::kNightDeep.WithAlpha(1.0f));
 
     GameObject& celebration = kit.Object("particles", &screen, {0, 0}, {720, 1280}, false);
     kit.Picture("rays", celebration, {0, 424}, {900, 900}, kit.Pictures().rays,
@@ -1078,7 +1105,10 @@ void BuildGameOver(Scene& s) {
     widget.simpleText = kit.TextSprite("BEST", 92);
     widget.topScoreText =
         &kit.Fitted(kit.Label("topScoreText", card, {0, -78}, {400, 60}, "0", 48));
-    widget.coinsText = &kit.Fitted(kit.CoinCount("coinsText", card, {-40, -150}, 40));
+    // The coins the player holds now, not those of this game.
+    kit.Label("balanceCaption", card, {-112, -150}, {150, 40}, "BALANCE", 24, palette::kMuted,
+              engine::Text::Align::Right);
+    widget.coinsText = &kit.Fitted(kit.CoinCount("coinsText", card, {30, -150}, 40));
     BuildGameOverButtons(s, screen, widget);
 }
 
@@ -1131,6 +1161,15 @@ void MuteSwitch(Scene& s, const char* name, GameObject& menu, Vec2 at, AudioType
     mute.offSprite = s.kit.Pictures().Icon(off);
 }
 
+// A project page given at build time stands in for the games and store pages a release has
+// not filled in.
+void UseProjectPage() {
+    const std::string page = VEXALON_PROJECT_PAGE;
+    if (page.empty()) return;
+    if (Config::websiteLink.empty()) Config::websiteLink = page;
+    if (ProjectConfig::googlePlayLink.empty()) ProjectConfig::googlePlayLink = page;
+}
+
 void BuildSettings(Scene& s) {
     Kit& kit = s.kit;
     // With a page that keeps copies of the saves, a row of two more buttons below the rest.
@@ -1155,22 +1194,35 @@ void BuildSettings(Scene& s) {
        s.ui, &UIController::ShowHelp);
 
     kit.Label("more", menu, {0, -178 + lift}, {500, 34}, "MORE", 24, palette::kMuted);
-    const std::vector<Vec2> at = Row(4, 150, -256 + lift);
-    kit.RoundButton("MailButton", menu, at[0], 100, Icon::Mail, palette::kRaised, "Feedback")
-        .gameObject()
-        .AddComponent<MailButton>();
-    engine::Button& games = kit.RoundButton("GamesButton", menu, at[1], 100, kit.Pictures().games,
-                                            palette::kRaised, "Games");
-    engine::Image& badge = kit.Picture("notification", games.gameObject(), {36, 36}, {34, 34},
-                                       kit.Pictures().circle, palette::kDanger);
-    kit.Label("mark", badge.gameObject(), {0, 0}, {34, 34}, "!", 24);
-    badge.gameObject().SetActive(false);
-    games.gameObject().AddComponent<GamesButton>().notification = &badge.gameObject();
-    kit.RoundButton("StoreButton", menu, at[2], 100, Icon::Star, palette::kRaised, "Rate us")
-        .gameObject()
-        .AddComponent<AppLinkButton>();
+    // A link without an address would be a button that does nothing: it is left out, and the
+    // row closes up.
+    UseProjectPage();
+    const bool mail = LinkHasAddress(Config::regularEmail());
+    const bool games = LinkHasAddress(Config::websiteLink);
+    const bool store = LinkHasAddress(ProjectConfig::googlePlayLink);
+    const std::vector<Vec2> at = Row(1 + mail + games + store, 150, -256 + lift);
+    std::size_t next = 0;
+    if (mail)
+        kit.RoundButton("MailButton", menu, at[next++], 100, Icon::Mail, palette::kRaised,
+                        "Feedback")
+            .gameObject()
+            .AddComponent<MailButton>();
+    if (games) {
+        engine::Button& button = kit.RoundButton("GamesButton", menu, at[next++], 100,
+                                                 kit.Pictures().games, palette::kRaised, "Games");
+        engine::Image& badge = kit.Picture("notification", button.gameObject(), {36, 36}, {34, 34},
+                                           kit.Pictures().circle, palette::kDanger);
+        kit.Label("mark", badge.gameObject(), {0, 0}, {34, 34}, "!", 24);
+        badge.gameObject().SetActive(false);
+        button.gameObject().AddComponent<GamesButton>().notification = &badge.gameObject();
+    }
+    if (store)
+        kit.RoundButton("StoreButton", menu, at[next++], 100, Icon::Star, palette::kRaised,
+                        "Rate us")
+            .gameObject()
+            .AddComponent<AppLinkButton>();
     engine::Button& share =
-        kit.RoundButton("ShareButton", menu, at[3], 100, Icon::Share, palette::kRaised, "Share");
+        kit.RoundButton("ShareButton", menu, at[next], 100, Icon::Share, palette::kRaised, "Share");
     share.gameObject().AddComponent<ShareButton>();
     On(share, s.screenshots, &ScreenshotManager::SetScreen);
 
@@ -1292,6 +1344,7 @@ void BuildContinuePopup(Scene& s) {
               30, palette::kMuted);
     s.ui->coinsButton = &ContinueButton(s, "coinsButton", popup, {0, -20}).gameObject();
     On(*s.ui->coinsButton->GetComponent<engine::Button>(), s.ui, &UIController::ContunueForCoins);
+    GreyWhenCoinsShort(*s.ui->coinsButton->GetComponent<engine::Button>());
     engine::Button& video = kit.WideButton("adsButton", popup, {0, -170}, {460, 112},
                                            "Watch a video", palette::kAccent, Icon::Play);
     ContinueForVideo(video, s.ads, s.ui, true);
@@ -1391,9 +1444,10 @@ private:
         const engine::Platform& platform = world().GetPlatform();
         const float scale = world().CanvasScale();
         const Vec2 half = world().ReferenceSize() * 0.5f;
-        // The margins in canvas units, a unit more so no seam shows.
+        // The margins in canvas units, a unit more so no seam shows. A tall screen has none
+        // above and below: its layout moves out to the edges (ScreenFit).
         const float side = std::max(0.0f, platform.ScreenWidth() / scale / 2 - half.x) + 1;
-        const float end = std::max(0.0f, platform.ScreenHeight() / scale / 2 - half.y) + 1;
+        const float end = 0;
         return {{Vec2{-half.x - side / 2, 0}, Vec2{half.x + side / 2, 0}, Vec2{0, half.y + end / 2},
                  Vec2{0, -half.y - end / 2}},
                 {Vec2{side, 2 * (half.y + end)}, Vec2{side, 2 * (half.y + end)},
@@ -1421,15 +1475,168 @@ void BuildLetterbox(Scene& s) {
     }
 }
 
+// Screens taller than the canvas's 9:16 use their whole height: the top bar and the tray go up
+// to the top edge (below the notch), the bonus row and the banner down to the bottom edge
+// (above the home bar), and the board's plate takes the height between, the board growing
+// with it as far as the plate's width lets it. Wider screens stay letterboxed.
+class ScreenFit : public engine::Component {
+public:
+    enum class Edge { Top, Bottom };
+    GameController* controller = nullptr;
+    GameObject* board = nullptr;      // scaled and moved
+    std::vector<GameObject*> plates;  // sized and moved with the board: its plate, the flash
+    HouseAdNetwork* house = nullptr;  // its banner goes to the bottom edge
+
+    void Keep(GameObject& object, Edge edge) {
+        kept_.push_back({&object, object.AnchoredPosition(), edge});
+    }
+    void Begin() {
+        if (board) boardBase_ = {board->AnchoredPosition(), board->LocalScale().x};
+        for (GameObject* p : plates) plateBase_.push_back({p->AnchoredPosition(), p->Size()});
+    }
+
+    // Asleep while everything stands where this screen wants it.
+    double IdleSeconds() const override {
+        return Placed(Wanted()) ? std::numeric_limits<double>::infinity() : 0;
+    }
+
+    // How far the top and the bottom move out, in canvas units, and the board's growth.
+    struct Fit {
+        float top = 0, bottom = 0, grow = 1;
+    };
+    Fit Wanted() const {
+        const engine::Platform& platform = world().GetPlatform();
+        const float scale = world().CanvasScale();
+        if (scale <= 0) return {};
+        const float extra =
+            std::max(0.0f, platform.ScreenHeight() / scale - world().ReferenceSize().y) / 2;
+        const engine::Platform::Insets insets = platform.SafeArea();
+        Fit fit;
+        fit.top = extra - insets.top / scale;
+        fit.bottom = extra - insets.bottom / scale;
+        const float plateHeight = kBoardPlate.y + fit.top + fit.bottom;
+        if (const auto extent = BoardExtent(); extent && extent->x > 0 && extent->y > 0) {
+            const float byWidth = (kBoardPlate.x - 2 * kPlateMargin) / extent->x;
+            const float byHeight = (plateHeight - 2 * kPlateMargin) / extent->y;
+            fit.grow = std::max(1.0f, std::min(byWidth, byHeight));
+        }
+        return fit;
+    }
+
+protected:
+    void Update() override {
+        const Fit fit = Wanted();
+        if (Placed(fit)) return;
+        for (const Kept& k : kept_)
+            if (GameObject* o = k.object.Get()) o->SetAnchoredPosition(Target(k, fit));
+        const float y = (fit.top - fit.bottom) / 2;
+        if (board) {
+            const float scaled = boardBase_.scale * fit.grow;
+            board->SetAnchoredPosition(boardBase_.at + Vec2{0, y});
+            board->SetLocalScale({scaled, scaled, scaled});
+        }
+        for (std::size_t k = 0; k < plates.size() && k < plateBase_.size(); ++k) {
+            plates[k]->SetAnchoredPosition(plateBase_[k].at + Vec2{0, y});
+            plates[k]->SetSize(plateBase_[k].size + Vec2{0, fit.top + fit.bottom});
+        }
+        if (GameObject* banner = Banner()) banner->SetPosition(Vec3(BannerAt(*banner, fit)));
+    }
+
+private:
+    // A margin the board keeps inside its plate when it grows.
+    static constexpr float kPlateMargin = 24;
+
+    struct Kept {
+        engine::WeakRef<GameObject> object;
+        Vec2 base;
+        Edge edge;
+    };
+    struct Base {
+        Vec2 at;
+        float scale = 1;
+    };
+    struct PlateBase {
+        Vec2 at, size;
+    };
+
+    static Vec2 Target(const Kept& k, const Fit& fit) {
+        return k.base + Vec2{0, k.edge == Edge::Top ? fit.top : -fit.bottom};
+    }
+    GameObject* Banner() const {
+        GameObject* banner = house ? house->Banner() : nullptr;
+        return banner && banner->ActiveSelf() ? banner : nullptr;
+    }
+    Vec2 BannerAt(const GameObject& banner, const Fit& fit) const {
+        const float edge = world().ReferenceSize().y / 2;
+        const float y = banner.Position().y;
+        // The banner stands at the top or the bottom edge of the canvas; only the bottom one
+        // moves.
+        if (y > 0) return banner.Position().xy();
+        return {banner.Position().x, -edge + banner.Size().y / 2 - fit.bottom};
+    }
+    bool Placed(const Fit& fit) const {
+        for (const Kept& k : kept_)
+            if (const GameObject* o = k.object.Get(); o && o->AnchoredPosition() != Target(k, fit))
+                return false;
+        const float y = (fit.top - fit.bottom) / 2;
+        if (board && (board->AnchoredPosition() != boardBase_.at + Vec2{0, y} ||
+                      board->LocalScale().x != boardBase_.scale * fit.grow))
+            return false;
+        for (std::size_t k = 0; k < plates.size() && k < plateBase_.size(); ++k)
+            if (plates[k]->Size() != plateBase_[k].size + Vec2{0, fit.top + fit.bottom})
+                return false;
+        if (const GameObject* banner = Banner();
+            banner && banner->Position().xy() != BannerAt(*banner, fit))
+            return false;
+        return true;
+    }
+    // The field's slots in canvas units at the board's designed scale, or none without a field.
+    std::optional<Vec2> BoardExtent() const {
+        if (!controller || !board) return std::nullopt;
+        const engine::Affine toBoard = board->WorldMatrix().Inverse();
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        bool any = false;
+        for (int i = 0; i < controller->width; ++i)
+            for (int j = 0; j < controller->height; ++j) {
+                const ButtonController* tile =
+                    controller->backField.InBounds(i, j) ? controller->backField.At(i, j) : nullptr;
+                if (!tile) continue;
+                const GameObject& o = tile->gameObject();
+                const engine::Affine toLocal = toBoard * o.WorldMatrix();
+                for (Vec2 c :
+                     {Vec2{-0.5f, -0.5f}, Vec2{0.5f, 0.5f}, Vec2{-0.5f, 0.5f}, Vec2{0.5f, -0.5f}}) {
+                    const Vec2 p = toLocal.Apply({c.x * o.Size().x, c.y * o.Size().y});
+                    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+                    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+                    any = true;
+                }
+            }
+        if (!any) return std::nullopt;
+        return Vec2{maxX - minX, maxY - minY} * boardBase_.scale;
+    }
+
+    std::vector<Kept> kept_;
+    Base boardBase_;
+    std::vector<PlateBase> plateBase_;
+};
+
 // Notices that say what just happened: why the shop opened by itself, the tutorial's rule
 // while it runs, a word of praise when it hands over to the game, and at start that another
 // copy holds the data folder. Each shows for a moment and hides again.
 class Notices : public engine::Component {
 public:
-    GameObject* coinsShort = nullptr;  // over the shop
-    GameObject* rule = nullptr;        // while the tutorial runs
-    GameObject* wellDone = nullptr;    // at the tutorial's end
-    GameObject* notSaving = nullptr;   // at start, while another copy holds the data folder
+    GameObject* coinsShort = nullptr;    // over the shop
+    GameObject* rule = nullptr;          // while the tutorial runs
+    GameObject* wellDone = nullptr;      // at the tutorial's end
+    GameObject* notSaving = nullptr;     // at start, while another copy holds the data folder
+    GameObject* pictureSaved = nullptr;  // where a desktop saved the share picture
+    float pictureSeconds = 4;
+
+    void ShowPictureSaved() {
+        if (!pictureSaved) return;
+        pictureSaved->SetActive(true);
+        pictureUntil_ = Time() + pictureSeconds;
+    }
     float seconds = 2;
     float notSavingSeconds = 8;
 
@@ -1441,7 +1648,8 @@ public:
         double wait = std::numeric_limits<double>::infinity();
         for (auto [notice, until] : {std::pair{coinsShort, coinsUntil_},
                                      {wellDone, wellDoneUntil_},
-                                     {notSaving, notSavingUntil_}})
+                                     {notSaving, notSavingUntil_},
+                                     {pictureSaved, pictureUntil_}})
             if (notice && notice->ActiveSelf()) wait = std::min(wait, double{until} - Time());
         return std::max(wait, 0.0);
     }
@@ -1465,6 +1673,7 @@ protected:
         HideAfter(coinsShort, coinsUntil_);
         HideAfter(wellDone, wellDoneUntil_);
         HideAfter(notSaving, notSavingUntil_);
+        HideAfter(pictureSaved, pictureUntil_);
     }
 
 private:
@@ -1482,11 +1691,11 @@ private:
     }
 
     engine::HandlerKey coinsKey_;
-    float coinsUntil_ = 0, wellDoneUntil_ = 0, notSavingUntil_ = 0;
+    float coinsUntil_ = 0, wellDoneUntil_ = 0, notSavingUntil_ = 0, pictureUntil_ = 0;
     bool wasTutorial_ = false;
 };
 
-void BuildNotices(Scene& s, GameObject& hud) {
+void BuildNotices(Scene& s, GameObject& hud, DesktopJavaBridge* desktop) {
     Kit& kit = s.kit;
     auto& notices = s.overlays->AddComponent<Notices>();
     // Above the panels, over the shop's title.
@@ -1499,7 +1708,25 @@ void BuildNotices(Scene& s, GameObject& hud) {
     notices.rule = &rule;
     notices.wellDone =
         &Toast(s, "wellDone", hud, Icon::Crown, "Well done! Now play on.", palette::kHelp);
-    notices.wellDone->SetAnchoredPosition({0, kBonusRowY + 120});
+    // Where a desktop saved the share picture, over everything, the path also on the
+    // clipboard.
+    engine::Image& saved = kit.Panel("pictureSaved", *s.overlays, {0, 470}, {680, 130},
+                                     palette::kHelp.WithAlpha(0.95f));
+    saved.SetRaycastTarget(false);
+    kit.Fitted(kit.Label("title", saved.gameObject(), {0, 28}, {620, 44},
+                         "Picture saved; its path is on the clipboard", 26))
+        .SetRaycastTarget(false);
+    engine::Text& where = kit.Fitted(
+        kit.Label("path", saved.gameObject(), {0, -26}, {620, 44}, "", 24, palette::kText));
+    where.SetRaycastTarget(false);
+    saved.gameObject().SetActive(false);
+    notices.pictureSaved = &saved.gameObject();
+    if (desktop)
+        desktop->onPictureSaved = [&notices, &where](const std::string& path) {
+            where.SetText(path);
+            notices.ShowPictureSaved();
+        };
+    // Where the rule stood, as every notice does.
     notices.notSaving = &Toast(s, "notSaving", *s.overlays, Icon::Home,
                                "Open in another window: nothing is saved here");
     notices.notSaving->SetAnchoredPosition({0, 400});
@@ -1507,36 +1734,82 @@ void BuildNotices(Scene& s, GameObject& hud) {
 
 // --- Off the screen ---
 
-// What the share picture shows: the board as it was, the caption and the best score.
+// What the share picture shows: a clean card with the game's name and the field's, the board
+// as it was (its plate alone), the game's score and the best, and a record's caption only for a
+// record.
 void BuildShareCanvas(Scene& s) {
     Kit& kit = s.kit;
     // The 720 x 720 picture shows 1280 x 1280 canvas units.
     GameObject& canvas = kit.Object("ShareCanvas", nullptr, {0, 0}, {1280, 1280}, false);
     s.renderer.KeepOffScreen(canvas);
     kit.Picture("background", canvas, {0, 0}, {1400, 1400}, kit.Pictures().ground, palette::kNight);
-    GameObject& board = kit.Object("fieldTexture", &canvas, {0, -40}, {1080, 1920});
+
+    GameObject& head = kit.Panel("head", canvas, {0, 520}, {1200, 200}).gameObject();
+    kit.Label("name", head, {-330, 28}, {500, 100}, "Vexalon", 84, palette::kGold);
+    engine::Text& field =
+        kit.Fitted(kit.Label("field", head, {-330, -52}, {500, 60}, "", 44, palette::kMuted));
+    engine::Text& caption =
+        kit.Label("shareText", head, {290, 0}, {560, 170}, "", 60, palette::kText);
+
+    GameObject& board = kit.Object("fieldTexture", &canvas, {0, -30}, {1180, 780});
     auto& frozen = board.AddComponent<engine::RawImage>();
     frozen.SetColor(Color(1, 1, 1, 1));
     frozen.SetRaycastTarget(false);
 
-    GameObject& band = kit.Panel("band", canvas, {0, 500}, {1220, 250}).gameObject();
-    engine::Text& caption = kit.Label("shareText", band, {-250, 0}, {640, 200}, "", 66,
-                                      palette::kText, engine::Text::Align::Left);
-    kit.IconImage("crown", band, {330, 70}, 80, Icon::Crown, palette::kGold);
+    GameObject& foot = kit.Panel("foot", canvas, {0, -530}, {1200, 180}).gameObject();
+    kit.Label("scoreCaption", foot, {-300, 48}, {500, 50}, "SCORE", 36, palette::kMuted);
+    engine::Text& gameScore =
+        kit.Fitted(kit.Label("gameScore", foot, {-300, -22}, {520, 100}, "", 80, palette::kText));
+    kit.Label("bestCaption", foot, {300, 48}, {500, 50}, "BEST", 36, palette::kMuted);
+    kit.IconImage("crown", foot, {150, -22}, 64, Icon::Crown, palette::kGold);
     engine::Text& score =
-        kit.Label("scoreText", band, {330, -30}, {520, 130}, "", 110, palette::kGold);
-    GameObject& foot = kit.Panel("foot", canvas, {0, -565}, {1220, 130}).gameObject();
-    kit.Label("name", foot, {-300, 0}, {500, 100}, "Vexalon", 72, palette::kGold);
-    kit.Label("dare", foot, {250, 0}, {600, 100}, "Can you beat it?", 48, palette::kText);
+        kit.Fitted(kit.Label("scoreText", foot, {330, -22}, {360, 100}, "", 80, palette::kGold));
 
     ScreenshotManager& shots = *s.screenshots;
     shots.canvas = &canvas;
     shots.shareText = &caption;
     shots.scoreText = &score;
     shots.fieldTexture = &frozen;
+    shots.fieldArea = s.ui->inGame->FindDescendant("boardPlate");
+    shots.gameScoreText = &gameScore;
+    shots.fieldNameText = &field;
+    shots.fieldName = [] {
+        const GameManager* manager = GameManager::instance;
+        return manager && manager->currentField ? manager->currentField->name : std::string();
+    };
     // Layers that are always up, so showing them again afterwards restores what they hold;
     // the picture shows the board and the HUD.
     shots.inactive = {s.overlays, s.gameOverLayer};
+}
+
+// What moves out to the edges of a tall screen, and what grows between.
+void BuildScreenFit(Scene& s, AdvertisingSdk* network) {
+    auto& fit = s.canvas->AddComponent<ScreenFit>();
+    using Edge = ScreenFit::Edge;
+    auto keep = [&fit](GameObject* parent, std::initializer_list<const char*> names, Edge edge) {
+        for (const char* name : names) {
+            GameObject* o = parent ? parent->FindDescendant(name) : nullptr;
+            if (!o) throw std::logic_error(std::string("scene: no '") + name + "' to fit");
+            fit.Keep(*o, edge);
+        }
+    };
+    keep(s.ui->inGameUI, {"scoreCard", "coins", "best", "bonusTip", "SkipTutorial"}, Edge::Top);
+    keep(s.ui->inGameUI, {"tutorialRule", "wellDone", "blocked"}, Edge::Bottom);
+    fit.Keep(*s.board->blockedImage, Edge::Bottom);
+    keep(s.ui->inGameButtons, {"PauseButton"}, Edge::Top);
+    keep(s.ui->inGameButtons, {"UndoButton", "HammerButton"}, Edge::Bottom);
+    for (std::size_t k = 0; k < s.ui->lockedButton->ChildCount(); ++k)
+        fit.Keep(s.ui->lockedButton->Child(k), Edge::Bottom);
+    keep(s.ui->inGame, {"nextTray", "nextLabel"}, Edge::Top);
+    fit.Keep(*s.board->nextFieldHolder, Edge::Top);
+    keep(s.ui->mainScreen, {"SettingsButton", "ShopButton", "coins"}, Edge::Top);
+    fit.controller = s.board;
+    fit.board = s.ui->gameCanvas->gameObject().FindDescendant("Board");
+    fit.plates = {s.ui->inGame->FindDescendant("boardPlate"), s.board->lockedImage};
+    for (GameObject* o : fit.plates)
+        if (!o || !fit.board) throw std::logic_error("scene: no board to fit");
+    fit.house = dynamic_cast<HouseAdNetwork*>(network);
+    fit.Begin();
 }
 
 void BuildAdverts(Scene& s, AdvertisingSdk* network) {
@@ -1549,6 +1822,7 @@ void BuildAdverts(Scene& s, AdvertisingSdk* network) {
         network = &house;
         s.screenshots->inactive.push_back(&layer);
     }
+    BuildScreenFit(s, network);
     AdManager& ads = *s.ads;
     ads.sdk = network;
     s.manager->OnInterstitialWanted.Add([&ads] { ads.ShowInterstitialAutoAd(); });
@@ -1587,10 +1861,11 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     // The desktop's bridge is kept on the screenshot manager's parent, so it lasts as long as
     // any share that uses it.
     s.screenshots->javaBridge = services.javaBridge;
+    DesktopJavaBridge* desktopBridge = nullptr;
     if (!services.javaBridge) {
         auto& desktop = s.game->AddComponent<DesktopServices>();
         desktop.bridge = std::make_unique<DesktopJavaBridge>(world.GetPlatform());
-        s.screenshots->javaBridge = desktop.bridge.get();
+        s.screenshots->javaBridge = desktopBridge = desktop.bridge.get();
     }
     InstallServices(world);
 
@@ -1602,7 +1877,7 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     BuildMainScreen(s);
     BuildGameOver(s);
     BuildOverlays(s);
-    BuildNotices(s, *s.ui->inGameUI);
+    BuildNotices(s, *s.ui->inGameUI, desktopBridge);
     BuildLetterbox(s);
     BuildShareCanvas(s);
     BuildAdverts(s, services.adverts);

@@ -5,6 +5,7 @@
 #include "app/ScenarioRunner.h"
 #include "app/StateDump.h"
 #include "engine/Files.h"
+#include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
 #include "engine/sdl/SdlApp.h"
@@ -37,12 +38,15 @@ constexpr std::string_view kUsage =
     "  --height H          window height in points, or headless height in pixels\n"
     "                      (default: a 450x800 window, 720x1280 headless)\n"
     "  --offline           report no internet connection\n"
+    "  --safe-area T,B     headless: a phone's notch and home bar, T and B pixels tall\n"
+    "  --verbose           show the game's log lines on the terminal too, not only its\n"
+    "                      warnings and errors (they are always in DIR/vexalon.log)\n"
     "  --pref KEY=VALUE    write a preference before start-up (repeatable); keys:\n"
     "                      coins, tutorialProgress, isBestSrore, undoBonusLevel,\n"
     "                      hummerBonusLevel, continueCounter, bonusTipShowed,\n"
     "                      bonusTipShowAfterUse, SfxOn, MusicOn, lastGamesUpdateVersion\n"
     "  --script FILE       headless: play the scenario script FILE ('-': standard input)\n"
-    "                      and print its state lines; see README.md, Scenario runner\n"
+    "                      and print its state lines; see docs/headless.md\n"
     "  --real-time         with --script: frames at the wall clock's pace, 60 a second\n"
     "  --export FILE       write a copy of the saved games and preferences to FILE, then end\n"
     "  --import FILE       make the copy in FILE the saved games and preferences, then end;\n"
@@ -63,6 +67,7 @@ struct Options {
     std::string exportTo;
     std::string importFrom;
     bool help = false;
+    bool verbose = false;
 };
 
 // A parse error: the message for the user, who then gets exit code 2.
@@ -119,6 +124,15 @@ Options Parse(int argc, char** argv) {
             if (o.importFrom.empty()) throw UsageError{"--import needs a file name"};
         } else if (arg == "--real-time") {
             o.realTime = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
+        } else if (arg == "--safe-area") {
+            const std::string_view text = value();
+            const std::size_t comma = text.find(',');
+            if (comma == std::string_view::npos)
+                throw UsageError{"--safe-area needs TOP,BOTTOM, not '" + std::string(text) + "'"};
+            o.app.safeTop = static_cast<float>(Number<int>(arg, text.substr(0, comma), 0));
+            o.app.safeBottom = static_cast<float>(Number<int>(arg, text.substr(comma + 1), 0));
         } else if (arg == "--offline") {
             o.app.offline = true;
         } else if (arg == "--seed") {
@@ -223,6 +237,7 @@ int RunGame(const Options& options, const std::vector<scenario::Command>* script
     // Before the scene exists, so that every component's start-up reads them.
     for (const auto& [key, value] : options.prefs) app.Prefs().SetInt(key, value);
     const std::string data = app.GetWorld().GetPlatform().PersistentDataPath();
+    engine::OpenLogFile(data);
     // Before the scene, whose build already measures and draws words.
     app.Backend().KeepTexts(data + "/texts.cache", app.GetWorld().Files());
     BuildGameScene(app.GetWorld(), app.Renderer(),
@@ -285,6 +300,7 @@ int main(int argc, char** argv) {
         std::cerr << "vexalon: " << e.what() << "\n";
         return 2;
     }
+    engine::SetLogVerbose(options.verbose);
     try {
         if (!options.exportTo.empty() || !options.importFrom.empty()) return TransferSaves(options);
         return RunGame(options, options.script ? &script : nullptr);

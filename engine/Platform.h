@@ -43,6 +43,12 @@ public:
     // Ends without a slash.
     virtual std::string PersistentDataPath() const = 0;
     virtual void SetClipboardText(const std::string& /*text*/) {}
+    // What the notch and the home bar take at the screen's edges, in pixels.
+    struct Insets {
+        float top = 0, bottom = 0;
+        bool operator==(const Insets&) const = default;
+    };
+    virtual Insets SafeArea() const { return {}; }
     // Hands a picture file and a message to the system's share sheet. False where there is
     // none; the caller then shares its own way.
     virtual bool ShareImage(const std::string& /*imagePath*/, const std::string& /*text*/) {

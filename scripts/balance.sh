@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Regenerates the balance study shown in the README: the greedy bot over GAMES games on every
-# field (10,000 unless GAMES says otherwise), then BONUS_GAMES games (2,000) buying bonuses with
-# what each game earns; the tables are written between the README's balance markers and the
-# charts into docs/balance/. Then the study of docs/balance/study.md: random, greedy and the search
-# at two budgets (SEARCH_BUDGETS, default "100 1000"), each without bonuses, with them and with
-# the second chance alone, over STUDY_GAMES games a field (2,000) and SEARCH_GAMES for the
-# search (40), with the survival curves beside it. THREADS sets the threads (default: all).
+# Regenerates the balance study shown in docs/balance-study.md: the greedy bot over GAMES games
+# on every field (10,000 unless GAMES says otherwise), then BONUS_GAMES games (2,000) buying
+# bonuses with what each game earns; the tables are written between that page's balance markers
+# and the charts into docs/balance/. Then the study of docs/balance/study.md: random, greedy and
+# the search at two budgets (SEARCH_BUDGETS, default "100 1000"), each without bonuses, with them
+# and with the second chance alone, over STUDY_GAMES games a field (2,000) and SEARCH_GAMES for
+# the search (40), with the survival curves beside it. THREADS sets the threads (default: all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -64,11 +64,11 @@ cp "$tmp/study.md" docs/balance/study.md
     cat "$tmp/bonuses"
 } >"$tmp/table"
 
-# Replace what stands between the markers; everything else in the README stays.
+# Replace what stands between the markers; everything else on the page stays.
 awk -v table="$tmp/table" '
     /<!-- balance:begin -->/ { print; while ((getline line < table) > 0) print line; skip = 1; next }
     /<!-- balance:end -->/ { skip = 0 }
     !skip { print }
-' README.md >"$tmp/readme"
-cp "$tmp/readme" README.md
-echo "balance.sh: README tables, docs/balance/study.md and docs/balance/*.png regenerated" >&2
+' docs/balance-study.md >"$tmp/readme"
+cp "$tmp/readme" docs/balance-study.md
+echo "balance.sh: docs/balance-study.md tables, docs/balance/study.md and docs/balance/*.png regenerated" >&2

@@ -150,10 +150,15 @@ void DesktopJavaBridge::StartActivity(const Object& intent) {
     // A browser has a share sheet for a picture with its message.
     if (picture && platform_.ShareImage(picture->path, text ? *text : std::string())) {
         engine::Log("shared (" + intent.type + ") through the platform's share sheet");
+    } else if (picture) {
+        // A desktop keeps the picture where it was saved: its path goes to the clipboard and
+        // the game says where, rather than a viewer opening over the game.
+        platform_.SetClipboardText(picture->path);
+        engine::Log("shared (" + intent.type + "): the picture is saved at " + picture->path +
+                    "; its path is on the clipboard");
+        if (onPictureSaved) onPictureSaved(picture->path);
     } else {
-        // Elsewhere the text goes to the clipboard, the picture to the system's viewer.
         if (text) platform_.SetClipboardText(*text);
-        if (picture) platform_.OpenURL(picture->value);
         engine::Log("shared (" + intent.type + "): the message is on the clipboard");
     }
     // A share's objects are done with once it was sent; the activity stays.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ public:
     // A file's link as a browser takes it: "file://" and the absolute path, with bytes outside
     // the unreserved set and "/" escaped.
     static std::string FileUrl(const std::string& path);
+
+    // Told where a shared picture was saved, where there is no share sheet to hand it to.
+    std::function<void(const std::string& path)> onPictureSaved;
 
 private:
     // What the bridge keeps of each object it made.

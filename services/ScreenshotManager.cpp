@@ -39,12 +39,20 @@ void ScreenshotManager::SetScreen() {
     // Only its own pass draws it, also while it is active.
     renderer->KeepOffScreen(shareCanvas);
 
-    if (engine::Text* caption = shareText.Get()) caption->SetText(text);
+    if (engine::Text* caption = shareText.Get()) caption->SetText(IsRecord() ? text : "");
     if (engine::Text* score = scoreText.Get()) score->SetText(std::to_string(GameData::topScore));
+    if (engine::Text* score = gameScoreText.Get()) score->SetText(std::to_string(GameData::score));
+    if (engine::Text* name = fieldNameText.Get()) name->SetText(fieldName ? fieldName() : "");
     for (auto& object : inactive)
         if (engine::GameObject* o = object.Get()) o->SetActive(false);
     shareCanvas.SetActive(true);
     StartCoroutine(ScreenMainField(), "ScreenMainField");
+}
+
+bool ScreenshotManager::IsRecord() const {
+    // The flag counts the new bests of this game: the field's earlier best was beaten.
+    return GameData::IsBestScore() > 0 && GameData::topScore >= recordMinimum &&
+           GameData::score == GameData::topScore;
 }
 
 engine::Task ScreenshotManager::ScreenMainField() {
@@ -52,7 +60,35 @@ engine::Task ScreenshotManager::ScreenMainField() {
     // The screen as drawn this frame, without the hidden objects.
     mainTexture =
         std::make_shared<engine::Texture>(Opaque(renderer->CaptureScreen()), "mainTexture");
-    if (engine::RawImage* field = fieldTexture.Get()) {
+    const engine::GameObject* area = fieldArea.Get();
+    if (engine::RawImage* field = fieldTexture.Get(); field && area) {
+        // The board's plate alone, cut from the screen and fitted into the card's place for
+        // it; no plate shown, no board on the card.
+        field->gameObject().SetActive(area->ActiveInHierarchy());
+        field->SetTexture(mainTexture);
+        const float width = static_cast<float>(mainTexture->Width());
+        const float height = static_cast<float>(mainTexture->Height());
+        engine::Vec2 low{1e9f, 1e9f}, high{-1e9f, -1e9f};
+        const engine::Vec2 size = area->Size(), pivot = area->Pivot();
+        for (engine::Vec2 c : {engine::Vec2{0, 0}, engine::Vec2{1, 1}}) {
+            const engine::Vec2 p = world().CanvasToScreen(
+                area->WorldMatrix().Apply({(c.x - pivot.x) * size.x, (c.y - pivot.y) * size.y}));
+            low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+        }
+        low = {std::clamp(low.x, 0.0f, width), std::clamp(low.y, 0.0f, height)};
+        high = {std::clamp(high.x, 0.0f, width), std::clamp(high.y, 0.0f, height)};
+        if (high.x > low.x && high.y > low.y && width > 0 && height > 0) {
+            field->SetUvRect({low.x / width, low.y / height, (high.x - low.x) / width,
+                              (high.y - low.y) / height});
+            const engine::Vec2 box = fieldBox_.x > 0 ? fieldBox_ : field->gameObject().Size();
+            fieldBox_ = box;
+            const float fit = std::min(box.x / (high.x - low.x), box.y / (high.y - low.y));
+            field->gameObject().SetSize({(high.x - low.x) * fit, (high.y - low.y) * fit});
+        } else {
+            field->gameObject().SetActive(false);
+        }
+    } else if (engine::RawImage* field = fieldTexture.Get()) {
         field->SetTexture(mainTexture);
         const engine::Platform& platform = world().GetPlatform();
         // Only the game's canvas, not the letterbox around it in a window of another shape,

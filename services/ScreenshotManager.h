@@ -9,6 +9,7 @@
 #include "engine/Task.h"
 #include "engine/Texture.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,15 @@ public:
     engine::WeakRef<engine::Text> shareText;
     engine::WeakRef<engine::Text> scoreText;
     engine::WeakRef<engine::RawImage> fieldTexture;
+    // What of the screen the picture shows: the board's plate, without the tray and the
+    // buttons around it. Not shown (the main screen's settings): the picture has no board.
+    engine::WeakRef<engine::GameObject> fieldArea;
+    // The game's own score and the field's name on the card.
+    engine::WeakRef<engine::Text> gameScoreText;
+    engine::WeakRef<engine::Text> fieldNameText;
+    std::function<std::string()> fieldName;
+    // A best score below this is no record worth a word on the card.
+    int recordMinimum = 500;
 
     std::shared_ptr<engine::Texture> mainTexture;  // the frozen board
     std::string text = "I've got\na new record!";
@@ -62,7 +72,11 @@ public:
     void SetScreen();
 
 private:
+    // A best score made in this game, above the field's earlier one and the minimum.
+    bool IsRecord() const;
     engine::Task ScreenMainField();
     engine::Task DoScreenShot();
     void ShowInactive();
+
+    engine::Vec2 fieldBox_{};  // the card's place for the board, as the scene laid it out
 };

@@ -2,6 +2,7 @@
 // input of the screens, the board and the widgets is wired; each screen shows its buttons once
 // each and within reach of a tap; a first run goes from the mode button into the tutorial and
 // through its move by taps alone; the board stands upright; the main screen is drawn.
+#include "app/BoardTemplates.h"
 #include "app/GameScene.h"
 
 #include "app/SceneKit.h"
@@ -11,6 +12,7 @@
 #include "board/HexagonController.h"
 #include "board/Pool.h"
 #include "engine/Audio.h"
+#include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/SceneRenderer.h"
 #include "engine/Ui.h"
@@ -28,7 +30,9 @@
 #include "services/ScreenshotManager.h"
 #include "ui/SingleButton.h"
 #include "services/SoundManager.h"
+#include "progress/Config.h"
 #include "progress/GameData.h"
+#include "progress/ProjectConfig.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -49,6 +53,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
@@ -111,6 +116,8 @@ protected:
         options.width = width;
         options.height = height;
         options.reducedMotion = reducedMotion;
+        options.safeTop = safeArea.top;
+        options.safeBottom = safeArea.bottom;
         app_ = std::make_unique<engine::sdl::SdlApp>(options);
         app_->GetWorld().Rng().Seed(5);
         if (tutorialDone) app_->Prefs().SetInt(GameData::tutorialProgressKey, 1);
@@ -218,6 +225,8 @@ protected:
     std::string savedGames;
     // Start as for a player who asked the system for less motion.
     bool reducedMotion = false;
+    // The notch and the home bar Start gives the screen, in pixels.
+    engine::Platform::Insets safeArea;
     std::unique_ptr<engine::sdl::SdlApp> app_;
     std::filesystem::path dir_;
     static inline std::unique_ptr<SoundDesign::Sounds> sounds_;
@@ -388,9 +397,8 @@ TEST_F(GameSceneTest, EachScreenShowsItsButtonsOnceAndWithinReach) {
     Start(true);
     std::vector<std::string> main = ModeButtonNames();
     main.insert(main.end(), {"SettingsButton", "ShopButton"});
-    const std::vector<std::string> settings = {
-        "SettingsClose", "SfxSwitch",   "MusicSwitch", "MailButton",        "GamesButton",
-        "StoreButton",   "ShareButton", "HelpButton",  "TutorialMenuButton"};
+    const std::vector<std::string> settings = {"SettingsClose", "SfxSwitch",  "MusicSwitch",
+                                               "ShareButton",   "HelpButton", "TutorialMenuButton"};
     ExpectButtons("main screen", main);
 
     Press("SettingsButton");
@@ -717,6 +725,53 @@ TEST_F(GameSceneTest, TheBoardStandsUprightAndEverySlotTakesItsTap) {
         ASSERT_EQ(CurrentState(), State::MAIN_MENU);
     }
     EXPECT_THROW(TileScreenPosition(World(), 0, 0), std::out_of_range);
+}
+
+TEST_F(GameSceneTest, TheSettingsShowOnlyTheLinksThatHaveAnAddress) {
+    struct Case {
+        const char* mail;
+        const char* website;
+        const char* store;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"", "", "", {}},
+        {"team@vexalon.example", "", "", {"MailButton"}},
+        {"",
+         "https://vexalon.example",
+         "https://vexalon.example/store",
+         {"GamesButton", "StoreButton"}},
+        {"team@vexalon.example",
+         "https://vexalon.example",
+         "https://vexalon.example/store",
+         {"MailButton", "GamesButton", "StoreButton"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("mail '") + c.mail + "', website '" + c.website + "', store '" +
+                     c.store + "'");
+        Config::emailAdress = c.mail;
+        Config::websiteLink = c.website;
+        ProjectConfig::googlePlayLink = c.store;
+        Start(true);
+        Press("SettingsButton");
+        std::vector<std::string> shown;
+        std::vector<float> xs;
+        for (const char* name : {"MailButton", "GamesButton", "StoreButton", "ShareButton"})
+            for (const GameObject* o : ShownButtons(name)) {
+                if (std::string(name) != "ShareButton") shown.push_back(name);
+                xs.push_back(o->Position().x);
+            }
+        EXPECT_EQ(shown, c.shown);
+        // The row closes up: its buttons stand centred with even gaps.
+        ASSERT_EQ(xs.size(), c.shown.size() + 1);
+        EXPECT_NEAR(xs.front() + xs.back(), 2 * World().FindObject("settingsMenu")->Position().x,
+                    0.5f);
+        for (std::size_t k = 2; k < xs.size(); ++k)
+            EXPECT_NEAR(xs[k] - xs[k - 1], xs[1] - xs[0], 0.5f);
+    }
+    Config::emailAdress.clear();
+    Config::websiteLink.clear();
+    ProjectConfig::googlePlayLink.clear();
 }
 
 TEST_F(GameSceneTest, MuteSwitchesShowTheirSwitch) {
@@ -1074,3 +1129,337 @@ TEST_F(GameSceneShapeTest, TheTutorialPlaysByTapsInAWideWindow) {
 }
 
 }  // namespace
+
+// --- Layout over every field and the three screen shapes ---
+
+// A rectangle on the screen, in pixels.
+struct ScreenBox {
+    float left, bottom, right, top;
+    bool Overlaps(const ScreenBox& o, float margin = 0) const {
+        return left < o.right + margin && o.left < right + margin && bottom < o.top + margin &&
+               o.bottom < top + margin;
+    }
+    bool Inside(const ScreenBox& o, float margin = 0) const {
+        return left >= o.left + margin && right <= o.right - margin &&
+               bottom >= o.bottom + margin && top <= o.top - margin;
+    }
+};
+
+struct ScreenShape {
+    const char* name;
+    int width, height;
+};
+constexpr ScreenShape kShapes[] = {{"small phone 360x640", 360, 640},
+                                   {"tall phone 390x844", 390, 844},
+                                   {"wide 1280x720", 1280, 720}};
+
+class ScreenLayoutTest : public GameSceneTest {
+protected:
+    ScreenBox Box(const GameObject& o, Vec2 size) const {
+        const Vec2 pivot = o.Pivot();
+        float left = 1e9f, bottom = 1e9f, right = -1e9f, top = -1e9f;
+        for (Vec2 corner : {Vec2{0, 0}, Vec2{1, 0}, Vec2{0, 1}, Vec2{1, 1}}) {
+            const Vec2 local{(corner.x - pivot.x) * size.x, (corner.y - pivot.y) * size.y};
+            // The screen's y runs downwards; the box's upwards.
+            const Vec2 p = World().CanvasToScreen(o.WorldMatrix().Apply(local));
+            left = std::min(left, p.x), right = std::max(right, p.x);
+            bottom = std::min(bottom, -p.y), top = std::max(top, -p.y);
+        }
+        return {left, bottom, right, top};
+    }
+    ScreenBox Box(const GameObject& o) const { return Box(o, o.Size()); }
+    // Pixels on the screen per unit of the object's height.
+    float PixelsPerUnit(const GameObject& o) const {
+        const Vec2 a = World().CanvasToScreen(o.WorldMatrix().Apply({0, 0}));
+        const Vec2 b = World().CanvasToScreen(o.WorldMatrix().Apply({0, 1}));
+        return std::hypot(b.x - a.x, b.y - a.y);
+    }
+    // The box the label's text takes, centred in its rect.
+    ScreenBox TextBox(const engine::Text& label) const {
+        const GameObject& o = label.gameObject();
+        const float width = static_cast<float>(
+            app_->Backend().TextWidth(label.text(), label.fontSize(), label.bold()));
+        return Box(o, {width, static_cast<float>(label.fontSize())});
+    }
+    std::vector<ScreenBox> SlotBoxes() const {
+        std::vector<ScreenBox> boxes;
+        const GameController& board = Board();
+        for (int i = 0; i < board.width; ++i)
+            for (int j = 0; j < board.height; ++j)
+                if (const ButtonController* tile = board.backField.At(i, j))
+                    boxes.push_back(Box(tile->gameObject()));
+        return boxes;
+    }
+    void BackHome() {
+        Press("PauseButton");
+        Press("HomeButton");
+        ASSERT_EQ(CurrentState(), State::MAIN_MENU);
+    }
+};
+
+// A four-digit value once filled the hexagon edge to edge, and the tray's previews drew their
+// digits about 9 px tall on a small phone.
+TEST_F(ScreenLayoutTest, CellLabelsKeepAMarginInsideTheHexagonAndStayReadable) {
+    for (const ScreenShape& shape : kShapes) {
+        Start(true, shape.width, shape.height);
+        for (const std::string& mode : ModeButtonNames()) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + mode);
+            Press(mode);
+            ASSERT_EQ(CurrentState(), State::IN_GAME);
+            HexagonController* onBoard = nullptr;
+            for (int i = 0; i < Board().width && !onBoard; ++i)
+                for (int j = 0; j < Board().height && !onBoard; ++j)
+                    onBoard = Board().cells.At(i, j);
+            ASSERT_NE(onBoard, nullptr);
+            ASSERT_FALSE(Board().nextCells.empty());
+            for (HexagonController* cell : {onBoard, Board().nextCells.front()}) {
+                const int kept = cell->CellValue();
+                for (int value = 1; value <= Board().maxValue; ++value) {
+                    cell->SetCellValue(value);
+                    Frames(1);
+                    const engine::Text& label = *cell->cellText;
+                    SCOPED_TRACE("'" + label.text() + "'");
+                    const GameObject& hexagon = cell->gameObject();
+                    // Across the hexagon's middle, where the label stands, an eighth each side:
+                    // the bevel takes the outer part of the face.
+                    const ScreenBox face = Box(hexagon, BoardTemplates::kCellSize);
+                    const float margin = 0.125f * (face.right - face.left);
+                    const ScreenBox text = TextBox(label);
+                    EXPECT_GE(text.left, face.left + margin);
+                    EXPECT_LE(text.right, face.right - margin);
+                    if (shape.width == 360) {
+                        EXPECT_GE(label.fontSize() * PixelsPerUnit(label.gameObject()), 11.0f);
+                    }
+                }
+                cell->SetCellValue(kept);
+            }
+            BackHome();
+        }
+    }
+}
+
+// The tutorial's closing praise once covered the bottom row of the tall fields; no notice may
+// cover a slot of any field, and one shown over the bonus row lets its taps through.
+TEST_F(ScreenLayoutTest, NoticesCoverNoSlotOfAnyField) {
+    for (const ScreenShape& shape : kShapes) {
+        Start(true, shape.width, shape.height);
+        for (const std::string& mode : ModeButtonNames()) {
+            SCOPED_TRACE(std::string(shape.name) + ", " + mode);
+            Press(mode);
+            ASSERT_EQ(CurrentState(), State::IN_GAME);
+            const std::vector<ScreenBox> slots = SlotBoxes();
+            ASSERT_FALSE(slots.empty());
+            for (const char* name : {"wellDone", "tutorialRule", "blocked", "blockedImage"}) {
+                const GameObject* notice = World().FindObject(name);
+                ASSERT_NE(notice, nullptr) << name;
+                const ScreenBox box = Box(*notice);
+                for (const ScreenBox& slot : slots) EXPECT_FALSE(box.Overlaps(slot)) << name;
+            }
+            BackHome();
+        }
+    }
+    Start(true);
+    Press("Mode_Hexagon");
+    GameObject* blocked = World().FindObject("blocked");
+    ASSERT_NE(blocked, nullptr);
+    blocked->SetActive(true);
+    const GameObject* undo = World().FindObject("UndoButton");
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(ButtonUnderTap(*undo), undo->GetComponent<engine::Button>());
+}
+
+// The mode cards' best-score badge once covered the field's picture, "Hammer" ran into its
+// button's rounded end in the default window, and the tutorial's header stood off to one side
+// with the pause button hidden.
+TEST_F(ScreenLayoutTest, NothingTouchesOnTheCardsTheBonusButtonsAndTheTutorialsHeader) {
+    constexpr ScreenShape kWindows[] = {{"small phone 360x640", 360, 640},
+                                        {"default window 450x800", 450, 800},
+                                        {"tall phone 390x844", 390, 844}};
+    std::string best;
+    for (const std::string& mode : ModeButtonNames())
+        best += (best.empty() ? "" : ",") + ("\"" + mode.substr(5) + "\":") +
+                R"({"cells":[],"hummer":0,"next":[1,2,1],"score":0,"topScore":98765,"undo":0})";
+    for (const ScreenShape& shape : kWindows) {
+        SCOPED_TRACE(shape.name);
+        savedGames = "{" + best + "}";
+        Start(true, shape.width, shape.height);
+        for (const std::string& mode : ModeButtonNames()) {
+            SCOPED_TRACE(mode);
+            const GameObject* card = World().FindObject(mode);
+            ASSERT_NE(card, nullptr);
+            const GameObject* badge = card->FindDescendant("best");
+            const GameObject* picture = card->FindDescendant("picture");
+            const GameObject* name = card->FindDescendant("name");
+            ASSERT_TRUE(badge && picture && name);
+            ASSERT_TRUE(badge->ActiveInHierarchy()) << "no best score shown";
+            const ScreenBox cardBox = Box(*card);
+            EXPECT_TRUE(Box(*badge).Inside(cardBox, 1));
+            EXPECT_FALSE(Box(*badge).Overlaps(Box(*picture), 1));
+            EXPECT_FALSE(
+                TextBox(name->RequireComponent<engine::Text>()).Overlaps(Box(*picture), 1));
+        }
+
+        Press("Mode_Hexagon");
+        for (const char* name : {"UndoButton", "HammerButton"}) {
+            SCOPED_TRACE(name);
+            const GameObject* button = World().FindObject(name);
+            ASSERT_NE(button, nullptr);
+            const ScreenBox face = Box(*button);
+            // The pill's ends are half circles: the words and the icon keep off them.
+            const float margin = 0.3f * (face.top - face.bottom);
+            const ScreenBox icon = Box(*button->FindDescendant("icon"));
+            const ScreenBox text =
+                TextBox(button->FindDescendant("text")->RequireComponent<engine::Text>());
+            EXPECT_GE(std::min(icon.left, text.left), face.left + margin);
+            EXPECT_LE(std::max(icon.right, text.right), face.right - margin);
+            EXPECT_FALSE(icon.Overlaps(text));
+        }
+        savedGames.clear();
+    }
+
+    for (const ScreenShape& shape : kWindows) {
+        SCOPED_TRACE(std::string("tutorial, ") + shape.name);
+        Start(false, shape.width, shape.height);
+        Press("Mode_Hexagon");
+        ASSERT_EQ(CurrentState(), State::TUTORIAL);
+        std::vector<ScreenBox> header;
+        for (const char* name : {"SkipTutorial", "scoreCard", "coins", "best"}) {
+            const GameObject* o = World().FindObject("inGameUI")->FindDescendant(name);
+            ASSERT_TRUE(o && o->ActiveInHierarchy()) << name << " is not shown";
+            header.push_back(Box(*o));
+        }
+        for (std::size_t a = 0; a < header.size(); ++a)
+            for (std::size_t b = a + 1; b < header.size(); ++b)
+                EXPECT_FALSE(header[a].Overlaps(header[b], 2)) << a << " and " << b;
+        // As far in from the left edge as from the right.
+        const ScreenBox canvas = Box(*World().FindObject("inGameUI"));
+        const float left = header[0].left - canvas.left;
+        const float right = canvas.right - std::max(header[2].right, header[3].right);
+        EXPECT_NEAR(left, right, 0.04f * shape.width);
+    }
+}
+
+// A tall phone once showed bands of about 75 px unused above and below the game; its screen is
+// used edge to edge (below the notch, above the home bar), and a wide one stays letterboxed.
+TEST_F(ScreenLayoutTest, ATallScreenIsUsedToItsEdgesAndAWideOneIsLetterboxed) {
+    std::map<std::string, float> boardOnNineBySixteen;
+    Start(true, 360, 640);
+    const float hudOnNineBySixteen = -Box(*World().FindObject("scoreCard")).top / 640;
+    for (const std::string& mode : ModeButtonNames()) {
+        Press(mode);
+        const std::vector<ScreenBox> slots = SlotBoxes();
+        float top = -1e9f, bottom = 1e9f;
+        for (const ScreenBox& b : slots)
+            top = std::max(top, b.top), bottom = std::min(bottom, b.bottom);
+        boardOnNineBySixteen[mode] = (top - bottom) / 360;
+        BackHome();
+    }
+
+    struct Case {
+        ScreenShape shape;
+        engine::Platform::Insets insets;
+    };
+    const Case cases[] = {{{"tall phone", 390, 844}, {}},
+                          {{"tall phone with a notch and a home bar", 390, 844}, {47, 34}},
+                          {{"taller phone with a notch", 360, 800}, {40, 20}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape.name);
+        safeArea = c.insets;
+        Start(true, c.shape.width, c.shape.height);
+        const float height = static_cast<float>(c.shape.height);
+        for (const std::string& mode : ModeButtonNames()) {
+            SCOPED_TRACE(mode);
+            Press(mode);
+            const ScreenBox hud = Box(*World().FindObject("scoreCard"));
+            EXPECT_GE(-hud.top, c.insets.top) << "under the notch";
+            EXPECT_LE(-hud.top, c.insets.top + 0.03f * height) << "not at the top";
+            const GameObject* banner = World().FindObjectOfType<HouseAdNetwork>()->Banner();
+            ASSERT_TRUE(banner && banner->ActiveInHierarchy());
+            EXPECT_NEAR(-Box(*banner).bottom, height - c.insets.bottom, 1.5f);
+            // Top to bottom, nothing touching: tray, plate, bonus row, banner.
+            const ScreenBox tray = Box(*World().FindObject("nextTray"));
+            const ScreenBox plate = Box(*World().FindObject("boardPlate"));
+            const ScreenBox undo = Box(*World().FindObject("UndoButton"));
+            EXPECT_GT(hud.bottom, tray.top);
+            EXPECT_GT(tray.bottom, plate.top);
+            EXPECT_GT(plate.bottom, undo.top);
+            EXPECT_GT(undo.bottom, Box(*banner).top);
+            // The board takes the height between: every slot on the plate, the board at least
+            // as large for the screen's width as on a 9:16 one, and as wide or as tall as the
+            // plate lets it.
+            float top = -1e9f, bottom = 1e9f, left = 1e9f, right = -1e9f;
+            for (const ScreenBox& b : SlotBoxes()) {
+                EXPECT_TRUE(b.Inside(plate));
+                top = std::max(top, b.top), bottom = std::min(bottom, b.bottom);
+                left = std::min(left, b.left), right = std::max(right, b.right);
+            }
+            EXPECT_GE((top - bottom) / static_cast<float>(c.shape.width),
+                      boardOnNineBySixteen[mode] * 0.99f);
+            EXPECT_TRUE(right - left >= 0.9f * (plate.right - plate.left) ||
+                        top - bottom >= 0.9f * (plate.top - plate.bottom))
+                << "the board does not fill its plate";
+            BackHome();
+        }
+        // The background runs edge to edge; no bar is drawn above or below.
+        const ScreenBox background = Box(*World().FindObject("background"));
+        EXPECT_TRUE(
+            ScreenBox({0, -height, static_cast<float>(c.shape.width), 0}).Inside(background));
+        for (const char* bar : {"top", "bottom"})
+            EXPECT_LT(Box(*World().FindObject("letterbox")->FindDescendant(bar)).top -
+                          Box(*World().FindObject("letterbox")->FindDescendant(bar)).bottom,
+                      0.5f)
+                << bar;
+    }
+    safeArea = {};
+
+    Start(true, 1280, 720);
+    Press("Mode_Hexagon");
+    const ScreenBox canvas = Box(*World().FindObject("inGameUI"));
+    EXPECT_NEAR(canvas.top - canvas.bottom, 720, 1);
+    EXPECT_NEAR(-Box(*World().FindObject("scoreCard")).top / 720, hudOnNineBySixteen, 0.002f);
+    const ScreenBox left = Box(*World().FindObject("letterbox")->FindDescendant("left"));
+    EXPECT_LE(left.left, 0);
+    EXPECT_GE(left.right, canvas.left);
+}
+
+// The share card once held cut-off pieces of the tray and the buttons around the board: it
+// shows the game's and the field's names, the board's plate alone, the score and the best, as
+// in its reference picture (tests/data/screens/share-card.png; on a change of look, look at
+// the new picture, written to the test's working folder, before taking it as the reference).
+TEST_F(ScreenLayoutTest, TheShareCardMatchesItsReference) {
+    savedGames = SavedHexagon(R"(
+        # # 2 . 1 # #
+        . 1 . 3 . 1 .
+        . . 4 . 1 . .
+        . . 2 . 5 . .
+        . 6 . 2 . . .
+        # . 2 . 7 . #
+        # # # . # # #)");
+    Start(true, 390, 844);
+    savedGames.clear();
+    Press("Mode_Hexagon");
+    ASSERT_EQ(CurrentState(), State::IN_GAME);
+    GameData::score = 1234;
+    GameData::topScore = 4321;
+    World().FindObjectOfType<ScreenshotManager>()->SetScreen();
+    Frames(6);
+    const auto card = engine::sdl::SdlRenderBackend::LoadPng((dir_ / "Screenshot.png").string());
+    ASSERT_TRUE(card.has_value());
+    const fs::path reference = fs::path(VEXALON_SOURCE_DIR) / "tests/data/screens/share-card.png";
+    const fs::path actual = fs::current_path() / "share-card.actual.png";
+    std::error_code ec;
+    fs::copy_file(dir_ / "Screenshot.png", actual, fs::copy_options::overwrite_existing, ec);
+    const auto expected = engine::sdl::SdlRenderBackend::LoadPng(reference.string());
+    ASSERT_TRUE(expected.has_value()) << reference << "; the card drawn is " << actual;
+    ASSERT_EQ(card->width, expected->width);
+    ASSERT_EQ(card->height, expected->height);
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < card->rgba.size(); k += 4)
+        for (std::size_t c = 0; c < 3; ++c)
+            if (std::abs(card->rgba[k + c] - expected->rgba[k + c]) > 2) {
+                ++differing;
+                break;
+            }
+    if (differing == 0) fs::remove(actual, ec);
+    EXPECT_EQ(differing, 0u) << "the card differs from its reference; see " << actual;
+}

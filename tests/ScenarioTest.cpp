@@ -200,10 +200,10 @@ TEST_F(ScenarioTest, FirstRunPlaysTheTutorialMergeAndHandsOverToTheGame) {
     EXPECT_GT(IntOf(game, "cellsOnField"), 0);
 }
 
-// The README's example: its script, played with the options of its command line, prints
+// The example in docs/headless.md: its script, played with the options of its command line, prints
 // exactly the state line shown below it.
-TEST_F(ScenarioTest, TheReadmesExamplePrintsTheStateLineTheReadmeShows) {
-    std::istringstream readme(ReadAll(fs::path(VEXALON_SOURCE_DIR) / "README.md"));
+TEST_F(ScenarioTest, TheHeadlessPagesExamplePrintsTheStateLineThePageShows) {
+    std::istringstream readme(ReadAll(fs::path(VEXALON_SOURCE_DIR) / "docs/headless.md"));
     std::vector<std::string> lines;
     for (std::string line; std::getline(readme, line);) lines.push_back(line);
     // The example's script is the first code block after the line naming it; the next block
@@ -211,7 +211,7 @@ TEST_F(ScenarioTest, TheReadmesExamplePrintsTheStateLineTheReadmeShows) {
     auto named = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
         return l.find("`first-run.vxs`:") != std::string::npos;
     });
-    ASSERT_NE(named, lines.end()) << "the README no longer names first-run.vxs";
+    ASSERT_NE(named, lines.end()) << "docs/headless.md no longer names first-run.vxs";
     auto open = std::find(named, lines.end(), "```");
     ASSERT_NE(open, lines.end());
     auto close = std::find(open + 1, lines.end(), "```");
@@ -254,7 +254,7 @@ TEST_F(ScenarioTest, TheReadmesExamplePrintsTheStateLineTheReadmeShows) {
     ASSERT_TRUE(Completed(o, 1));
     const json expected = json::parse(shown, nullptr, false);
     ASSERT_FALSE(expected.is_discarded()) << "not a state line: " << shown;
-    EXPECT_EQ(o.states[0], expected) << "the README's example now prints (update it):\n"
+    EXPECT_EQ(o.states[0], expected) << "the example in docs/headless.md now prints (update it):\n"
                                      << ReadAll(path + ".out");
 }
 
@@ -688,7 +688,9 @@ TEST_F(ScenarioTest, AFileThatCannotBeReplacedGivesOneLineNamingItAndTheSavesAre
 // --- Autoplay ---
 
 TEST_F(ScenarioTest, AutoplayWaitsForATravellingCellBeforeItsNextMove) {
-    Outcome o = Play("autoplay.vxs", {"--seed", "4", "--pref", "tutorialProgress=1"});
+    // The runner's report is one of the game's log lines: the terminal shows them with
+    // --verbose.
+    Outcome o = Play("autoplay.vxs", {"--seed", "4", "--pref", "tutorialProgress=1", "--verbose"});
     ASSERT_TRUE(Completed(o, 1));
     const json& game = o.states[0];
     EXPECT_EQ(StateOf(game), "IN_GAME");

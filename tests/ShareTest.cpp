@@ -88,24 +88,30 @@ std::string PictureIn(const TempDir& dir, const std::string& name) {
     return path;
 }
 
-TEST_F(ShareTest, TheDesktopBridgePutsTheMessageOnTheClipboardAndOpensThePicture) {
+// A desktop has no share sheet: a viewer once opened over the game. The picture stays where it
+// was saved, its path goes to the clipboard and the game is told where, to say so.
+TEST_F(ShareTest, TheDesktopBridgeKeepsThePictureAndPutsItsPathOnTheClipboard) {
     TempDir dir;
     const std::string picture = PictureIn(dir, "my share.png");
     NullPlatform platform;
     DesktopJavaBridge desktop(platform);
+    std::vector<std::string> told;
+    desktop.onPictureSaved = [&told](const std::string& path) { told.push_back(path); };
 
     ShareManager::ShareImage(desktop, picture, "Look!");
-    EXPECT_EQ(platform.clipboard, "Look!\n");
-    ASSERT_EQ(platform.openedUrls.size(), 1u);
-    EXPECT_EQ(platform.openedUrls[0], DesktopJavaBridge::FileUrl(picture));
-    EXPECT_EQ(platform.openedUrls[0].rfind("file:///", 0), 0u) << platform.openedUrls[0];
-    EXPECT_NE(platform.openedUrls[0].find("/my%20share.png"), std::string::npos);
+    EXPECT_EQ(platform.clipboard, picture);
+    EXPECT_TRUE(platform.openedUrls.empty()) << "a viewer was opened";
+    EXPECT_EQ(told, std::vector<std::string>{picture});
+    // The picture's link as the share carries it.
+    EXPECT_EQ(DesktopJavaBridge::FileUrl(picture).rfind("file:///", 0), 0u);
+    EXPECT_NE(DesktopJavaBridge::FileUrl(picture).find("/my%20share.png"), std::string::npos);
 
     // Without the file only the text goes.
-    platform.openedUrls.clear();
+    told.clear();
     ShareManager::ShareImage(desktop, dir / "missing.png", "Again");
     EXPECT_EQ(platform.clipboard, "Again\n");
     EXPECT_TRUE(platform.openedUrls.empty());
+    EXPECT_TRUE(told.empty());
     EXPECT_TRUE(Logged("File exist : False"));
 
     EXPECT_THROW(desktop.NewObject("android.widget.Toast", {}), std::invalid_argument);
@@ -161,7 +167,10 @@ protected:
 
     ScreenshotTest() {
         scene.platform.dataPath = dir.Path();
-        GameData::topScore = 815;
+        GameData::UsePreferences(&scene.world.Prefs());
+        // A game that has just made the field's best.
+        GameData::score = GameData::topScore = 815;
+        GameData::SetIsBestScore(1);
         World::BuildScope scope(scene.world);
         scene.AddImage("Board", nullptr, {0, 0}, {400, 400}, kGreen);
         hud = &scene.AddImage("Hud", nullptr, {0, 500}, {200, 100}, kRed).gameObject();
@@ -188,7 +197,10 @@ protected:
             lastPictureWidth = picture ? picture->Width() : -1;
         });
     }
-    ~ScreenshotTest() override { GameData::topScore = 0; }
+    ~ScreenshotTest() override {
+        GameData::score = GameData::topScore = 0;
+        GameData::UsePreferences(nullptr);
+    }
 
     // Frames until the share request went out; false when it never did.
     bool RunUntilShared(std::size_t callsBefore) {
@@ -335,3 +347,30 @@ TEST_F(ScreenshotTest, WithoutARendererOrABridgeNothingIsHidden) {
 }
 
 }  // namespace
+
+// "I've got a new record! 1" once followed a score of 1: the card says so only for a best made
+// in this game, above the field's earlier one and the designers' minimum.
+TEST_F(ScreenshotTest, TheCardCallsItARecordOnlyForARecordWorthTheWord) {
+    struct Case {
+        const char* what;
+        int score, best, bestsThisGame;
+        bool record;
+    };
+    const Case cases[] = {
+        {"a first game's score of 1", 1, 1, 1, false},
+        {"a best just under the minimum", 499, 499, 1, false},
+        {"a best at the minimum", 500, 500, 1, true},
+        {"a high best made in this game", 815, 815, 2, true},
+        {"a game below the field's best", 300, 815, 0, false},
+        {"a best from an earlier game", 815, 815, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameData::score = c.score;
+        GameData::topScore = c.best;
+        GameData::SetIsBestScore(c.bestsThisGame);
+        ASSERT_TRUE(ShareRuns());
+        EXPECT_EQ(manager->shareText->text(), c.record ? manager->text : "");
+        EXPECT_EQ(manager->scoreText->text(), std::to_string(c.best));
+    }
+}

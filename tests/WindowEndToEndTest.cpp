@@ -56,7 +56,8 @@ constexpr Point kPauseSettings{325, 446};
 constexpr Point kPauseHome{225, 446};
 constexpr Point kSfxSwitch{156, 278};
 constexpr Point kMusicSwitch{294, 278};
-constexpr Point kShareButton{366, 541};
+// Alone in its row while the game's links have no address.
+constexpr Point kShareButton{225, 541};
 constexpr Point kSettingsClose{391, 165};
 
 struct Box {
@@ -457,16 +458,15 @@ TEST_F(WindowEndToEndTest, FirstRunTutorialPauseSettingsShareAndHome) {
     WaitFor("music-off",
             [&](const Frame& f) { return !switchOn(f, kSfxSwitch) && !switchOn(f, kMusicSwitch); });
 
+    // The picture is saved in the data folder and no viewer opens over the game.
     Click(kShareButton);
+    const fs::path picture = data_ / "Screenshot.png";
     const auto shareEnd = Clock::now() + std::chrono::seconds(20);
-    while (Opened().empty() && Clock::now() < shareEnd)
+    while (!fs::exists(picture) && Clock::now() < shareEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const std::string opened = Opened();
-    EXPECT_EQ(opened.rfind("file://", 0), 0u) << opened;
-    if (opened.size() > 7) {
-        const fs::path picture = opened.substr(7);
-        EXPECT_TRUE(fs::exists(picture) && fs::file_size(picture) > 0) << picture;
-    }
+    EXPECT_TRUE(fs::exists(picture) && fs::file_size(picture) > 0) << picture;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Opened(), "");
 
     Click(kSettingsClose);
     // Closing the settings goes back to the pause panel they were opened from.

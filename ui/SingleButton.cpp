@@ -68,10 +68,7 @@ bool MuteButton::GetValue() const {
 
 // --- Links ---
 
-namespace {
-
-// A link with nothing to open: an empty setting, or a mail link without its recipient.
-bool HasAddress(const std::string& url) {
+bool LinkHasAddress(const std::string& url) {
     if (url.empty()) return false;
     const std::string mailto = "mailto:";
     if (url.rfind(mailto, 0) == 0) {
@@ -81,10 +78,12 @@ bool HasAddress(const std::string& url) {
     return true;
 }
 
+namespace {
+
 // Links not yet configured open nothing (the system's opener would start with an empty
 // address) and say so in the log.
 void OpenLink(engine::World& world, const std::string& url, const char* what) {
-    if (!HasAddress(url)) {
+    if (!LinkHasAddress(url)) {
         engine::Log(std::string(what) + ": no address is configured; nothing opened");
         return;
     }

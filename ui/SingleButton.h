@@ -15,6 +15,10 @@
 
 // Sits on an object with a Button. Shows the on or off tint and sprite by GetValue and routes
 // the button's click to Click.
+// False for a link with nothing to open: an empty setting, or a mail link without its
+// recipient.
+bool LinkHasAddress(const std::string& url);
+
 class SingleButton : public engine::Component {
 public:
     // A completion callback without arguments; the share takes one (optional).

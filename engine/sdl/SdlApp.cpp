@@ -57,7 +57,8 @@ SdlApp::SdlApp(const SdlAppOptions& options) : headless_(options.headless) {
     }
     platform_ = std::make_unique<SdlPlatform>(
         *backend_,
-        SdlPlatform::Settings{headless_, options.offline, options.dataDir, options.reducedMotion});
+        SdlPlatform::Settings{headless_, options.offline, options.dataDir, options.reducedMotion,
+                              {options.safeTop, options.safeBottom}});
     // Saves are written on the writer's thread; a frame never waits on the disk.
     files_ = std::make_unique<FileWriter>(FileWriter::Mode::Background);
     dataLock_ = std::make_unique<FolderLock>(platform_->PersistentDataPath());
@@ -114,8 +115,9 @@ void SdlApp::CatchUp(std::uint64_t now, bool timerDue) {
     const double gap = SecondsSinceStep(now) - kFixedFrameSeconds;
     if (gap > 0) world_->Step(static_cast<float>(gap));
     if (platform_->QuitRequested()) End();
-    lastCounter_ = now - static_cast<std::uint64_t>(kFixedFrameSeconds *
-                                                    static_cast<double>(SDL_GetPerformanceFrequency()));
+    lastCounter_ =
+        now - static_cast<std::uint64_t>(kFixedFrameSeconds *
+                                         static_cast<double>(SDL_GetPerformanceFrequency()));
     still_ = false;
     // What a timer did must reach the screen; an event that wakes nothing changes nothing.
     if (timerDue) quietFrames_ = 0;

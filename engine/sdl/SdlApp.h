@@ -36,6 +36,8 @@ struct SdlAppOptions {
     std::string dataDir;
     bool offline = false;
     bool reducedMotion = false;
+    // A phone's notch and home bar in pixels, for a headless run (the browser asks the page).
+    float safeTop = 0, safeBottom = 0;
     std::string title = "Vexalon";
     // Opens the sound output after the first frame is presented (sounds started before are
     // heard from then on), so the first frame waits on no audio device.
@@ -158,11 +160,11 @@ private:
     bool ended_ = false;
     bool minimized_ = false;
     bool paused_ = false;
-    int focus_ = -1;  // unknown until the first notification
+    int focus_ = -1;                 // unknown until the first notification
     std::uint64_t lastCounter_ = 0;  // when the world was last stepped by RunFrame
     std::uint64_t presented_ = 0;
-    bool still_ = false;  // the last turn stepped nothing
-    bool wake_ = false;   // an event of this turn reached the world or needs a new picture
+    bool still_ = false;   // the last turn stepped nothing
+    bool wake_ = false;    // an event of this turn reached the world or needs a new picture
     int quietFrames_ = 0;  // frames in a row stepped while the world stood still
     int presses_ = 0;
 };

@@ -51,6 +51,22 @@ int SdlPlatform::ScreenWidth() const { return backend_.ScreenWidth(); }
 
 int SdlPlatform::ScreenHeight() const { return backend_.ScreenHeight(); }
 
+Platform::Insets SdlPlatform::SafeArea() const {
+#if defined(__EMSCRIPTEN__)
+    if (!settings_.headless) {
+        // The page works them out with its styles: asked again only when the screen changes
+        // (a turn of the phone), not every frame.
+        const std::pair<int, int> screen{ScreenWidth(), ScreenHeight()};
+        if (screen != safeAreaScreen_) {
+            safeAreaScreen_ = screen;
+            safeArea_ = {web::SafeAreaInset(0), web::SafeAreaInset(1)};
+        }
+        return safeArea_;
+    }
+#endif
+    return settings_.safeArea;
+}
+
 RuntimePlatform SdlPlatform::Kind() const {
     if (settings_.headless) return RuntimePlatform::Headless;
 #if defined(__EMSCRIPTEN__)

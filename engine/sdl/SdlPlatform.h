@@ -6,6 +6,7 @@
 #include "engine/Platform.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine::sdl {
@@ -22,6 +23,9 @@ public:
         std::string dataDir;
         // Less motion whatever the system says (a browser's own setting is read as well).
         bool reducedMotion = false;
+        // The notch and the home bar of a phone, in pixels, for a headless run to show; the
+        // browser asks the page instead.
+        Insets safeArea;
     };
 
     // Creates the data folder; throws std::runtime_error when it cannot be created.
@@ -36,6 +40,7 @@ public:
     bool QuitRequested() const override { return quitRequested_; }
     std::string PersistentDataPath() const override { return dataPath_; }
     void SetClipboardText(const std::string& text) override;
+    Insets SafeArea() const override;
     // The browser's share sheet; a desktop has none.
     bool ShareImage(const std::string& imagePath, const std::string& text) override;
     bool PrefersReducedMotion() const override { return reducedMotion_; }
@@ -54,6 +59,9 @@ private:
     bool reducedMotion_ = false;  // asked once at start: the scene is built for it
     std::vector<std::string> openedUrls_;
     std::string clipboard_;
+    // The page's insets, for the screen size they were asked for.
+    mutable std::pair<int, int> safeAreaScreen_{-1, -1};
+    mutable Insets safeArea_;
 };
 
 }  // namespace engine::sdl

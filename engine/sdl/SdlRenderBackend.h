@@ -141,7 +141,7 @@ private:
     std::uint64_t fontClock_ = 0;
     int fontsOpened_ = 0;
     std::unique_ptr<TextCache> texts_;
-    FileWriter* textFiles_ = nullptr;  // until the first Present has saved the texts
+    FileWriter* textFiles_ = nullptr;              // until the first Present has saved the texts
     std::unordered_map<std::string, int> widths_;  // by recipe, measured once
     std::vector<std::weak_ptr<Slot>> slots_;
     std::vector<SDL_Vertex> sdlVertices_;

@@ -17,6 +17,26 @@ EM_JS(void, JsCopyToClipboard, (const char* text), {
     Module.vexalonCopy(UTF8ToString(text));
 });
 
+// A hidden probe padded by the page's safe-area insets: the browser works them out in CSS
+// pixels, and the canvas's own ratio turns them into its pixels.
+EM_JS(double, JsSafeAreaInset, (int side), {
+    var probe = Module.vexalonSafeAreaProbe;
+    if (!probe) {
+        probe = document.createElement("div");
+        probe.style.cssText = "position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;" +
+            "pointer-events:none;padding-top:env(safe-area-inset-top,0px);" +
+            "padding-bottom:env(safe-area-inset-bottom,0px)";
+        document.body.appendChild(probe);
+        Module.vexalonSafeAreaProbe = probe;
+    }
+    var style = getComputedStyle(probe);
+    var css = parseFloat(side == 0 ? style.paddingTop : style.paddingBottom) || 0;
+    var canvas = Module.canvas;
+    var ratio = canvas && canvas.clientWidth ? canvas.width / canvas.clientWidth
+                                             : (window.devicePixelRatio || 1);
+    return css * ratio;
+});
+
 EM_JS(int, JsIsOnline, (), {
     return typeof navigator === "undefined" || navigator.onLine !== false ? 1 : 0;
 });
@@ -38,5 +58,7 @@ void CopyToClipboard(const std::string& text) { JsCopyToClipboard(text.c_str());
 bool IsOnline() { return JsIsOnline() != 0; }
 
 bool PrefersReducedMotion() { return JsPrefersReducedMotion() != 0; }
+
+float SafeAreaInset(int side) { return static_cast<float>(JsSafeAreaInset(side)); }
 
 }  // namespace engine::sdl::web

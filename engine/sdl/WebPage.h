@@ -14,5 +14,7 @@ void ShareImage(const std::string& imagePath, const std::string& text);
 void CopyToClipboard(const std::string& text);
 bool IsOnline();
 bool PrefersReducedMotion();
+// The page's env(safe-area-inset-top) (side 0) or -bottom (side 1), in the canvas's pixels.
+float SafeAreaInset(int side);
 
 }  // namespace engine::sdl::web

@@ -433,11 +433,10 @@ def run(site, shots, docs, checks):
         game.wait_state(lambda s: "settingsMenu" in s["active"], 10, "the settings")
         page.pump(0.8)
         game.screenshot("settings")
-        # The game's links carry no address yet: a press must open no empty tab.
-        game.press("MailButton")
-        page.pump(1.0)
-        opened = page.evaluate("window.opened")
-        checks.check(opened == [], "a link without an address opens no tab", json.dumps(opened))
+        # The game's links carry no address yet: they are left out, so none can open an empty tab.
+        shown = [name for name in ("MailButton", "GamesButton", "StoreButton")
+                 if game.call("vexalon_object_pixel", name)]
+        checks.check(shown == [], "the settings show no link without an address", json.dumps(shown))
         page.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=downloads,
                   eventsEnabled=True)
         page.call("Browser.grantPermissions", permissions=["clipboardReadWrite",
