@@ -55,7 +55,7 @@ void CommandHandler::UndoTurn() {
 bool CommandHandler::CanUseHammer() const {
     const GameController* board = GameController::instance;
     // No board laid out yet: nothing to judge; the cells are counted when the hammer falls.
-    return board && (board->fieldCells() == 0 || board->cellsOnField() >= 2);
+    return board && (!board->game || board->game->CanHammer());
 }
 
 void CommandHandler::Clear() {

@@ -19,8 +19,7 @@ public:
     // Buys the hammer; the cells are cleared 0.6 seconds after the payment. Nothing is charged
     // when it could clear nothing (CanUseHammer).
     void Clear();
-    // The board holds more than one cell (or none is laid out yet): the hammer always leaves
-    // the last one.
+    // The live game would give the hammer a cell (or none is laid out yet).
     bool CanUseHammer() const;
     void Reset();
 

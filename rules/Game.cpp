@@ -248,6 +248,8 @@ void Game::Hammer(int count) {
     events_.push_back({.kind = Event::Kind::Cleared, .cells = std::move(picks)});
 }
 
+bool Game::CanHammer() const { return rules::CanHammer(board_); }
+
 Patch::Found Game::SecondChance() {
     events_.clear();
     Patch patch = FindPatch(board_, random_);

@@ -97,6 +97,8 @@ public:
     bool Undo();
     // Removes up to `count` random cells, never the last.
     void Hammer(int count);
+    // True when the hammer would take a cell.
+    bool CanHammer() const;
     // Blows a patch of seven slots free on a lost game, draws a fresh queue, forgets the undo
     // history; the game goes on. Returns how the patch was found.
     Patch::Found SecondChance();

@@ -85,13 +85,14 @@ BonusTip AdvanceBonusTip(BonusTip tip, bool due) {
     return tip;
 }
 
+bool CanHammer(const Board& board) { return board.CellsOnField() >= 2; }
+
 std::vector<Coords> HammerPicks(const Board& board, Random& random, int count, int ladderTop) {
     Board left = board;
     std::vector<Coords> picks;
     int t = ladderTop;
     while (count > 0) {
-        // The last cell always stays.
-        if (left.CellsOnField() < 2) break;
+        if (!CanHammer(left)) break;
         const int i = random.Range(0, left.Width());
         const int j = random.Range(0, left.Height());
         const int v = left.Value(i, j);

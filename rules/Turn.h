@@ -77,6 +77,9 @@ BonusTip AdvanceBonusTip(BonusTip tip, bool due);
 
 // --- Bonuses ---
 
+// The hammer can be used: it never takes the last cell, so a board of one cell has none to give.
+bool CanHammer(const Board& board);
+
 // The hammer: up to `count` random cells in the order they are taken, never the last cell on
 // the board, and never a cell above the ladder's top while any cell at or below it is left.
 std::vector<Coords> HammerPicks(const Board& board, Random& random, int count, int ladderTop);

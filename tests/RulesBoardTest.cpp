@@ -198,6 +198,20 @@ TEST(RulesHammer, TakesTheCountButNeverTheLastCellNorOneAboveTheLadderWhileOther
     EXPECT_EQ(picks[1], Coords(0, 0));
 }
 
+TEST(RulesHammer, CanBeUsedOnlyWhileACellBesidesTheLastIsLeft) {
+    const struct {
+        const char* board;
+        bool can;
+    } cases[] = {{". . .\n. . .", false}, {". 3 .\n. . .", false}, {". 3 .\n. . 12", true}};
+    for (const auto& c : cases) {
+        rules::Board board = picture::Board(c.board);
+        EXPECT_EQ(rules::CanHammer(board), c.can) << c.board;
+        // The picks agree: a board the hammer cannot be used on gives it nothing.
+        rules::Random random(3);
+        EXPECT_EQ(rules::HammerPicks(board, random, 1, 9).empty(), !c.can) << c.board;
+    }
+}
+
 TEST(RulesPatch, ACentreWithSixNeighbouringSlotsAndNoneNextToAHole) {
     // Of the centres off the outer lines only (1,1) has six neighbouring slots: (1,2) and
     // (2,2) reach a hole at (1,3) or (3,3), (2,1) one at (3,1).
