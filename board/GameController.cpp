@@ -64,9 +64,9 @@ void GameController::SetUpField() {
     game->GetRandom() = gameplayRandom;
     game->SetMaxCellValue(GameData::MaxCellValue());
     pending_.clear();
-    owedCoins_ = 0;
-    coinsPaidAhead_ = 0;
-    pointsPaidAhead_ = 0;
+    heldPoints_ = 0;
+    heldCoins_ = 0;
+    onNumbersShown.Invoke();
 }
 
 const rules::Board& GameController::RulesBoard() const {
@@ -142,10 +142,8 @@ HexagonController& GameController::StandCell(int i, int j, int v) {
 void GameController::TakeEvents() {
     // The next game draws on from here, unless the stream is seeded anew meanwhile.
     gameplayRandom = game->GetRandom();
-    for (const rules::Event& event : game->Events()) {
-        if (event.kind == rules::Event::Kind::Merge) owedCoins_ += event.coins;
-        pending_.push_back(event);
-    }
+    Hold(game->Events());
+    pending_.insert(pending_.end(), game->Events().begin(), game->Events().end());
     SyncMaxCellValue();
     onActionFinished.Invoke();
 }
@@ -157,26 +155,27 @@ std::optional<rules::Event> GameController::NextEvent(rules::Event::Kind kind) {
     return event;
 }
 
-int GameController::Unpaid(int amount, int& paidAhead) {
-    const int taken = std::min(amount, paidAhead);
-    paidAhead -= taken;
-    return amount - taken;
+void GameController::Hold(const std::vector<rules::Event>& events) {
+    int points = 0;
+    int coins = 0;
+    for (const rules::Event& event : events) {
+        points += event.points;
+        if (event.kind == rules::Event::Kind::Merge) coins += event.coins;
+    }
+    // Held first: the labels hear the player data's change and must not show it yet.
+    heldPoints_ += points;
+    heldCoins_ += coins;
+    if (coins > 0) GameData::AddCoins(coins);
+    if (points > 0) GameData::SetScore(GameData::Score() + points);
 }
 
-void GameController::FinishNumbers() {
-    if (!game) return;
-    FinishCounters();
-    if (owedCoins_ > 0) GameData::AddCoins(owedCoins_);
-    coinsPaidAhead_ += owedCoins_;
-    owedCoins_ = 0;
-    int points = 0;
-    for (const rules::Event& event : pending_) points += event.points;
-    if (points > 0) GameData::SetScore(GameData::Score() + points);
-    pointsPaidAhead_ += points;
+void GameController::Show(int& held, int amount) {
+    held = std::max(0, held - amount);
+    onNumbersShown.Invoke();
 }
 
 void GameController::CutShort() {
-    FinishNumbers();
+    FinishCounters();
     const auto has = [this](rules::Event::Kind kind) {
         return std::any_of(pending_.begin(), pending_.end(),
                            [kind](const rules::Event& e) { return e.kind == kind; });
@@ -185,8 +184,9 @@ void GameController::CutShort() {
     // A spawn not shown to its end still points the player at the bonuses.
     if (has(rules::Event::Kind::Queue)) CountBonusTip();
     pending_.clear();
-    coinsPaidAhead_ = 0;
-    pointsPaidAhead_ = 0;
+    heldPoints_ = 0;
+    heldCoins_ = 0;
+    onNumbersShown.Invoke();
     if (rose && inTutorial) PassedTutorial();
 }
 

@@ -257,10 +257,12 @@ public:
     // A move's spawn is due (the 0.1 s after a move that merged nothing).
     bool spawnDue = false;
 
-    // The score and coins the scene still counts towards are the player's at once: the
-    // counters end and what is not yet shown is paid ahead, while the cells play on. A save of
-    // the player data calls it first.
-    void FinishNumbers();
+    // Of the model's score and coins (the player data's at once), what the scene has not yet
+    // counted up on the labels; the labels show the player data less these.
+    int HeldPoints() const { return heldPoints_; }
+    int HeldCoins() const { return heldCoins_; }
+    // Raised on every frame a counter shows more, and when leaving shows the rest at once.
+    static inline engine::Event<> onNumbersShown;
 
     // The scene still shows the last action (its travel aside): a new action would be decided
     // on a board the scene has not caught up with.
@@ -280,8 +282,8 @@ private:
     void TakeEvents();
     // The front event when it is of `kind`, taken off the queue.
     std::optional<rules::Event> NextEvent(rules::Event::Kind kind);
-    // Leaving the board cuts the scene short: coins of merges not yet shown are paid, the
-    // counters run to their ends, a tutorial merge still owed passes it.
+    // Leaving the board cuts the scene short: the counters run to their ends, what is held
+    // shows at once, a tutorial merge still owed passes it.
     void CutShort();
     // The cells put back slot by slot as an undo changed the model, with no animation.
     void ShowChanges(const std::vector<rules::SlotChange>& changes);
@@ -292,12 +294,12 @@ private:
     // The model's max cell value handed to the player data and the spawnable lists.
     void SyncMaxCellValue();
     std::deque<rules::Event> pending_;
-    // Coins of merges decided and not yet counted; coins and points paid ahead of the showing.
-    int owedCoins_ = 0;
-    int coinsPaidAhead_ = 0;
-    int pointsPaidAhead_ = 0;
-    // What of `amount` is still to count once the part paid ahead is taken off.
-    static int Unpaid(int amount, int& paidAhead);
+    int heldPoints_ = 0;
+    int heldCoins_ = 0;
+    // The events' points and coins handed to the player data at once, held from the labels.
+    void Hold(const std::vector<rules::Event>& events);
+    // A counter's frame: `amount` more of the held number shows.
+    void Show(int& held, int amount);
     // An empty board for the time before the first build.
     rules::Board noBoard_;
     // What the built field offers a saved record: its slots, the pool, the ladder.

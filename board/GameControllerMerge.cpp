@@ -21,8 +21,7 @@ bool GameController::CombineCells(int i, int j) {
     if (game && !isCombining && cells.InBounds(i, j) && cells.At(i, j)) {
         game->Arrive({i, j});
         const std::vector<rules::Event>& events = game->Events();
-        for (const rules::Event& event : events)
-            if (event.kind == rules::Event::Kind::Merge) owedCoins_ += event.coins;
+        Hold(events);
         pending_.insert(pending_.begin(), events.begin(), events.end());
         SyncMaxCellValue();
     }
@@ -68,17 +67,10 @@ engine::Task GameController::CombiningCells(int i, int j) {
     co_await engine::WaitForEndOfFrame{};
 
     CombiningAnim(sameCells[0]->i, sameCells[0]->j);
-    // Paid ahead by a save meanwhile: owed no more.
-    const int coins =
-        owedCoins_ >= merge_.coins ? merge_.coins : Unpaid(merge_.coins, coinsPaidAhead_);
-    owedCoins_ = std::max(0, owedCoins_ - merge_.coins);
     GameData::SetCoinsUp(merge_.coins);
-    int from = GameData::coins();
-    // Adds each frame's increment to the live balance, so a purchase made while the counter
-    // runs stays paid for.
-    StartCounter(from, from + coins, scoreTime, [last = from](int count) mutable {
-        GameData::AddCoins(count - last);
-        last = count;
+    StartCounter(0, merge_.coins, scoreTime, [this, last = 0](int shown) mutable {
+        Show(heldCoins_, shown - last);
+        last = shown;
     });
 }
 
@@ -148,9 +140,10 @@ void GameController::OnMergeAnimationFinished() {
         throw std::logic_error("OnMergeAnimationFinished: the model's merge has no end");
     }
 
-    const int score = GameData::Score();
-    StartCounter(score, score + Unpaid(points, pointsPaidAhead_), scoreTime,
-                 [](int v) { GameData::SetScore(v); });
+    StartCounter(0, points, scoreTime, [this, last = 0](int shown) mutable {
+        Show(heldPoints_, shown - last);
+        last = shown;
+    });
 }
 
 void GameController::StartCounter(int valueFrom, int valueTo, float animTime,

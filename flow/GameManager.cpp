@@ -380,8 +380,6 @@ void GameManager::SaveGameProgress(bool leaving) {
         if (!leaving && !losing_ && inPlay && board.CheckIfGameOver()) GameOver();
         board.SaveGameProgress(key);
     }
-    // The coins and points still counted up on the screen belong in the file already.
-    if (GameController::instance) GameController::instance->FinishNumbers();
     saveManager.Save();
     // Written just now: an action's write still waiting has nothing to add.
     StopCoroutine(recordWrite_);

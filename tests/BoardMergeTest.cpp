@@ -3,6 +3,11 @@
 // purchase, the game-over count, and the counter animation, as the scene plays them.
 #include "RigTest.h"
 
+#include "engine/GameObject.h"
+#include "engine/Ui.h"
+#include "engine/World.h"
+#include "ui/HudLabels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +16,16 @@
 #include <vector>
 
 namespace {
+
+// A HUD label of kind T as the scene builds it; its text.
+template <class T>
+engine::Text& Labelled(engine::World& world, const char* name) {
+    engine::World::BuildScope scope(world);
+    engine::GameObject& o = world.CreateObject(name);
+    engine::Text& text = o.AddComponent<engine::Text>();
+    o.AddComponent<T>();
+    return text;
+}
 
 TEST_F(BoardTest, AMoveCompletingExactlyIdenticCellsMergesAndSpawnsNothing) {
     Build(R"(1 1 1 . .
@@ -256,11 +271,46 @@ TEST_F(BoardTest, MergeCoinCounterOverwritesAPurchaseMadeWhileItRuns) {
     Build("3 3 3 3 3 . 5", {3}, 1);
     GameData::SetCoins(100);
     board->SpawnCells();
-    ASSERT_TRUE(RunUntil([] { return GameData::coins() > 100; }));
-    ASSERT_LT(GameData::coins(), 103) << "the counter should still be running";
+    const auto shown = [this] { return GameData::coins() - board->HeldCoins(); };
+    ASSERT_TRUE(RunUntil([&] { return shown() > 100; }));
+    ASSERT_LT(shown(), 103) << "the counter should still be running";
     GameData::SetCoins(GameData::coins() - 50);
+    EXPECT_LT(shown(), 100 - 50 + 3) << "the purchase shows at once, the count goes on";
     Settle();
     EXPECT_EQ(GameData::coins(), 100 - 50 + 3);
+    EXPECT_EQ(shown(), GameData::coins());
+}
+
+// The counters used to write the player data frame by frame, so anything that read it while
+// they ran (a save, the state dump, a purchase) saw a number the model had long passed.
+TEST_F(BoardTest, TheModelsScoreAndCoinsAreThePlayersWhenTheMoveReturnsWhileTheLabelsCount) {
+    Build(R"(1 1 1 . .
+             . . . . 1)",
+          {5, 6, 7});
+    GameData::SetScore(10);
+    GameData::SetCoins(100);
+    engine::Text& score = Labelled<Score>(world, "score");
+    engine::Text& top = Labelled<TopScore>(world, "topScore");
+    engine::Text& coins = Labelled<Coins>(world, "coins");
+    RunFor(0.05f);
+    ASSERT_EQ(score.text(), "10");
+    ASSERT_EQ(coins.text(), "100");
+
+    Move(1, 4, 0, 3);
+    EXPECT_EQ(GameData::Score(), 11);
+    EXPECT_EQ(GameData::coins(), 101);
+    EXPECT_EQ(score.text(), "10") << "the point shows once the group has flowed";
+    EXPECT_EQ(top.text(), "10") << "the best rises with the shown score";
+    EXPECT_EQ(coins.text(), "100");
+
+    ASSERT_TRUE(RunUntil([&] { return coins.text() == "101"; }));
+    EXPECT_EQ(score.text(), "10");
+    Settle();
+    EXPECT_EQ(score.text(), "11");
+    EXPECT_EQ(top.text(), "11");
+    EXPECT_EQ(coins.text(), "101");
+    EXPECT_EQ(board->HeldPoints(), 0);
+    EXPECT_EQ(board->HeldCoins(), 0);
 }
 
 // Coins of the largest int in the preference file overflowed the counter's end at the first

@@ -131,8 +131,9 @@ TEST_F(GameTest, AnUndoWhileAMoveStillMergesIsRefusedWithoutCharge) {
     GameData::SetCoins(1000);
     Move(2, 2, 1, 1);
     ASSERT_TRUE(board->isCombining);
+    const int before = GameData::coins();
     handler->UndoTurn();
-    EXPECT_EQ(GameData::coins(), 1000);
+    EXPECT_EQ(GameData::coins(), before);
     Settle();
     EXPECT_EQ(Picture(), ". . . .\n. 2 . .\n. . . .\n");
     EXPECT_TRUE(EachOnce(board->pool->cells));

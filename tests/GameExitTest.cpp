@@ -327,7 +327,8 @@ TEST_F(LeavingABusyBoard, WhileTheScoreCountsUpTheSavedScoreIsTheCountedOne) {
         SetScore(10);
         Move(2, 3, 0, 3);
         ASSERT_TRUE(RunUntil([&] { return Value(0, 3) == 2 && !board->isCombining; }));
-        ASSERT_EQ(GameData::Score(), 10) << "the count of the merge's point has not ended";
+        ASSERT_EQ(GameData::Score() - board->HeldPoints(), 10)
+            << "the count of the merge's point has not ended";
 
         way.leave(*manager, world);
         EXPECT_EQ(Record().score, 11);
@@ -335,6 +336,32 @@ TEST_F(LeavingABusyBoard, WhileTheScoreCountsUpTheSavedScoreIsTheCountedOne) {
         RunFor(1);
         EXPECT_EQ(GameData::Score(), 11) << "the point is counted once";
     }
+}
+
+// A save of the player data used to end the counters first; now it writes the model's numbers,
+// which the player data already holds, and the labels go on counting.
+TEST_F(LeavingABusyBoard, ASaveWhileTheScoreCountsWritesTheModelsNumbersAndTheCountGoesOn) {
+    BackInGame();
+    Build(R"(1 1 1 . . .
+             . . . . . .
+             . . . 1 . .)",
+          {5, 6, 7});
+    SetScore(10);
+    GameData::SetCoins(100);
+    Move(2, 3, 0, 3);
+    ASSERT_TRUE(RunUntil([&] { return Value(0, 3) == 2 && !board->isCombining; }));
+    ASSERT_GT(board->HeldPoints(), 0);
+
+    world.NotifyFocus(false);
+    EXPECT_EQ(Record().score, 11);
+    EXPECT_EQ(GameData::Score(), 11);
+    EXPECT_EQ(GameData::coins(), 101);
+    EXPECT_GT(board->HeldPoints(), 0) << "the save cut the count short";
+    world.NotifyFocus(true);
+    RunFor(1);
+    EXPECT_EQ(board->HeldPoints(), 0);
+    EXPECT_EQ(GameData::Score(), 11) << "the point is counted once";
+    EXPECT_EQ(GameData::coins(), 101);
 }
 
 // Saved while the queued cells spawned, the record held no queue, and a game with no queue is

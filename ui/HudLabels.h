@@ -10,7 +10,8 @@ namespace engine {
 class Text;
 }
 
-// Rewritten on every score change and every enable.
+// The player data's score less what the board still counts up: rewritten on every score
+// change, every counted frame and every enable.
 class Score : public engine::Component {
 protected:
     void Start() override;
@@ -24,7 +25,8 @@ private:
     bool subscribed_ = false;
 };
 
-// Rewritten on every score change, since a rising score may raise the best.
+// Rewritten on every score change, since a rising score may raise the best; while the board
+// counts, the best rises with the shown score only.
 class TopScore : public engine::Component {
 protected:
     void Start() override;
@@ -34,10 +36,12 @@ private:
     void Write();
 
     engine::Text* topScore = nullptr;
+    int shown_ = 0;
     bool subscribed_ = false;
 };
 
-// Rewritten on every accepted change of the balance.
+// The balance less what the board still counts up: rewritten on every accepted change of the
+// balance and every counted frame.
 class Coins : public engine::Component {
 protected:
     void Start() override;
