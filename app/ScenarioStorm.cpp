@@ -141,7 +141,8 @@ private:
             spent.push_back(-delta);
         } else if (delta > 0) {
             owed -= delta;
-            // A merge settled by a pause pays without announcing its coins; it also scores.
+            // A merge pays when its action returns, before its coins are announced; it also
+            // scores.
             if (owed < 0 && !scoreChanged)
                 found.push_back("the coins rose by " + std::to_string(delta) +
                                 " with nothing earned");

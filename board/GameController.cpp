@@ -165,8 +165,9 @@ void GameController::Hold(const std::vector<rules::Event>& events) {
     // Held first: the labels hear the player data's change and must not show it yet.
     heldPoints_ += points;
     heldCoins_ += coins;
-    if (coins > 0) GameData::AddCoins(coins);
+    // The score first: a listener sees coins rise with what earned them.
     if (points > 0) GameData::SetScore(GameData::Score() + points);
+    if (coins > 0) GameData::AddCoins(coins);
 }
 
 void GameController::Show(int& held, int amount) {
