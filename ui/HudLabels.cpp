@@ -96,7 +96,10 @@ void Coins::OnDestroy() {
     GameController::onNumbersShown.Remove(this, &Coins::Write);
 }
 
-void Coins::Write() { coins->SetText(std::to_string(GameData::coins() - HeldCoins())); }
+// Coins still counting up may be spent already: the label never shows less than nothing.
+void Coins::Write() {
+    coins->SetText(std::to_string(std::max(0, GameData::coins() - HeldCoins())));
+}
 
 // --- Price labels ---
 
