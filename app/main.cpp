@@ -15,6 +15,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -37,6 +38,7 @@ constexpr std::string_view kUsage =
     "  --height H          window height in points, or headless height in pixels\n"
     "                      (default: a 450x800 window, 720x1280 headless)\n"
     "  --offline           report no internet connection\n"
+    "  --date YYYY-MM-DD   the daily game's date (default: the device's own)\n"
     "  --pref KEY=VALUE    write a preference before start-up (repeatable); keys:\n"
     "                      coins, tutorialProgress, isBestSrore, undoBonusLevel,\n"
     "                      hummerBonusLevel, continueCounter, bonusTipShowed,\n"
@@ -62,6 +64,7 @@ struct Options {
     bool realTime = false;
     std::string exportTo;
     std::string importFrom;
+    std::optional<rules::Date> date;
     bool help = false;
 };
 
@@ -121,6 +124,9 @@ Options Parse(int argc, char** argv) {
             o.realTime = true;
         } else if (arg == "--offline") {
             o.app.offline = true;
+        } else if (arg == "--date") {
+            o.date = rules::ParseDate(value());
+            if (!o.date) throw UsageError{"--date needs a day as YYYY-MM-DD"};
         } else if (arg == "--seed") {
             o.seed = Number<std::uint64_t>(arg, value(), 0);
         } else if (arg == "--frames") {
@@ -225,8 +231,11 @@ int RunGame(const Options& options, const std::vector<scenario::Command>* script
     const std::string data = app.GetWorld().GetPlatform().PersistentDataPath();
     // Before the scene, whose build already measures and draws words.
     app.Backend().KeepTexts(data + "/texts.cache", app.GetWorld().Files());
-    BuildGameScene(app.GetWorld(), app.Renderer(),
-                   {.backend = &app.Backend(), .spriteCache = data + "/sprites.cache"});
+    std::function<rules::Date()> today;
+    if (options.date) today = [date = *options.date] { return date; };
+    BuildGameScene(
+        app.GetWorld(), app.Renderer(),
+        {.backend = &app.Backend(), .spriteCache = data + "/sprites.cache", .today = today});
 
     if (script) {
         // Ended like a closed window, so the game's quit handling saves, also after a failure.

@@ -39,8 +39,11 @@ void ScreenshotManager::SetScreen() {
     // Only its own pass draws it, also while it is active.
     renderer->KeepOffScreen(shareCanvas);
 
-    if (engine::Text* caption = shareText.Get()) caption->SetText(text);
-    if (engine::Text* score = scoreText.Get()) score->SetText(std::to_string(GameData::topScore));
+    std::optional<ShareContent> shared = content ? content() : std::nullopt;
+    if (!shared) shared = ShareContent{text, GameData::topScore, ShareMessage(GameData::topScore)};
+    message_ = shared->message;
+    if (engine::Text* caption = shareText.Get()) caption->SetText(shared->caption);
+    if (engine::Text* score = scoreText.Get()) score->SetText(std::to_string(shared->score));
     for (auto& object : inactive)
         if (engine::GameObject* o = object.Get()) o->SetActive(false);
     shareCanvas.SetActive(true);
@@ -102,7 +105,7 @@ engine::Task ScreenshotManager::DoScreenShot() {
     ShowInactive();
     if (!javaBridge)
         throw std::logic_error(DebugName() + ": the Java bridge went during the share");
-    ShareManager::ShareImage(*javaBridge, _screenshotPath, ShareMessage(GameData::topScore));
+    ShareManager::ShareImage(*javaBridge, _screenshotPath, message_);
 }
 
 void ScreenshotManager::ShowInactive() {
