@@ -222,6 +222,9 @@ void GameManager::RecordDaily() {
     if (!dailyDay_) return;
     GameController* board = GameController::instance;
     if (!board || !board->game) return;
+    // A game left before it scored counts for nothing: every replay is the same game, so
+    // leaving one wins nothing, and a card tapped by mistake does not spend the day.
+    if (!board->game->IsOver() && board->game->Score() == 0) return;
     const rules::DailyRecord before = GameData::Daily();
     const rules::DailyRecord after = rules::RecordDaily(before, *dailyDay_, board->game->Score());
     if (after != before) GameData::SetDaily(after);

@@ -88,8 +88,8 @@ public:
     void SetUpField(const FieldType& current);
     // Starts the daily game of the day `today` (a rules::DayNumber) on `current`, drawn from
     // `seed`. It is played in memory under kDailyKey, so the field's own saved game stays; its
-    // first game to end (lost, left or started again) is the day's record. Nothing before the
-    // tutorial is done.
+    // first game to end (lost, or left or started again once it scored) is the day's record.
+    // Nothing before the tutorial is done.
     void PlayDaily(const FieldType& current, std::uint64_t seed, int today);
     // The day of the daily game in play; empty in a field's own game.
     std::optional<int> DailyDay() const { return dailyDay_; }
@@ -177,6 +177,7 @@ private:
     std::optional<int> dailyDay_;
     std::uint64_t dailySeed_ = 0;
     void ChooseField(const FieldType& current);
-    // The daily game's score becomes the day's record, unless the day already has one.
+    // The daily game's score becomes the day's record, unless the day already has one or the
+    // game ends unfinished without a point.
     void RecordDaily();
 };

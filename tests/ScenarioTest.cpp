@@ -594,20 +594,23 @@ json DailyOf(const json& s) {
 TEST_F(ScenarioTest, TheDailyGameKeepsItsFirstScoreAndLeavesTheFieldsOwnGame) {
     Outcome o = Play("daily.vxs", {"--seed", "3", "--date", "2027-01-03", "--pref",
                                    "tutorialProgress=1", "--pref", "coins=0"});
-    ASSERT_TRUE(Completed(o, 7));
+    ASSERT_TRUE(Completed(o, 8));
     const json& ownGame = o.states[0];
     EXPECT_EQ(ownGame.at("key"), "Square");
     EXPECT_TRUE(Active(o.states[1], "DailyButton"));
+    // Left before a point: no record, and the card still offers the day.
+    EXPECT_EQ(StateOf(o.states[2]), "MAIN_MENU");
+    EXPECT_FALSE(DailyOf(o.states[2]).contains("day"));
 
     // 2027-01-03 plays Square, in a game of its own.
-    const json& first = o.states[2];
+    const json& first = o.states[3];
     EXPECT_EQ(first.at("key"), "Daily");
     EXPECT_EQ(IntOf(first, "fieldCells"), IntOf(ownGame, "fieldCells"));
     EXPECT_NE(Field(first, "cells"), Field(ownGame, "cells"));
     EXPECT_EQ(DailyOf(first).at("playing"), 20821);
     EXPECT_FALSE(DailyOf(first).contains("day"));
 
-    const json& lost = o.states[3];
+    const json& lost = o.states[4];
     EXPECT_EQ(StateOf(lost), "GAME_OVER");
     ASSERT_GT(IntOf(lost, "score"), 0);
     EXPECT_EQ(DailyOf(lost).at("day"), 20821);
@@ -615,14 +618,14 @@ TEST_F(ScenarioTest, TheDailyGameKeepsItsFirstScoreAndLeavesTheFieldsOwnGame) {
     EXPECT_EQ(DailyOf(lost).at("score"), IntOf(lost, "score"));
 
     // The replay is the day's game again, and its end does not change the record.
-    const json& replay = o.states[4];
+    const json& replay = o.states[5];
     EXPECT_EQ(Field(replay, "cells"), Field(first, "cells"));
     EXPECT_EQ(Field(replay, "next"), Field(first, "next"));
-    EXPECT_EQ(DailyOf(o.states[5]), DailyOf(lost));
-    EXPECT_TRUE(Active(o.states[5], "DailyButton"));
+    EXPECT_EQ(DailyOf(o.states[6]), DailyOf(lost));
+    EXPECT_TRUE(Active(o.states[6], "DailyButton"));
 
     // Square's own game was never touched, neither in memory nor in the file.
-    const json& back = o.states[6];
+    const json& back = o.states[7];
     EXPECT_EQ(back.at("key"), "Square");
     EXPECT_EQ(Field(back, "cells"), Field(ownGame, "cells"));
     EXPECT_EQ(Field(back, "next"), Field(ownGame, "next"));
