@@ -209,8 +209,9 @@ void GameManager::SetUpField(const FieldType& current) {
 }
 
 void GameManager::PlayDaily(const FieldType& current, std::uint64_t seed, int today) {
+    // The lesson comes first, on the day's field, as it does for every field's first game.
     if (GameData::tutorialProgress() == 0) {
-        engine::LogWarning("GameManager: the daily game waits until the lesson is done");
+        SetUpField(current);
         return;
     }
     dailyDay_ = today;

@@ -89,7 +89,7 @@ public:
     // Starts the daily game of the day `today` (a rules::DayNumber) on `current`, drawn from
     // `seed`. It is played in memory under kDailyKey, so the field's own saved game stays; its
     // first game to end (lost, or left or started again once it scored) is the day's record.
-    // Nothing before the tutorial is done.
+    // Before the lesson is done, the lesson starts instead.
     void PlayDaily(const FieldType& current, std::uint64_t seed, int today);
     // The day of the daily game in play; empty in a field's own game.
     std::optional<int> DailyDay() const { return dailyDay_; }

@@ -641,6 +641,13 @@ TEST_F(ScenarioTest, TheDailyGameKeepsItsFirstScoreAndLeavesTheFieldsOwnGame) {
     EXPECT_EQ(DailyOf(next.states[1]).at("score"), IntOf(next.states[1], "score"));
 }
 
+TEST_F(ScenarioTest, TheDailyCardOnTheFirstRunStartsTheLessonFirst) {
+    Outcome o = Play("daily-lesson.vxs", {"--date", "2027-01-03"});
+    ASSERT_TRUE(Completed(o, 1));
+    EXPECT_EQ(StateOf(o.states[0]), "TUTORIAL");
+    EXPECT_FALSE(o.states[0].contains("daily"));
+}
+
 TEST_F(ScenarioTest, AGameSavedByThePauseOfTheAppContinuesAfterItQuits) {
     Outcome quit = Play("pause-quit.vxs", {"--seed", "9", "--pref", "tutorialProgress=1"});
     ASSERT_TRUE(Completed(quit, 1));
