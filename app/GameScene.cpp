@@ -26,6 +26,7 @@
 #include "ui/CoinText.h"
 #include "ui/ComboText.h"
 #include "flow/GameManager.h"
+#include "rules/Daily.h"
 #include "rules/HexGeometry.h"
 #include "ui/GameOverUI.h"
 #include "ui/HudLabels.h"
@@ -57,6 +58,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -282,6 +284,8 @@ struct Scene {
     AdManager* ads = nullptr;
     std::function<void()> keepCopy;
     std::function<void()> bringBack;
+    // The daily game's date; never empty once the scene is being built.
+    std::function<rules::Date()> today;
 };
 
 template <class C>
@@ -913,6 +917,119 @@ void BuildModeButton(Scene& s, GameObject& grid, const FieldType& field, Vec2 at
     button.modes = s.modes;
 }
 
+// The daily game's card: today's field, and whether today's game was played (its score)
+// with the streak. Read again each time the main screen shows and when the record changes,
+// so a day that turned while the app slept shows its own field.
+class DailyCard : public engine::Component {
+public:
+    std::function<rules::Date()> today;
+    engine::WeakRef<ModeController> modes;
+    // The picture of a field; the card swaps it as the days turn.
+    std::function<std::shared_ptr<engine::Sprite>(const FieldType&)> pictureOf;
+    engine::Image* picture = nullptr;
+    engine::Text* name = nullptr;
+    engine::Text* status = nullptr;
+    engine::Image* statusBacking = nullptr;
+    GameObject* streakBadge = nullptr;
+    engine::Text* streak = nullptr;
+
+    void Play() {
+        const FieldType* field = TodaysField();
+        ModeController* registry = modes.Get();
+        if (!field || !registry) return;
+        const rules::Date date = Today();
+        registry->PlayDaily(field->shape, rules::DailySeed(date), rules::DayNumber(date));
+    }
+
+protected:
+    void Start() override {
+        gameObject().RequireComponent<engine::Button>().onClick.Add(this, &DailyCard::Play);
+        GameData::onDailyChanged.Add(this, &DailyCard::Show);
+        Show();
+    }
+    void OnDestroy() override { GameData::onDailyChanged.Remove(this, &DailyCard::Show); }
+    void OnEnable() override { Show(); }
+
+private:
+    rules::Date Today() const { return today ? today() : LocalDate(); }
+
+    // The registry's entry, which outlives the game that plays it; none before start-up.
+    const FieldType* TodaysField() const {
+        ModeController* registry = modes.Get();
+        if (!registry || registry->fields.fields.empty()) return nullptr;
+        const auto& list = registry->fields.fields;
+        const Shape shape = list[static_cast<std::size_t>(
+                                     rules::DailyField(Today(), static_cast<int>(list.size())))]
+                                .shape;
+        for (const FieldType& field : registry->currentModefields)
+            if (field.shape == shape) return &field;
+        return nullptr;
+    }
+
+    void Show() {
+        const FieldType* field = TodaysField();
+        if (!field) return;
+        const int day = rules::DayNumber(Today());
+        if (picture && pictureOf && shown_ != field->shape) {
+            auto sprite = pictureOf(*field);
+            picture->gameObject().SetSize(
+                {sprite->texture->Width() * 0.5f, sprite->texture->Height() * 0.5f});
+            picture->SetSprite(std::move(sprite));
+            shown_ = field->shape;
+        }
+        const rules::DailyRecord record = GameData::Daily();
+        const bool played = rules::PlayedDaily(record, day);
+        if (name)
+            name->SetText(played ? field->name + " \u00b7 " + rules::GroupedNumber(record.score)
+                                 : field->name);
+        if (status) status->SetText(played ? "Played" : "Daily");
+        if (statusBacking) statusBacking->SetColor(played ? palette::kHelp : palette::kAccent);
+        const int days = rules::StreakOn(record, day);
+        if (streak) streak->SetText(std::to_string(days));
+        if (streakBadge) streakBadge->SetActive(days > 0);
+    }
+
+    std::optional<Shape> shown_;
+};
+
+void BuildDailyCard(Scene& s, GameObject& grid, Vec2 at) {
+    Kit& kit = s.kit;
+    constexpr Vec2 kCard{212, 164};
+    engine::Image& card =
+        kit.Picture("DailyButton", grid, at, kCard, kit.Pictures().card, palette::kRaised);
+    card.SetType(engine::Image::Type::Sliced);
+    GameObject& o = card.gameObject();
+    engine::Image& picture =
+        kit.Picture("picture", o, {0, 8}, {176, 94}, nullptr, palette::kGold.WithAlpha(0.85f));
+    engine::Text& name =
+        kit.Fitted(kit.Label("name", o, {0, -56}, {200, 40}, "", 28, palette::kText));
+    // "Daily", or "Played" once today's game counts.
+    engine::Image& backing = kit.Panel("status", o, {-40, 58}, {104, 32}, palette::kAccent);
+    backing.SetRaycastTarget(false);
+    engine::Text& status =
+        kit.Fitted(kit.Label("text", backing.gameObject(), {0, 0}, {94, 28}, "", 22));
+    // The streak in days, hidden while there is none.
+    engine::Image& streakBacking = kit.Panel("streak", o, {60, 58}, {76, 32}, palette::kInset);
+    streakBacking.SetRaycastTarget(false);
+    GameObject& badge = streakBacking.gameObject();
+    kit.IconImage("star", badge, {-20, 1}, 22, Icon::Star, palette::kGold);
+    engine::Text& streak = kit.Fitted(kit.Label("days", badge, {14, 0}, {44, 30}, "", 24,
+                                                palette::kGold, engine::Text::Align::Left));
+    kit.MakeButton(o, card);
+    auto& daily = o.AddComponent<DailyCard>();
+    daily.today = s.today;
+    daily.modes = s.modes;
+    daily.pictureOf = [cache = s.pictures](const FieldType& field) {
+        return FieldPicture(cache, field, {2 * 176, 2 * 94});
+    };
+    daily.picture = &picture;
+    daily.name = &name;
+    daily.status = &status;
+    daily.statusBacking = &backing;
+    daily.streakBadge = &badge;
+    daily.streak = &streak;
+}
+
 void BuildModeGrid(Scene& s, GameObject& screen) {
     GameObject& grid = s.kit.Object("buttonsGrid", &screen);
     s.ui->buttonsGrid = &grid;
@@ -924,14 +1041,19 @@ void BuildModeGrid(Scene& s, GameObject& screen) {
     const auto& tints = BoardTemplates::DefaultPalette().colors;
     constexpr int kColumns = 3;
     constexpr Vec2 kPitch{226, 178};
-    const int rows = (static_cast<int>(fields.size()) + kColumns - 1) / kColumns;
-    for (int k = 0; k < static_cast<int>(fields.size()); ++k) {
+    // The daily game's card comes after the fields.
+    const int cards = static_cast<int>(fields.size()) + 1;
+    const int rows = (cards + kColumns - 1) / kColumns;
+    for (int k = 0; k < cards; ++k) {
         int row = k / kColumns, column = k % kColumns;
         // A short last row is centred.
-        int inRow = std::min(kColumns, static_cast<int>(fields.size()) - row * kColumns);
+        int inRow = std::min(kColumns, cards - row * kColumns);
         Vec2 at{(column - (inRow - 1) * 0.5f) * kPitch.x, ((rows - 1) * 0.5f - row) * kPitch.y};
-        BuildModeButton(s, grid, fields[static_cast<std::size_t>(k)], at,
-                        tints[static_cast<std::size_t>(k) % tints.size()]);
+        if (k == cards - 1)
+            BuildDailyCard(s, grid, at);
+        else
+            BuildModeButton(s, grid, fields[static_cast<std::size_t>(k)], at,
+                            tints[static_cast<std::size_t>(k) % tints.size()]);
     }
 }
 
@@ -1780,6 +1902,19 @@ void BuildShareCanvas(Scene& s) {
     // Layers that are always up, so showing them again afterwards restores what they hold;
     // the picture shows the board and the HUD.
     shots.inactive = {s.overlays, s.gameOverLayer};
+    // A daily game shares its day, its first score and the streak.
+    shots.content = [manager =
+                         engine::WeakRef<GameManager>(s.manager)]() -> std::optional<ShareContent> {
+        GameManager* m = manager.Get();
+        if (!m || !m->DailyDay() || !m->currentField) return std::nullopt;
+        const int day = *m->DailyDay();
+        const rules::Date date = rules::FromDayNumber(day);
+        const rules::DailyRecord record = GameData::Daily();
+        const int score = rules::PlayedDaily(record, day) ? record.score : GameData::score;
+        const int streak = rules::StreakOn(record, day);
+        return ShareContent{"Daily " + rules::ToString(date) + "\n" + m->currentField->name, score,
+                            rules::DailyShareText(date, m->currentField->name, score, streak)};
+    };
 }
 
 // What moves out to the edges of a tall screen, and what grows between.
@@ -1856,6 +1991,7 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     Scene s{kit, renderer, *services.backend, sounds, pictures};
     s.keepCopy = services.keepCopy;
     s.bringBack = services.bringBack;
+    s.today = services.today ? services.today : LocalDate;
     BuildManagers(s);
     s.ads = &kit.Object("AdManager", nullptr).AddComponent<AdManager>();
     // The desktop's bridge is kept on the screenshot manager's parent, so it lasts as long as
@@ -1885,6 +2021,13 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     // Nothing is drawn yet: what is made from the first frame on is written when the game may
     // stop.
     s.game->AddComponent<PictureKeeper>().pictures = std::move(s.pictures);
+}
+
+rules::Date LocalDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) throw std::runtime_error("LocalDate: no local time");
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
 engine::Vec2 TileScreenPosition(const engine::World& world, int i, int j) {

@@ -6,6 +6,7 @@
 
 #include "app/SoundDesign.h"
 #include "engine/Math.h"
+#include "rules/Daily.h"
 
 #include <functional>
 #include <optional>
@@ -39,7 +40,13 @@ struct SceneServices {
     // settings then show the two buttons.
     std::function<void()> keepCopy;
     std::function<void()> bringBack;
+    // The daily game's date, asked each time its card shows; empty reads the device's local
+    // calendar date.
+    std::function<rules::Date()> today;
 };
+
+// The device's calendar date in its own time zone.
+rules::Date LocalDate();
 
 // Points the game's static holders at this app: the player data at the world's preference
 // store, the saved games at the platform's data folder. Runs before the scene wakes, whose

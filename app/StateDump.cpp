@@ -48,6 +48,8 @@ const std::vector<std::string>& WatchedObjectNames() {
             "bonusTip",       "lockedButton",   "comboText",    "blocked",     "lockImage"};
         // The tutorial's way out, and the notice of a data folder another copy holds.
         n.insert(n.end(), {"skipTutorialRequest", "notSaving"});
+        // The daily game's card on the main screen.
+        n.emplace_back("DailyButton");
         for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s)
             n.push_back(std::string("Mode_") + ToString(static_cast<Shape>(s)));
         for (const char* button : {"PauseButton",        "ResumeButton",     "ResetButton",
@@ -140,6 +142,18 @@ nlohmann::ordered_json DumpState(const engine::World& world) {
     for (const PreferenceKey& k : GamePreferenceKeys())
         prefsDump[k.name] = prefs.GetInt(k.name, k.defaultValue);
     dump["prefs"] = std::move(prefsDump);
+    // Only once there is a daily game, so states from before look as they always did. Read
+    // as GameData reads it: the day is stored plus one, 0 meaning never.
+    const int dailyDay = prefs.GetInt(GameData::dailyDayKey, 0);
+    const bool playingDaily = manager && manager->DailyDay();
+    if (dailyDay > 0 || playingDaily) {
+        nlohmann::ordered_json record = nlohmann::ordered_json::object();
+        if (playingDaily) record["playing"] = *manager->DailyDay();
+        if (dailyDay > 0) record["day"] = dailyDay - 1;
+        record["streak"] = prefs.GetInt(GameData::dailyStreakKey, 0);
+        record["score"] = prefs.GetInt(GameData::dailyScoreKey, 0);
+        dump["daily"] = std::move(record);
+    }
     dump["frame"] = world.FrameCount();
     return dump;
 }

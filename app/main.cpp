@@ -16,6 +16,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -41,6 +42,7 @@ constexpr std::string_view kUsage =
     "  --safe-area T,B     headless: a phone's notch and home bar, T and B pixels tall\n"
     "  --verbose           show the game's log lines on the terminal too, not only its\n"
     "                      warnings and errors (they are always in DIR/vexalon.log)\n"
+    "  --date YYYY-MM-DD   the daily game's date (default: the device's own)\n"
     "  --pref KEY=VALUE    write a preference before start-up (repeatable); keys:\n"
     "                      coins, tutorialProgress, isBestSrore, undoBonusLevel,\n"
     "                      hummerBonusLevel, continueCounter, bonusTipShowed,\n"
@@ -66,6 +68,7 @@ struct Options {
     bool realTime = false;
     std::string exportTo;
     std::string importFrom;
+    std::optional<rules::Date> date;
     bool help = false;
     bool verbose = false;
 };
@@ -135,6 +138,9 @@ Options Parse(int argc, char** argv) {
             o.app.safeBottom = static_cast<float>(Number<int>(arg, text.substr(comma + 1), 0));
         } else if (arg == "--offline") {
             o.app.offline = true;
+        } else if (arg == "--date") {
+            o.date = rules::ParseDate(value());
+            if (!o.date) throw UsageError{"--date needs a day as YYYY-MM-DD"};
         } else if (arg == "--seed") {
             o.seed = Number<std::uint64_t>(arg, value(), 0);
         } else if (arg == "--frames") {
@@ -240,8 +246,11 @@ int RunGame(const Options& options, const std::vector<scenario::Command>* script
     engine::OpenLogFile(data);
     // Before the scene, whose build already measures and draws words.
     app.Backend().KeepTexts(data + "/texts.cache", app.GetWorld().Files());
-    BuildGameScene(app.GetWorld(), app.Renderer(),
-                   {.backend = &app.Backend(), .spriteCache = data + "/sprites.cache"});
+    std::function<rules::Date()> today;
+    if (options.date) today = [date = *options.date] { return date; };
+    BuildGameScene(
+        app.GetWorld(), app.Renderer(),
+        {.backend = &app.Backend(), .spriteCache = data + "/sprites.cache", .today = today});
 
     if (script) {
         // Ended like a closed window, so the game's quit handling saves, also after a failure.

@@ -243,8 +243,11 @@ public:
     // --- Bonuses (GameControllerBonus.cpp) ---
     // The hammer: removes up to count random cells, never the last one.
     void ClearCell(int count);
-    // Empties the current field's record and leaves the board.
+    // Empties the record of the game in play and leaves the board.
     void ResetCells();
+    // The saved-game key of the game in play, set with the field by the game manager; empty
+    // names the field's shape. A daily game has its own, so the field's saved game stays.
+    std::string recordKey;
 
     // --- Second chance and leaving (GameControllerExit.cpp) ---
     // Blows a patch of seven slots free and draws a fresh queue.

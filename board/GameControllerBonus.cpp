@@ -32,6 +32,7 @@ void GameController::ClearCell(int count) {
 }
 
 void GameController::ResetCells() {
-    GameData::ResetDataPropperties(ToString(Require(field_, "the field (UseField)").shape));
+    GameData::ResetDataPropperties(
+        recordKey.empty() ? ToString(Require(field_, "the field (UseField)").shape) : recordKey);
     Exit();
 }

@@ -1,13 +1,13 @@
 # The font files the browser build carries: the ones the SDL back-end opens (its
 # kRegularFontPath and kBoldFontPath), from the Debian package fonts-dejavu-core, cut at build
-# time to the glyphs the game draws (Debian's python3-fonttools): printable ASCII, the close
-# button's cross and the house banner's dash. tests/web/font_test.py checks every text of the
-# sources and assets against the cut fonts.
+# time to the glyphs the game draws (Debian's python3-fonttools): printable ASCII, the daily
+# card's middle dot, the close button's cross and the house banner's dash.
+# tests/web/font_test.py checks every text of the sources and assets against the cut fonts.
 set(VEXALON_WEB_FONTS
     /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
     /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 )
-set(VEXALON_WEB_UNICODES "U+0020-007E,U+00D7,U+2014")
+set(VEXALON_WEB_UNICODES "U+0020-007E,U+00B7,U+00D7,U+2014")
 foreach(font IN LISTS VEXALON_WEB_FONTS)
     if(NOT EXISTS ${font})
         message(FATAL_ERROR "${font} is missing (Debian package fonts-dejavu-core)")

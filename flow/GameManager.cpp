@@ -204,11 +204,42 @@ void GameManager::OnApplicationQuit() {
 }
 
 void GameManager::SetUpField(const FieldType& current) {
+    dailyDay_.reset();
+    ChooseField(current);
+}
+
+void GameManager::PlayDaily(const FieldType& current, std::uint64_t seed, int today) {
+    // The lesson comes first, on the day's field, as it does for every field's first game.
+    if (GameData::tutorialProgress() == 0) {
+        SetUpField(current);
+        return;
+    }
+    dailyDay_ = today;
+    dailySeed_ = seed;
+    ChooseField(current);
+}
+
+void GameManager::RecordDaily() {
+    if (!dailyDay_) return;
+    GameController* board = GameController::instance;
+    if (!board || !board->game) return;
+    // A game left before it scored counts for nothing: every replay is the same game, so
+    // leaving one wins nothing, and a card tapped by mistake does not spend the day.
+    if (!board->game->IsOver() && board->game->Score() == 0) return;
+    const rules::DailyRecord before = GameData::Daily();
+    const rules::DailyRecord after = rules::RecordDaily(before, *dailyDay_, board->game->Score());
+    if (after != before) GameData::SetDaily(after);
+}
+
+void GameManager::ChooseField(const FieldType& current) {
     if (!OnFieldHolders) throw std::logic_error("GameManager: OnFieldHolders is not set");
     currentField = &current;
-    if (GameController* board = GameController::instance) board->UseField(current, countToSpawn);
+    key = dailyDay_ ? kDailyKey : ToString(current.shape);
+    if (GameController* board = GameController::instance) {
+        board->UseField(current, countToSpawn);
+        board->recordKey = key;
+    }
     OnFieldHolders->SetLocalScale(current.scale);
-    key = ToString(current.shape);
     if (GameData::tutorialProgress() != 0) {
         Play();
     } else {
@@ -244,6 +275,7 @@ void GameManager::HideShopInGame() {
 void GameManager::GoHome() {
     // Refused before the board is touched: a game left half-way would stay on screen, empty.
     RequireAccepted(Trigger::GoHome);
+    RecordDaily();
     GameController& board = Board();
     // The model holds the action whole however far the scene has played it: the record is the
     // model's, and leaving cuts the showing short (its coins and points paid). A board that
@@ -268,6 +300,7 @@ void GameManager::GameOver() {
     if (sound) sound->StopMusic();
     // Without a chosen field (a board built by hand) there is no record to capture into.
     if (!key.empty()) Board().SaveGameProgress(key);
+    RecordDaily();
     if (sound && gameOver) sound->PlaySfx(gameOver, 1);
     losing_ = true;
     Invoke("Lose", kLoseDelaySeconds, [this] { Lose(); });
@@ -277,6 +310,7 @@ void GameManager::GameOver() {
 
 void GameManager::Restart() {
     RequireAccepted(Trigger::Restart);
+    RecordDaily();
     GameData::ResetOnStart();
     Board().ResetCells();
     stateMachine.SetTrigger(Trigger::Restart);
@@ -284,6 +318,7 @@ void GameManager::Restart() {
 
 void GameManager::Reset() {
     RequireAccepted(Trigger::Reset);
+    RecordDaily();
     ResetCommand().Execute();
     GameData::ResetOnStart();
     DropLose();
@@ -308,6 +343,11 @@ void GameManager::StartGame() {
     // IN_GAME is entered, with its callbacks, before the board is built.
     stateMachine.SetTrigger(Trigger::InGame);
     GameController& board = Board();
+    if (dailyDay_) {
+        // Every daily game of the day, replays too, is the same game from its first spawn.
+        GameData::gameProperties.erase(key);
+        board.gameplayRandom.Seed(dailySeed_);
+    }
     if (GameData::tutorialProgress() != 0) {
         if (GameData::gameProperties.count(key) != 0) {
             board.InGameContinue(key);

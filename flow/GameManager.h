@@ -2,7 +2,9 @@
 // happens to the saved progress when the app starts, pauses, loses focus or quits.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Component.h"
@@ -62,6 +64,8 @@ public:
     // The field of the current or next game; empty until a field is chosen.
     const FieldType* currentField = nullptr;
     std::string key;
+    // The record key of a daily game: no field's, so the saved-game file never holds it.
+    static constexpr const char* kDailyKey = "Daily";
     int countToClear = 0;
     int countToSpawn = 0;
     StateMachine<State, Trigger> stateMachine{State::MAIN_MENU};
@@ -82,6 +86,13 @@ public:
     // --- Actions ---
     // Chooses the field of the next game and starts it (or the tutorial on a first run).
     void SetUpField(const FieldType& current);
+    // Starts the daily game of the day `today` (a rules::DayNumber) on `current`, drawn from
+    // `seed`. It is played in memory under kDailyKey, so the field's own saved game stays; its
+    // first game to end (lost, or left or started again once it scored) is the day's record.
+    // Before the lesson is done, the lesson starts instead.
+    void PlayDaily(const FieldType& current, std::uint64_t seed, int today);
+    // The day of the daily game in play; empty in a field's own game.
+    std::optional<int> DailyDay() const { return dailyDay_; }
     void Play();
     // Lays out the tutorial board from the tutorial progress and points at its move.
     void Tutorial();
@@ -162,4 +173,11 @@ private:
     // Seconds from the full board to the game-over screen.
     static constexpr float kLoseDelaySeconds = 1.6f;
     bool losing_ = false;
+    // The daily game in play (its day and seed); empty in a field's own game.
+    std::optional<int> dailyDay_;
+    std::uint64_t dailySeed_ = 0;
+    void ChooseField(const FieldType& current);
+    // The daily game's score becomes the day's record, unless the day already has one or the
+    // game ends unfinished without a point.
+    void RecordDaily();
 };

@@ -9,7 +9,7 @@ void ModeController::Start() {
     for (const FieldType& field : fields.fields) currentModefields.push_back(field);
 }
 
-void ModeController::GetCurrentShape(Shape shape) {
+const FieldType* ModeController::Ready(Shape shape) {
     for (const FieldType& field : currentModefields) {
         if (field.shape != shape) continue;
         GameManager* manager = GameManager::instance;
@@ -17,7 +17,15 @@ void ModeController::GetCurrentShape(Shape shape) {
         // The hammer clears as many cells as the field spawns per turn.
         manager->countToClear = field.cellsToSpawn;
         manager->countToSpawn = field.cellsToSpawn;
-        manager->SetUpField(field);
-        return;
+        return &field;
     }
+    return nullptr;
+}
+
+void ModeController::GetCurrentShape(Shape shape) {
+    if (const FieldType* field = Ready(shape)) GameManager::instance->SetUpField(*field);
+}
+
+void ModeController::PlayDaily(Shape shape, std::uint64_t seed, int day) {
+    if (const FieldType* field = Ready(shape)) GameManager::instance->PlayDaily(*field, seed, day);
 }

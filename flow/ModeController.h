@@ -2,6 +2,7 @@
 // which hands it to the game manager.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 
 #include "progress/FieldType.h"
@@ -19,7 +20,14 @@ public:
 
     // Starts the first registered layout of that shape; nothing without one.
     void GetCurrentShape(Shape shape);
+    // Starts the daily game of `day` (a rules::DayNumber, drawn from `seed`) on the first
+    // registered layout of that shape; nothing without one.
+    void PlayDaily(Shape shape, std::uint64_t seed, int day);
 
 protected:
     void Start() override;
+
+private:
+    // The entry of that shape, readied for play on the game manager; none without one.
+    const FieldType* Ready(Shape shape);
 };

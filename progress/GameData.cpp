@@ -37,6 +37,9 @@ constexpr KeyRange kRanges[] = {
     {GameData::continueCounterKey, INT_MAX},
     {GameData::bonusTipShowedKey, INT_MAX},
     {GameData::bonusTipShowAfterUseKey, INT_MAX},
+    {GameData::dailyDayKey, INT_MAX},
+    {GameData::dailyStreakKey, INT_MAX},
+    {GameData::dailyScoreKey, INT_MAX},
 };
 
 int MostOf(const char* key) {
@@ -125,6 +128,22 @@ void GameData::AddCoins(int delta) {
     // Saturates: a reward past the most is stored as the most, never wrapped or refused.
     long long next = static_cast<long long>(coins()) + delta;
     SetCoins(static_cast<int>(std::clamp<long long>(next, INT_MIN, mostCoins)));
+}
+
+rules::DailyRecord GameData::Daily() {
+    rules::DailyRecord record;
+    // Days before 1970 never come from the clock: 0 stays "never played".
+    if (int day = Read(dailyDayKey); day > 0) record.lastDay = day - 1;
+    record.streak = Read(dailyStreakKey);
+    record.score = Read(dailyScoreKey);
+    return record;
+}
+
+void GameData::SetDaily(const rules::DailyRecord& record) {
+    Write(dailyDayKey, record.lastDay && *record.lastDay >= 0 ? PlusOne(*record.lastDay) : 0);
+    Write(dailyStreakKey, record.streak);
+    Write(dailyScoreKey, record.score);
+    onDailyChanged.Invoke();
 }
 
 int GameData::HummerPrice() {

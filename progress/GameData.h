@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Event.h"
+#include "rules/Daily.h"
 #include "rules/SaveProgress.h"
 
 namespace engine {
@@ -27,6 +28,10 @@ public:
     // The most coins a balance holds: far beyond play, and far enough below the int range that
     // a balance plus any reward still fits.
     static constexpr int mostCoins = 1'000'000'000;
+    // The daily game's record: the day last played plus one (0: never), its streak, its score.
+    static constexpr const char* dailyDayKey = "dailyDay";
+    static constexpr const char* dailyStreakKey = "dailyStreak";
+    static constexpr const char* dailyScoreKey = "dailyScore";
 
     // The store behind the persistent values; wired by the app at start-up and by tests. Not
     // owned. Reading or writing a persistent value without one throws. Each value counts up
@@ -73,6 +78,9 @@ public:
     // How many times the current game raised the best score.
     static int IsBestScore();
     static void SetIsBestScore(int v);
+    static rules::DailyRecord Daily();
+    // Raises onDailyChanged.
+    static void SetDaily(const rules::DailyRecord& record);
     static int UndoBonusLevel();
     static void SetUndoBonusLevel(int v);
     static int HummerBonusLevel();
@@ -112,6 +120,7 @@ public:
     static inline engine::Event<> onScoresChanged;
     // The bonus tip is due; the game manager passes it on as its focusAtBonus.
     static inline engine::Event<> onBonusTipShowed;
+    static inline engine::Event<> onDailyChanged;
 
     // Saved progress per field, keyed by the field's Shape name.
     static inline std::map<std::string, SaveProgress> gameProperties;

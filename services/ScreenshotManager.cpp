@@ -39,8 +39,15 @@ void ScreenshotManager::SetScreen() {
     // Only its own pass draws it, also while it is active.
     renderer->KeepOffScreen(shareCanvas);
 
-    if (engine::Text* caption = shareText.Get()) caption->SetText(IsRecord() ? text : "");
-    if (engine::Text* score = scoreText.Get()) score->SetText(std::to_string(GameData::topScore));
+    // A daily game shares its own caption and message; any other the field's best, with a
+    // record's caption only for a record worth the word.
+    std::optional<ShareContent> shared = content ? content() : std::nullopt;
+    if (!shared)
+        shared = ShareContent{IsRecord() ? text : "", GameData::topScore,
+                              ShareMessage(GameData::topScore)};
+    message_ = shared->message;
+    if (engine::Text* caption = shareText.Get()) caption->SetText(shared->caption);
+    if (engine::Text* score = scoreText.Get()) score->SetText(std::to_string(shared->score));
     if (engine::Text* score = gameScoreText.Get()) score->SetText(std::to_string(GameData::score));
     if (engine::Text* name = fieldNameText.Get()) name->SetText(fieldName ? fieldName() : "");
     for (auto& object : inactive)
@@ -138,7 +145,7 @@ engine::Task ScreenshotManager::DoScreenShot() {
     ShowInactive();
     if (!javaBridge)
         throw std::logic_error(DebugName() + ": the Java bridge went during the share");
-    ShareManager::ShareImage(*javaBridge, _screenshotPath, ShareMessage(GameData::topScore));
+    ShareManager::ShareImage(*javaBridge, _screenshotPath, message_);
 }
 
 void ScreenshotManager::ShowInactive() {

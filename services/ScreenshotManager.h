@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ class RenderBackend;
 class SceneRenderer;
 class Text;
 }  // namespace engine
+
+// What one share says around the board: the picture's caption and number, and the message.
+struct ShareContent {
+    std::string caption;
+    int score = 0;
+    std::string message;
+};
 
 // Receives the finished picture.
 using OnScreenshotDelegate = engine::Event<std::shared_ptr<engine::Texture>>;
@@ -67,6 +75,10 @@ public:
     static constexpr const char* kMessageFormat =
         "I've scored {0} points in Vexalon! Can you beat it?";
 
+    // Asked at each share; without it, or when it gives nothing, the share shows `text` and
+    // the best score with kMessageFormat's message.
+    std::function<std::optional<ShareContent>()> content;
+
     // Makes a picture and shares it. Throws std::logic_error, before anything is hidden, when
     // the renderer, the back-end, the bridge or the canvas is missing.
     void SetScreen();
@@ -79,4 +91,6 @@ private:
     void ShowInactive();
 
     engine::Vec2 fieldBox_{};  // the card's place for the board, as the scene laid it out
+    // The message of the share in progress, taken when it began.
+    std::string message_;
 };

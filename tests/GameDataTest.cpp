@@ -197,6 +197,32 @@ TEST_F(GameDataTest, StoredValuesNoGameWritesReadAsTheirDefault) {
     GameData::UsePreferences(&store);
 }
 
+TEST_F(GameDataTest, TheDailyRecordSurvivesTheStoreAndABrokenOneReadsAsNeverPlayed) {
+    int changes = 0;
+    GameData::onDailyChanged.Add([&changes] { ++changes; });
+    EXPECT_EQ(GameData::Daily(), rules::DailyRecord{});
+    // Day 0 (1970-01-01) is a day like the others, told apart from "never".
+    for (int day : {20821, 0}) {
+        const rules::DailyRecord played{day, 4, 1234};
+        GameData::SetDaily(played);
+        EXPECT_EQ(GameData::Daily(), played) << day;
+    }
+    EXPECT_EQ(changes, 2);
+    GameData::onDailyChanged.Clear();
+
+    engine::PreferenceStore broken;
+    broken.SetInt(GameData::dailyDayKey, -5);
+    broken.SetInt(GameData::dailyStreakKey, -1);
+    broken.SetInt(GameData::dailyScoreKey, 77);
+    auto previous = engine::SetLogSink([](engine::LogLevel, const std::string&) {});
+    GameData::UsePreferences(&broken);
+    engine::SetLogSink(std::move(previous));
+    const rules::DailyRecord read = GameData::Daily();
+    EXPECT_FALSE(read.lastDay);
+    EXPECT_EQ(read.streak, 0);
+    GameData::UsePreferences(&store);
+}
+
 // A balance of -7 used to refuse every coin a merge paid, opening the shop at each refusal.
 TEST_F(GameDataTest, ANegativeStoredBalanceTakesTheNextCoinPaid) {
     store.SetInt(GameData::coinsKey, -7);

@@ -124,6 +124,7 @@ protected:
         SceneServices services;
         services.backend = &app_->Backend();
         services.sounds = *sounds_;
+        services.today = today;
         BuildGameScene(app_->GetWorld(), app_->Renderer(), services);
         Frames(2);
         ASSERT_NE(GameManager::instance, nullptr);
@@ -227,6 +228,8 @@ protected:
     bool reducedMotion = false;
     // The notch and the home bar Start gives the screen, in pixels.
     engine::Platform::Insets safeArea;
+    // The daily game's date; empty: the device's.
+    std::function<rules::Date()> today;
     std::unique_ptr<engine::sdl::SdlApp> app_;
     std::filesystem::path dir_;
     static inline std::unique_ptr<SoundDesign::Sounds> sounds_;
@@ -838,6 +841,54 @@ TEST_F(GameSceneTest, MainScreenDrawsTheTitleAndElevenModeCards) {
         EXPECT_GT(share(*card->FindDescendant("name"), scene::palette::kText, 30), 0.03f)
             << "no field name drawn";
     }
+}
+
+TEST_F(GameSceneTest, TheDailyCardShowsTodaysFieldWhetherItWasPlayedAndTheStreak) {
+    rules::Date date{2027, 1, 3};
+    today = [&date] { return date; };
+    Start(true);
+    GameObject* card = World().FindObject("DailyButton");
+    ASSERT_NE(card, nullptr);
+    auto label = [&](const char* holder, const char* name) {
+        GameObject* parent = holder ? card->FindDescendant(holder) : card;
+        return parent->FindDescendant(name)->RequireComponent<engine::Text>().text();
+    };
+    GameObject* streak = card->FindDescendant("streak");
+    // As the main screen shows again after a game.
+    auto showAgain = [&] {
+        Ui().mainScreen->SetActive(false);
+        Ui().mainScreen->SetActive(true);
+        Frames(1);
+    };
+
+    EXPECT_EQ(label(nullptr, "name"), "Square");
+    EXPECT_EQ(label("status", "text"), "Daily");
+    EXPECT_FALSE(streak->ActiveSelf());
+
+    GameData::SetDaily({rules::DayNumber(date), 3, 1234});
+    EXPECT_EQ(label(nullptr, "name"), "Square \u00b7 1,234");
+    EXPECT_EQ(label("status", "text"), "Played");
+    EXPECT_TRUE(streak->ActiveSelf());
+    EXPECT_EQ(label("streak", "days"), "3");
+
+    // The next day: its own field, still to play, the streak kept.
+    date = {2027, 1, 4};
+    showAgain();
+    EXPECT_EQ(label(nullptr, "name"), "Diamond");
+    EXPECT_EQ(label("status", "text"), "Daily");
+    EXPECT_EQ(label("streak", "days"), "3");
+    // Two days missed: the streak is gone.
+    date = {2027, 1, 6};
+    showAgain();
+    EXPECT_FALSE(streak->ActiveSelf());
+
+    card->RequireComponent<engine::Button>().Click();
+    Frames(2);
+    EXPECT_EQ(CurrentState(), State::IN_GAME);
+    EXPECT_EQ(Manager().DailyDay(), rules::DayNumber(date));
+    EXPECT_EQ(Manager().key, GameManager::kDailyKey);
+    ASSERT_NE(Manager().currentField, nullptr);
+    EXPECT_EQ(Manager().currentField->name, label(nullptr, "name"));
 }
 
 // Less motion: no sun rays behind the title or the celebration, and the settings panel stands

@@ -584,6 +584,70 @@ TEST_F(ScenarioTest, AGameLeftFromThePauseMenuContinuesInTheNextRun) {
     EXPECT_EQ(IntOf(continued, "cellsOnField"), IntOf(game, "cellsOnField"));
 }
 
+// --- The daily game ---
+
+json DailyOf(const json& s) {
+    auto it = s.find("daily");
+    return it == s.end() ? json() : *it;
+}
+
+TEST_F(ScenarioTest, TheDailyGameKeepsItsFirstScoreAndLeavesTheFieldsOwnGame) {
+    Outcome o = Play("daily.vxs", {"--seed", "3", "--date", "2027-01-03", "--pref",
+                                   "tutorialProgress=1", "--pref", "coins=0"});
+    ASSERT_TRUE(Completed(o, 8));
+    const json& ownGame = o.states[0];
+    EXPECT_EQ(ownGame.at("key"), "Square");
+    EXPECT_TRUE(Active(o.states[1], "DailyButton"));
+    // Left before a point: no record, and the card still offers the day.
+    EXPECT_EQ(StateOf(o.states[2]), "MAIN_MENU");
+    EXPECT_FALSE(DailyOf(o.states[2]).contains("day"));
+
+    // 2027-01-03 plays Square, in a game of its own.
+    const json& first = o.states[3];
+    EXPECT_EQ(first.at("key"), "Daily");
+    EXPECT_EQ(IntOf(first, "fieldCells"), IntOf(ownGame, "fieldCells"));
+    EXPECT_NE(Field(first, "cells"), Field(ownGame, "cells"));
+    EXPECT_EQ(DailyOf(first).at("playing"), 20821);
+    EXPECT_FALSE(DailyOf(first).contains("day"));
+
+    const json& lost = o.states[4];
+    EXPECT_EQ(StateOf(lost), "GAME_OVER");
+    ASSERT_GT(IntOf(lost, "score"), 0);
+    EXPECT_EQ(DailyOf(lost).at("day"), 20821);
+    EXPECT_EQ(DailyOf(lost).at("streak"), 1);
+    EXPECT_EQ(DailyOf(lost).at("score"), IntOf(lost, "score"));
+
+    // The replay is the day's game again, and its end does not change the record.
+    const json& replay = o.states[5];
+    EXPECT_EQ(Field(replay, "cells"), Field(first, "cells"));
+    EXPECT_EQ(Field(replay, "next"), Field(first, "next"));
+    EXPECT_EQ(DailyOf(o.states[6]), DailyOf(lost));
+    EXPECT_TRUE(Active(o.states[6], "DailyButton"));
+
+    // Square's own game was never touched, neither in memory nor in the file.
+    const json& back = o.states[7];
+    EXPECT_EQ(back.at("key"), "Square");
+    EXPECT_EQ(Field(back, "cells"), Field(ownGame, "cells"));
+    EXPECT_EQ(Field(back, "next"), Field(ownGame, "next"));
+    const std::string saved = ReadAll(dir / "data" / "jsonData.txt");
+    EXPECT_EQ(saved.find("Daily"), std::string::npos) << saved;
+
+    // The next day: another field and another game, and the streak goes on.
+    Outcome next = Play("daily-again.vxs", {"--seed", "3", "--date", "2027-01-04"});
+    ASSERT_TRUE(Completed(next, 2));
+    EXPECT_NE(IntOf(next.states[0], "fieldCells"), IntOf(first, "fieldCells"));
+    EXPECT_EQ(DailyOf(next.states[1]).at("day"), 20822);
+    EXPECT_EQ(DailyOf(next.states[1]).at("streak"), 2);
+    EXPECT_EQ(DailyOf(next.states[1]).at("score"), IntOf(next.states[1], "score"));
+}
+
+TEST_F(ScenarioTest, TheDailyCardOnTheFirstRunStartsTheLessonFirst) {
+    Outcome o = Play("daily-lesson.vxs", {"--date", "2027-01-03"});
+    ASSERT_TRUE(Completed(o, 1));
+    EXPECT_EQ(StateOf(o.states[0]), "TUTORIAL");
+    EXPECT_FALSE(o.states[0].contains("daily"));
+}
+
 TEST_F(ScenarioTest, AGameSavedByThePauseOfTheAppContinuesAfterItQuits) {
     Outcome quit = Play("pause-quit.vxs", {"--seed", "9", "--pref", "tutorialProgress=1"});
     ASSERT_TRUE(Completed(quit, 1));
@@ -775,9 +839,10 @@ TEST_F(ScenarioTest, TheMainScreenAGameAndTheGameOverLookAsBefore) {
                 << "press HomeButton\nwait 1\n"
                 << "screenshot " << (folder / "main-screen.png").string() << "\n";
         }
-        Outcome o =
-            Play(script.string(),
-                 {"--seed", "4", "--pref", "tutorialProgress=1", "--pref", "coins=240"}, data);
+        Outcome o = Play(script.string(),
+                         {"--seed", "4", "--date", "2027-01-03", "--pref", "tutorialProgress=1",
+                          "--pref", "coins=240"},
+                         data);
         ASSERT_TRUE(Completed(o, 0));
         const fs::path references = fs::path(VEXALON_SOURCE_DIR) / "tests/data/screens";
         for (const char* name : {"main-screen.png", "in-game.png", "game-over.png"}) {

@@ -263,6 +263,35 @@ TEST_F(ScreenshotTest, ASharedPictureShowsTheBoardCaptionAndBestScoreAndIsSavedA
               bridge.calls.end());
 }
 
+TEST_F(ScreenshotTest, ContentGivenForAShareReplacesTheRecordsCaptionScoreAndMessage) {
+    scene.Frame();
+    bool daily = true;
+    manager->content = [&daily]() -> std::optional<ShareContent> {
+        if (!daily) return std::nullopt;
+        return ShareContent{"Daily 2027-01-03", 1234, "Vexalon daily 2027-01-03 \u00b7 Square"};
+    };
+    ASSERT_TRUE(ShareRuns());
+    EXPECT_EQ(manager->shareText->text(), "Daily 2027-01-03");
+    EXPECT_EQ(manager->scoreText->text(), "1234");
+    EXPECT_EQ(SharedText(),
+              "#1.putExtra(\"android.intent.extra.TEXT\", \"Vexalon daily "
+              "2027-01-03 \u00b7 Square\n\")");
+
+    // Nothing given: the record's share, as without a provider.
+    daily = false;
+    bridge.calls.clear();
+    ASSERT_TRUE(ShareRuns());
+    EXPECT_EQ(manager->shareText->text(), "I've got\na new record!");
+    EXPECT_EQ(manager->scoreText->text(), "815");
+    // The bridge numbers its objects on from the first share.
+    EXPECT_NE(std::find_if(bridge.calls.begin(), bridge.calls.end(),
+                           [](const std::string& call) {
+                               return call.find("I've scored 815 points in Vexalon!") !=
+                                      std::string::npos;
+                           }),
+              bridge.calls.end());
+}
+
 TEST_F(ScreenshotTest, TheBoardIsFrozenWithoutTheHiddenObjectsAndAllOfThemComeBack) {
     scene.Frame();
     manager->SetScreen();

@@ -1,6 +1,7 @@
 # The rules core on its own: no engine, no World, no SDL.
 vexalon_test(rules_tests
     RulesBoardTest.cpp
+    RulesDailyTest.cpp
     RulesGameTest.cpp
     RulesRandomTest.cpp
     RulesSearchCopyTest.cpp
