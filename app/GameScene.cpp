@@ -8,6 +8,7 @@
 #include "app/Assets.h"
 #include "app/BoardTemplates.h"
 #include "app/FieldList.h"
+#include "app/KeyboardPlay.h"
 #include "app/SceneKit.h"
 #include "board/ButtonController.h"
 #include "board/GameController.h"
@@ -270,6 +271,9 @@ struct Scene {
     GameObject* gameOverLayer = nullptr;            // always up; holds the game-over screen
     GameObject* overlays = nullptr;                 // the blocker and the panel area
     GameObject* panels = nullptr;                   // the sliding panel area
+    GameObject* boardHolder = nullptr;              // the slots' and cells' frame
+    engine::Button* undoButton = nullptr;
+    engine::Button* hammerButton = nullptr;
     GameManager* manager = nullptr;
     GameController* board = nullptr;
     UIController* ui = nullptr;
@@ -558,6 +562,7 @@ void BuildBoard(Scene& s) {
     s.undoGlide = &holder.AddComponent<UndoGlide>();
     s.undoGlide->board = s.board;
     s.board->cellHolder = &kit.Object("cellHolder", &holder);
+    s.boardHolder = &holder;
     BuildBlockedMarkers(s, holder);
     // Placed at the local positions of the tutorial's cell and slot, so they share the
     // holder's frame.
@@ -700,6 +705,8 @@ void BuildInGameButtons(Scene& s, GameObject& hud) {
     engine::Button& hammer = kit.WideButton("HammerButton", buttons, {172, kBonusRowY}, kBonusSize,
                                             "Hammer", palette::kRaised, Icon::Hammer);
     On(hammer, s.ui, &UIController::ShowHammerBonus);
+    s.undoButton = &undo;
+    s.hammerButton = &hammer;
     IdleWhen(undo, [board = s.board] { return board->commands.empty(); });
     IdleWhen(hammer, [commands = s.commands] { return !commands->CanUseHammer(); });
     // Reaching for a bonus answers the hint that points at them.
@@ -1843,6 +1850,25 @@ void InstallServices(engine::World& world) {
     GameConfig::SetDataFolder(world.GetPlatform().PersistentDataPath());
 }
 
+// The focus rings of keyboard play: the slot's over the cells, the button's over every screen.
+void BuildKeyboardPlay(Scene& s) {
+    Kit& kit = s.kit;
+    engine::Image& slot = kit.Picture("focusSlot", *s.boardHolder, {0, 0}, {46, 53},
+                                      scene::SlotRingSprite(), palette::kHelp);
+    slot.gameObject().SetActive(false);
+    GameObject& top = kit.Object("KeyboardFocus", nullptr, {0, 0}, s.kit.World().ReferenceSize());
+    engine::Image& button = kit.Picture("focusButton", top, {0, 0}, {80, 80},
+                                        scene::ButtonRingSprite(), palette::kHelp);
+    button.SetType(engine::Image::Type::Sliced);
+    button.gameObject().SetActive(false);
+    auto& keys = top.AddComponent<scene::KeyboardPlay>();
+    keys.board = s.board;
+    keys.undo = s.undoButton;
+    keys.hammer = s.hammerButton;
+    keys.slotRing = &slot.gameObject();
+    keys.buttonRing = &button.gameObject();
+}
+
 void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
                     const SceneServices& services) {
     if (!services.backend) throw std::invalid_argument("BuildGameScene: no render back-end");
@@ -1880,6 +1906,7 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     BuildNotices(s, *s.ui->inGameUI, desktopBridge);
     BuildLetterbox(s);
     BuildShareCanvas(s);
+    BuildKeyboardPlay(s);
     BuildAdverts(s, services.adverts);
     if (world.GetPlatform().PrefersReducedMotion()) ReduceMotion(s);
     // Nothing is drawn yet: what is made from the first frame on is written when the game may

@@ -1,6 +1,7 @@
 // The `state` line of the scenario runner, read straight from the singletons, the preference
 // store and the scene tree.
 #include "app/StateDump.h"
+#include "app/KeyboardPlay.h"
 
 #include "app/ScenarioRunner.h"
 #include "board/ButtonController.h"
@@ -141,6 +142,14 @@ nlohmann::ordered_json DumpState(const engine::World& world) {
         prefsDump[k.name] = prefs.GetInt(k.name, k.defaultValue);
     dump["prefs"] = std::move(prefsDump);
     dump["frame"] = world.FrameCount();
+    // Only once a key has shown the focus ring, so that lines of pointer play stay as they were.
+    if (engine::GameObject* holder = FindActiveObject(world, "KeyboardFocus"))
+        if (const auto* keys = holder->GetComponent<scene::KeyboardPlay>()) {
+            if (const auto slot = keys->FocusedSlot())
+                dump["focus"] = {slot->first, slot->second};
+            else if (const engine::Button* button = keys->FocusedButton())
+                dump["focus"] = button->gameObject().Name();
+        }
     return dump;
 }
 
