@@ -1145,9 +1145,9 @@ void BuildPauseMenu(Scene& s) {
        s.ui, &UIController::ExitPauseMenu);
     const std::vector<Vec2> at = Row(3, 160, -104);
     On(kit.RoundButton("ResetButton", menu, at[0], 104, Icon::Restart, palette::kRaised, "Restart"),
-       s.ui, &UIController::Reset);
+       s.ui, &UIController::AskReset);
     On(kit.RoundButton("HomeButton", menu, at[1], 104, Icon::Home, palette::kRaised, "Home"), s.ui,
-       &UIController::Home);
+       &UIController::AskHome);
     On(kit.RoundButton("SettingsButton", menu, at[2], 104, Icon::Gear, palette::kRaised,
                        "Settings"),
        s.ui, &UIController::ShowSettings);
@@ -1381,6 +1381,21 @@ void BuildSkipTutorialDialog(Scene& s) {
        &UIController::SkipTutorial);
 }
 
+// A question in the pause menu's place before a game with moves is thrown away or left; the
+// safe answer comes first and is the warm one.
+GameObject& LeaveRequest(Scene& s, const char* name, const std::string& title,
+                         const std::string& text, const char* yesName, const std::string& yes,
+                         void (UIController::*confirm)()) {
+    Kit& kit = s.kit;
+    GameObject& popup = Popup(s, name, {560, 460}, title, nullptr);
+    kit.Label("text", popup, {0, 40}, {500, 90}, text, 30, palette::kMuted);
+    On(kit.WideButton("KeepPlaying", popup, {-124, -110}, {224, 104}, "Stay", palette::kAccent),
+       s.ui, &UIController::KeepPlaying);
+    On(kit.WideButton(yesName, popup, {124, -110}, {224, 104}, yes, palette::kRaised), s.ui,
+       confirm);
+    return popup;
+}
+
 void BuildPopups(Scene& s) {
     s.ui->hammerBonus = &BonusPopup<HummerPriceText>(s, "hammerBonus", "Hammer", Icon::Hammer,
                                                      "Smash a few random cells\noff the board.",
@@ -1393,6 +1408,12 @@ void BuildPopups(Scene& s) {
     BuildContinuePopup(s);
     BuildQuitDialog(s);
     BuildSkipTutorialDialog(s);
+    s.ui->restartRequest =
+        &LeaveRequest(s, "restartRequest", "Start over?", "This game and its score\nwill be lost.",
+                      "RestartYes", "Restart", &UIController::ConfirmReset);
+    s.ui->homeRequest = &LeaveRequest(s, "homeRequest", "Leave the game?",
+                                      "It is kept: choose its field\nto go on.", "HomeYes", "Home",
+                                      &UIController::ConfirmHome);
 }
 
 // The blocker and the sliding panel area, over every screen.

@@ -49,6 +49,8 @@ const std::vector<std::string>& WatchedObjectNames() {
             "bonusTip",       "lockedButton",   "comboText",    "blocked",     "lockImage"};
         // The tutorial's way out, and the notice of a data folder another copy holds.
         n.insert(n.end(), {"skipTutorialRequest", "notSaving"});
+        // The questions before a game is restarted or left.
+        n.insert(n.end(), {"restartRequest", "homeRequest"});
         for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s)
             n.push_back(std::string("Mode_") + ToString(static_cast<Shape>(s)));
         for (const char* button : {"PauseButton",        "ResumeButton",     "ResetButton",
@@ -62,6 +64,8 @@ const std::vector<std::string>& WatchedObjectNames() {
                                    "TutorialMenuButton", "QuitYes",          "QuitNo",
                                    "SkipTutorial",       "SkipYes",          "SkipNo"})
             n.emplace_back(button);
+        // The questions before a game is restarted or left.
+        for (const char* button : {"KeepPlaying", "RestartYes", "HomeYes"}) n.emplace_back(button);
         return n;
     }();
     return names;
