@@ -20,6 +20,7 @@
 #include "engine/Files.h"
 #include "engine/Particles.h"
 #include "engine/Platform.h"
+#include "engine/Prefs.h"
 #include "engine/RenderBackend.h"
 #include "engine/SceneRenderer.h"
 #include "engine/SpriteCache.h"
@@ -1177,6 +1178,64 @@ void UseProjectPage() {
     if (ProjectConfig::googlePlayLink.empty()) ProjectConfig::googlePlayLink = page;
 }
 
+// The cells' look for every eye: the colour-safe palette and the marks beside the numbers, two
+// switches of the settings kept in the preferences. Unset, both follow the system's wish for
+// more contrast.
+class CellLook : public engine::Component {
+public:
+    static constexpr const char* kColourSafeKey = "colourSafeCells";
+    static constexpr const char* kMarksKey = "cellMarks";
+    BoardTemplates::CellPalette normal;
+    BoardTemplates::CellPalette safe;
+    engine::Image* coloursFace = nullptr;
+    engine::Image* marksFace = nullptr;
+
+    // Awake for one frame after start, once every pooled cell has been made.
+    double IdleSeconds() const override {
+        return applied_ ? std::numeric_limits<double>::infinity() : 0;
+    }
+    void ToggleColours() { Flip(kColourSafeKey); }
+    void ToggleMarks() { Flip(kMarksKey); }
+
+protected:
+    void Update() override {
+        if (!applied_) Apply();
+    }
+
+private:
+    bool applied_ = false;
+
+    bool IsOn(const char* key) const {
+        return world().Prefs().GetInt(key, world().GetPlatform().PrefersMoreContrast() ? 1 : 0) !=
+               0;
+    }
+    void Flip(const char* key) {
+        world().Prefs().SetInt(key, IsOn(key) ? 0 : 1);
+        Apply();
+    }
+    // Every cell, pooled or in play, the queue's previews too.
+    void Apply() {
+        applied_ = true;
+        const bool colourSafe = IsOn(kColourSafeKey), marks = IsOn(kMarksKey);
+        const BoardTemplates::CellPalette& palette = colourSafe ? safe : normal;
+        std::vector<GameObject*> open;
+        for (std::size_t r = 0; r < world().RootCount(); ++r) open.push_back(&world().Root(r));
+        while (!open.empty()) {
+            GameObject* o = open.back();
+            open.pop_back();
+            for (std::size_t k = 0; k < o->ChildCount(); ++k) open.push_back(&o->Child(k));
+            auto* cell = o->GetComponent<HexagonController>();
+            if (!cell) continue;
+            cell->colors = palette.colors;
+            cell->textColors = palette.textColors;
+            if (cell->markImage) cell->markImage->gameObject().SetActive(marks);
+            cell->Recolour();
+        }
+        if (coloursFace) coloursFace->SetColor(colourSafe ? palette::kAccent : palette::kLine);
+        if (marksFace) marksFace->SetColor(marks ? palette::kAccent : palette::kLine);
+    }
+};
+
 void BuildSettings(Scene& s) {
     Kit& kit = s.kit;
     // With a page that keeps copies of the saves, a row of two more buttons below the rest.
@@ -1191,6 +1250,18 @@ void BuildSettings(Scene& s) {
                Icon::SpeakerOff, "Effects");
     MuteSwitch(s, "MusicSwitch", menu, {110, 165 + lift}, AudioType::MUSIC, Icon::MusicOn,
                Icon::MusicOff, "Music");
+    // Beside the sound: the cells' look.
+    auto& look = s.game->AddComponent<CellLook>();
+    look.normal = BoardTemplates::DefaultPalette();
+    look.safe = BoardTemplates::ColourSafePalette();
+    engine::Button& colours = kit.RoundButton("ColourSwitch", menu, {-250, 165 + lift}, 112,
+                                              kit.Pictures().hexagon, palette::kLine, "Colours");
+    colours.onClick.Add([&look] { look.ToggleColours(); });
+    look.coloursFace = colours.gameObject().GetComponent<engine::Image>();
+    engine::Button& marks = kit.RoundButton("MarkSwitch", menu, {250, 165 + lift}, 112, Icon::Star,
+                                            palette::kLine, "Marks");
+    marks.onClick.Add([&look] { look.ToggleMarks(); });
+    look.marksFace = marks.gameObject().GetComponent<engine::Image>();
 
     kit.Label("learn", menu, {0, 30 + lift}, {500, 34}, "LEARN", 24, palette::kMuted);
     On(kit.RoundButton("TutorialMenuButton", menu, {-110, -52 + lift}, 104, Icon::Play,

@@ -99,9 +99,12 @@ SdlApp::SdlApp(const SdlAppOptions& options) : headless_(options.headless) {
             options.height > 0 ? options.height : kDefaultWindowHeight);
     }
     platform_ = std::make_unique<SdlPlatform>(
-        *backend_,
-        SdlPlatform::Settings{headless_, options.offline, options.dataDir, options.reducedMotion,
-                              {options.safeTop, options.safeBottom}});
+        *backend_, SdlPlatform::Settings{headless_,
+                                         options.offline,
+                                         options.dataDir,
+                                         options.reducedMotion,
+                                         {options.safeTop, options.safeBottom},
+                                         options.moreContrast});
     // Saves are written on the writer's thread; a frame never waits on the disk.
     files_ = std::make_unique<FileWriter>(FileWriter::Mode::Background);
     dataLock_ = std::make_unique<FolderLock>(platform_->PersistentDataPath());

@@ -41,6 +41,8 @@ struct SdlAppOptions {
     bool reducedMotion = false;
     // A phone's notch and home bar in pixels, for a headless run (the browser asks the page).
     float safeTop = 0, safeBottom = 0;
+    // More contrast whatever the system says (a browser's own setting is read as well).
+    bool moreContrast = false;
     std::string title = "Vexalon";
     // Opens the sound output after the first frame is presented (sounds started before are
     // heard from then on), so the first frame waits on no audio device.
