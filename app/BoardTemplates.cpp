@@ -162,6 +162,41 @@ Art MakeArt(std::shared_ptr<engine::SpriteCache> cache) {
         return arrow.Take();
     });
 
+    // Nine shapes, filled and then as outlines: 18 marks, one more than the longest ladder.
+    const auto markShape = [](int k) {
+        constexpr float kSide = 48, kMid = kSide / 2, kR = 19;
+        const Vec2 c{kMid, kMid};
+        switch (k % 9) {
+            case 0:
+                return art::Circle(c, kR);
+            case 1:
+                return art::Polygon(art::RegularPolygon(c, kR + 2, 3, 90));
+            case 2:
+                return art::Polygon(art::RegularPolygon(c, kR + 1, 4, 45));
+            case 3:
+                return art::Polygon(art::RegularPolygon(c, kR + 1, 4, 90));
+            case 4:
+                return art::Polygon(art::RegularPolygon(c, kR + 1, 5, 90));
+            case 5:
+                return art::Polygon(art::StarPoints(c, kR + 3, kR * 0.45f, 5));
+            case 6:
+                return art::Union(art::Segment({kMid - kR, kMid}, {kMid + kR, kMid}, 10),
+                                  art::Segment({kMid, kMid - kR}, {kMid, kMid + kR}, 10));
+            case 7:
+                return art::Polygon(art::RegularPolygon(c, kR + 2, 3, 270));
+            default:
+                return art::Polygon(art::StarPoints(c, kR + 3, kR * 0.4f, 4));
+        }
+    };
+    for (int k = 0; k < 18; ++k)
+        look.marks.push_back(sprite(
+            "mark " + std::to_string(k), art::Numbers({48, float(k)}), 48, 48, [markShape, k] {
+                art::Canvas mark(48, 48);
+                const art::Shape shape = markShape(k);
+                mark.Fill(k < 9 ? shape : art::Outline(shape, 6), Color(1, 1, 1, 1));
+                return mark.Take();
+            }));
+
     // A soft highlight on the upper face.
     look.pattern =
         sprite("cell highlight", art::Numbers({32}), 32, 32, [] { return art::SoftDot(32); });
@@ -180,6 +215,22 @@ CellPalette DefaultPalette() {
     const Color light = Color::Hex(0xffffff), dark = Color::Hex(0x2b2d42);
     palette.textColors = {light, dark, dark,  light, light, light, light, light, dark,
                           dark,  dark, light, light, light, dark,  light, dark};
+    return palette;
+}
+
+CellPalette ColourSafePalette() {
+    CellPalette palette;
+    palette.colors = {
+        Color::Hex(0x56b4e9), Color::Hex(0x0072b2), Color::Hex(0xf0e442), Color::Hex(0xb34700),
+        Color::Hex(0xe69f00), Color::Hex(0x5b3a8e), Color::Hex(0xcc79a7), Color::Hex(0x00694d),
+        Color::Hex(0xffd9a0), Color::Hex(0x882255), Color::Hex(0x88ccee), Color::Hex(0x332288),
+        Color::Hex(0xddcc77), Color::Hex(0x117733), Color::Hex(0xf4a6c8), Color::Hex(0x1f4e79),
+        Color::Hex(0xfff3b0),
+    };
+    // Dark words on the light faces, light ones on the dark.
+    const Color light = Color::Hex(0xffffff), dark = Color::Hex(0x1b1d2a);
+    palette.textColors = {dark,  light, dark,  light, dark,  light, dark,  light, dark,
+                          light, dark,  light, dark,  light, dark,  light, dark};
     return palette;
 }
 
@@ -241,6 +292,13 @@ engine::Template Cell(Art look, CellPalette palette, CellSounds sounds) {
         text.SetBold(true);
         text.SetColor(palette.textColors.empty() ? Color() : palette.textColors.front());
 
+        // Over the number's top, where the face is widest; hidden until the switch shows it.
+        GameObject& markObject = Child(world, "mark", body, {9, 9});
+        markObject.SetAnchoredPosition({0, kCellSize.y * 0.3f});
+        auto& mark = AddImage(markObject, look.marks.empty() ? nullptr : look.marks.front(),
+                              palette.textColors.empty() ? Color() : palette.textColors.front());
+        markObject.SetActive(false);
+
         GameObject& fx = Child(world, "FX", body, kCellSize * 1.3f);
         AddImage(fx, look.arrow, Color(1, 1, 1, 0.9f));
         fx.SetActive(false);
@@ -280,6 +338,8 @@ engine::Template Cell(Art look, CellPalette palette, CellSounds sounds) {
         cell.cellImage = &main;
         cell.skin = &skin;
         cell.cellText = &text;
+        cell.markImage = &mark;
+        cell.marks = look.marks;
         auto& labelSize = root.AddComponent<CellLabelSize>();
         labelSize.cell = &cell;
         labelSize.text = &text;

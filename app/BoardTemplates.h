@@ -30,6 +30,9 @@ struct Art {
     // The merge direction effect.
     std::shared_ptr<engine::Sprite> arrow;
     std::shared_ptr<engine::Sprite> pattern;
+    // A mark per ladder position, told apart by shape alone: shown beside the number for
+    // players who cannot rely on colour.
+    std::vector<std::shared_ptr<engine::Sprite>> marks;
 };
 // Each picture is made the first time it is drawn: read from the cache where it holds it
 // (none: drawn then).
@@ -42,6 +45,10 @@ struct CellPalette {
 };
 // The game's palette, long enough for a ladder of 17 values.
 CellPalette DefaultPalette();
+// The same length, chosen so that every two neighbouring values stay apart in colour for the
+// three common colour deficiencies too: light and dark alternate, and hues that those
+// deficiencies fold together never stand side by side.
+CellPalette ColourSafePalette();
 
 // Empty clips leave that sound out.
 struct CellSounds {

@@ -8,6 +8,7 @@
 #include "app/Assets.h"
 #include "app/BoardTemplates.h"
 #include "app/FieldList.h"
+#include "app/KeyboardPlay.h"
 #include "app/SceneKit.h"
 #include "board/ButtonController.h"
 #include "board/GameController.h"
@@ -19,6 +20,7 @@
 #include "engine/Files.h"
 #include "engine/Particles.h"
 #include "engine/Platform.h"
+#include "engine/Prefs.h"
 #include "engine/RenderBackend.h"
 #include "engine/SceneRenderer.h"
 #include "engine/SpriteCache.h"
@@ -272,6 +274,9 @@ struct Scene {
     GameObject* gameOverLayer = nullptr;            // always up; holds the game-over screen
     GameObject* overlays = nullptr;                 // the blocker and the panel area
     GameObject* panels = nullptr;                   // the sliding panel area
+    GameObject* boardHolder = nullptr;              // the slots' and cells' frame
+    engine::Button* undoButton = nullptr;
+    engine::Button* hammerButton = nullptr;
     GameManager* manager = nullptr;
     GameController* board = nullptr;
     UIController* ui = nullptr;
@@ -562,6 +567,7 @@ void BuildBoard(Scene& s) {
     s.undoGlide = &holder.AddComponent<UndoGlide>();
     s.undoGlide->board = s.board;
     s.board->cellHolder = &kit.Object("cellHolder", &holder);
+    s.boardHolder = &holder;
     BuildBlockedMarkers(s, holder);
     // Placed at the local positions of the tutorial's cell and slot, so they share the
     // holder's frame.
@@ -704,6 +710,8 @@ void BuildInGameButtons(Scene& s, GameObject& hud) {
     engine::Button& hammer = kit.WideButton("HammerButton", buttons, {172, kBonusRowY}, kBonusSize,
                                             "Hammer", palette::kRaised, Icon::Hammer);
     On(hammer, s.ui, &UIController::ShowHammerBonus);
+    s.undoButton = &undo;
+    s.hammerButton = &hammer;
     IdleWhen(undo, [board = s.board] { return board->commands.empty(); });
     IdleWhen(hammer, [commands = s.commands] { return !commands->CanUseHammer(); });
     // Reaching for a bonus answers the hint that points at them.
@@ -1260,9 +1268,9 @@ void BuildPauseMenu(Scene& s) {
        s.ui, &UIController::ExitPauseMenu);
     const std::vector<Vec2> at = Row(3, 160, -104);
     On(kit.RoundButton("ResetButton", menu, at[0], 104, Icon::Restart, palette::kRaised, "Restart"),
-       s.ui, &UIController::Reset);
+       s.ui, &UIController::AskReset);
     On(kit.RoundButton("HomeButton", menu, at[1], 104, Icon::Home, palette::kRaised, "Home"), s.ui,
-       &UIController::Home);
+       &UIController::AskHome);
     On(kit.RoundButton("SettingsButton", menu, at[2], 104, Icon::Gear, palette::kRaised,
                        "Settings"),
        s.ui, &UIController::ShowSettings);
@@ -1292,6 +1300,64 @@ void UseProjectPage() {
     if (ProjectConfig::googlePlayLink.empty()) ProjectConfig::googlePlayLink = page;
 }
 
+// The cells' look for every eye: the colour-safe palette and the marks beside the numbers, two
+// switches of the settings kept in the preferences. Unset, both follow the system's wish for
+// more contrast.
+class CellLook : public engine::Component {
+public:
+    static constexpr const char* kColourSafeKey = "colourSafeCells";
+    static constexpr const char* kMarksKey = "cellMarks";
+    BoardTemplates::CellPalette normal;
+    BoardTemplates::CellPalette safe;
+    engine::Image* coloursFace = nullptr;
+    engine::Image* marksFace = nullptr;
+
+    // Awake for one frame after start, once every pooled cell has been made.
+    double IdleSeconds() const override {
+        return applied_ ? std::numeric_limits<double>::infinity() : 0;
+    }
+    void ToggleColours() { Flip(kColourSafeKey); }
+    void ToggleMarks() { Flip(kMarksKey); }
+
+protected:
+    void Update() override {
+        if (!applied_) Apply();
+    }
+
+private:
+    bool applied_ = false;
+
+    bool IsOn(const char* key) const {
+        return world().Prefs().GetInt(key, world().GetPlatform().PrefersMoreContrast() ? 1 : 0) !=
+               0;
+    }
+    void Flip(const char* key) {
+        world().Prefs().SetInt(key, IsOn(key) ? 0 : 1);
+        Apply();
+    }
+    // Every cell, pooled or in play, the queue's previews too.
+    void Apply() {
+        applied_ = true;
+        const bool colourSafe = IsOn(kColourSafeKey), marks = IsOn(kMarksKey);
+        const BoardTemplates::CellPalette& palette = colourSafe ? safe : normal;
+        std::vector<GameObject*> open;
+        for (std::size_t r = 0; r < world().RootCount(); ++r) open.push_back(&world().Root(r));
+        while (!open.empty()) {
+            GameObject* o = open.back();
+            open.pop_back();
+            for (std::size_t k = 0; k < o->ChildCount(); ++k) open.push_back(&o->Child(k));
+            auto* cell = o->GetComponent<HexagonController>();
+            if (!cell) continue;
+            cell->colors = palette.colors;
+            cell->textColors = palette.textColors;
+            if (cell->markImage) cell->markImage->gameObject().SetActive(marks);
+            cell->Recolour();
+        }
+        if (coloursFace) coloursFace->SetColor(colourSafe ? palette::kAccent : palette::kLine);
+        if (marksFace) marksFace->SetColor(marks ? palette::kAccent : palette::kLine);
+    }
+};
+
 void BuildSettings(Scene& s) {
     Kit& kit = s.kit;
     // With a page that keeps copies of the saves, a row of two more buttons below the rest.
@@ -1306,6 +1372,18 @@ void BuildSettings(Scene& s) {
                Icon::SpeakerOff, "Effects");
     MuteSwitch(s, "MusicSwitch", menu, {110, 165 + lift}, AudioType::MUSIC, Icon::MusicOn,
                Icon::MusicOff, "Music");
+    // Beside the sound: the cells' look.
+    auto& look = s.game->AddComponent<CellLook>();
+    look.normal = BoardTemplates::DefaultPalette();
+    look.safe = BoardTemplates::ColourSafePalette();
+    engine::Button& colours = kit.RoundButton("ColourSwitch", menu, {-250, 165 + lift}, 112,
+                                              kit.Pictures().hexagon, palette::kLine, "Colours");
+    colours.onClick.Add([&look] { look.ToggleColours(); });
+    look.coloursFace = colours.gameObject().GetComponent<engine::Image>();
+    engine::Button& marks = kit.RoundButton("MarkSwitch", menu, {250, 165 + lift}, 112, Icon::Star,
+                                            palette::kLine, "Marks");
+    marks.onClick.Add([&look] { look.ToggleMarks(); });
+    look.marksFace = marks.gameObject().GetComponent<engine::Image>();
 
     kit.Label("learn", menu, {0, 30 + lift}, {500, 34}, "LEARN", 24, palette::kMuted);
     On(kit.RoundButton("TutorialMenuButton", menu, {-110, -52 + lift}, 104, Icon::Play,
@@ -1496,6 +1574,21 @@ void BuildSkipTutorialDialog(Scene& s) {
        &UIController::SkipTutorial);
 }
 
+// A question in the pause menu's place before a game with moves is thrown away or left; the
+// safe answer comes first and is the warm one.
+GameObject& LeaveRequest(Scene& s, const char* name, const std::string& title,
+                         const std::string& text, const char* yesName, const std::string& yes,
+                         void (UIController::*confirm)()) {
+    Kit& kit = s.kit;
+    GameObject& popup = Popup(s, name, {560, 460}, title, nullptr);
+    kit.Label("text", popup, {0, 40}, {500, 90}, text, 30, palette::kMuted);
+    On(kit.WideButton("KeepPlaying", popup, {-124, -110}, {224, 104}, "Stay", palette::kAccent),
+       s.ui, &UIController::KeepPlaying);
+    On(kit.WideButton(yesName, popup, {124, -110}, {224, 104}, yes, palette::kRaised), s.ui,
+       confirm);
+    return popup;
+}
+
 void BuildPopups(Scene& s) {
     s.ui->hammerBonus = &BonusPopup<HummerPriceText>(s, "hammerBonus", "Hammer", Icon::Hammer,
                                                      "Smash a few random cells\noff the board.",
@@ -1508,6 +1601,12 @@ void BuildPopups(Scene& s) {
     BuildContinuePopup(s);
     BuildQuitDialog(s);
     BuildSkipTutorialDialog(s);
+    s.ui->restartRequest =
+        &LeaveRequest(s, "restartRequest", "Start over?", "This game and its score\nwill be lost.",
+                      "RestartYes", "Restart", &UIController::ConfirmReset);
+    s.ui->homeRequest = &LeaveRequest(s, "homeRequest", "Leave the game?",
+                                      "It is kept: choose its field\nto go on.", "HomeYes", "Home",
+                                      &UIController::ConfirmHome);
 }
 
 // The blocker and the sliding panel area, over every screen.
@@ -1978,6 +2077,25 @@ void InstallServices(engine::World& world) {
     GameConfig::SetDataFolder(world.GetPlatform().PersistentDataPath());
 }
 
+// The focus rings of keyboard play: the slot's over the cells, the button's over every screen.
+void BuildKeyboardPlay(Scene& s) {
+    Kit& kit = s.kit;
+    engine::Image& slot = kit.Picture("focusSlot", *s.boardHolder, {0, 0}, {46, 53},
+                                      scene::SlotRingSprite(), palette::kHelp);
+    slot.gameObject().SetActive(false);
+    GameObject& top = kit.Object("KeyboardFocus", nullptr, {0, 0}, s.kit.World().ReferenceSize());
+    engine::Image& button = kit.Picture("focusButton", top, {0, 0}, {80, 80},
+                                        scene::ButtonRingSprite(), palette::kHelp);
+    button.SetType(engine::Image::Type::Sliced);
+    button.gameObject().SetActive(false);
+    auto& keys = top.AddComponent<scene::KeyboardPlay>();
+    keys.board = s.board;
+    keys.undo = s.undoButton;
+    keys.hammer = s.hammerButton;
+    keys.slotRing = &slot.gameObject();
+    keys.buttonRing = &button.gameObject();
+}
+
 void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
                     const SceneServices& services) {
     if (!services.backend) throw std::invalid_argument("BuildGameScene: no render back-end");
@@ -2016,6 +2134,7 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     BuildNotices(s, *s.ui->inGameUI, desktopBridge);
     BuildLetterbox(s);
     BuildShareCanvas(s);
+    BuildKeyboardPlay(s);
     BuildAdverts(s, services.adverts);
     if (world.GetPlatform().PrefersReducedMotion()) ReduceMotion(s);
     // Nothing is drawn yet: what is made from the first frame on is written when the game may

@@ -2,6 +2,7 @@
 // the same taps, back key and app events a player's device delivers.
 #include "app/ScenarioRunner.h"
 
+#include "app/KeyboardPlay.h"
 #include "app/StateDump.h"
 #include "board/ButtonController.h"
 #include "progress/FieldType.h"
@@ -19,6 +20,7 @@
 #include "flow/GameManager.h"
 #include "rules/Search.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -173,6 +175,20 @@ Command ParseLine(int line, const std::vector<std::string_view>& words) {
     } else if (name == "back") {
         p.Arguments(0, "");
         c.op = Op::Back;
+    } else if (name == "key") {
+        p.Arguments(1,
+                    "an SDL key name (Left, Right, Up, Down, PageUp, PageDown, Return, Space, "
+                    "Tab, U, H, Escape)");
+        c.op = Op::Key;
+        c.name = p.Word(1);
+        const std::optional<engine::sdl::KeyAction> action = engine::sdl::KeyActionForName(c.name);
+        if (!action)
+            throw ScriptError(line,
+                              "'key' needs a key the game answers (Left, Right, Up, Down, "
+                              "PageUp, PageDown, Return, Space, Tab, U, H, Escape), not '" +
+                                  c.name + "'");
+        c.keyIsBack = action->back;
+        c.key = action->key;
     } else if (name == "app") {
         p.Arguments(1, "an event (pause, resume, focus-lost, focus, quit)");
         std::string_view event = p.Word(1);
@@ -204,9 +220,9 @@ Command ParseLine(int line, const std::vector<std::string_view>& words) {
         c.op = Op::Storm;
         c.index = {p.Int(1, 0, "a seed"), 0, 0, 0};
         c.count = p.Int(2, 1, "a number of steps");
-    } else if (name == "autoplay") {
+    } else if (name == "autoplay" || name == "autoplay-keys") {
         p.Arguments(1, "a number of moves");
-        c.op = Op::Autoplay;
+        c.op = name == "autoplay" ? Op::Autoplay : Op::AutoplayKeys;
         c.count = p.Int(1, 1, "a number of moves");
     } else {
         throw ScriptError(line, "unknown command '" + std::string(name) + "'");
@@ -338,6 +354,9 @@ void ScenarioRunner::Execute(const Command& c) {
         case Op::Back:
             app_.Back();
             break;
+        case Op::Key:
+            app_.PressKey({c.keyIsBack, c.key});
+            break;
         case Op::AppPause:
             app_.Pause(true);
             break;
@@ -365,8 +384,9 @@ void ScenarioRunner::Execute(const Command& c) {
         case Op::Storm:
             Storm(static_cast<unsigned>(c.index[0]), c.count);
             break;
-        case Op::Autoplay: {
-            int made = Autoplay(c.count);
+        case Op::Autoplay:
+        case Op::AutoplayKeys: {
+            int made = Autoplay(c.count, c.op == Op::AutoplayKeys);
             engine::Log("scenario: autoplay made " + std::to_string(made) + " of " +
                         std::to_string(c.count) + " moves");
             break;
@@ -466,7 +486,97 @@ void ScenarioRunner::Settle(int minFrames) {
     }
 }
 
-int ScenarioRunner::Autoplay(int moves) {
+namespace {
+
+scene::KeyboardPlay& Keys(const engine::World& world) {
+    engine::GameObject* holder = FindActiveObject(world, "KeyboardFocus");
+    auto* keys = holder ? holder->GetComponent<scene::KeyboardPlay>() : nullptr;
+    if (!keys) throw std::runtime_error("the scene has no keyboard play");
+    return *keys;
+}
+
+std::vector<scene::FocusSlot> Slots(const GameController& board) {
+    std::vector<scene::FocusSlot> slots;
+    for (int i = 0; i < board.backField.Width(); ++i)
+        for (int j = 0; j < board.backField.Height(); ++j)
+            if (const ButtonController* tile = board.backField.At(i, j);
+                tile && tile->gameObject().ActiveInHierarchy())
+                slots.push_back({i, j, tile->gameObject().Position().xy()});
+    return slots;
+}
+
+constexpr std::array kArrows = {engine::Key::Left, engine::Key::Right,  engine::Key::Up,
+                                engine::Key::Down, engine::Key::PageUp, engine::Key::PageDown};
+
+// The arrows that walk the focus from one slot to another, fewest first; empty when it
+// stands there, none when the walk cannot get there.
+std::optional<std::vector<engine::Key>> ArrowsBetween(const std::vector<scene::FocusSlot>& slots,
+                                                      std::size_t from, std::size_t to) {
+    std::vector<std::optional<std::pair<std::size_t, engine::Key>>> came(slots.size());
+    std::vector<bool> seen(slots.size());
+    std::vector<std::size_t> queue{from};
+    seen.at(from) = true;
+    for (std::size_t q = 0; q < queue.size() && !seen.at(to); ++q)
+        for (engine::Key key : kArrows)
+            if (std::optional<std::size_t> next = scene::FocusStep(slots, queue[q], key);
+                next && !seen[*next]) {
+                seen[*next] = true;
+                came[*next] = std::pair{queue[q], key};
+                queue.push_back(*next);
+            }
+    if (!seen.at(to)) return std::nullopt;
+    std::vector<engine::Key> keys;
+    for (std::size_t k = to; k != from; k = came[k]->first) keys.push_back(came[k]->second);
+    std::reverse(keys.begin(), keys.end());
+    return keys;
+}
+
+std::size_t IndexOf(const std::vector<scene::FocusSlot>& slots, int i, int j) {
+    for (std::size_t k = 0; k < slots.size(); ++k)
+        if (slots[k].i == i && slots[k].j == j) return k;
+    throw std::runtime_error("no slot at " + rules::Where({i, j}));
+}
+
+}  // namespace
+
+void ScenarioRunner::WalkFocusTo(int i, int j) {
+    const scene::KeyboardPlay& keys = Keys(World());
+    if (!keys.FocusedSlot()) {
+        // The first arrow only shows the ring.
+        app_.PressKey({false, engine::Key::Right});
+        Advance(1);
+        if (!keys.FocusedSlot()) throw std::runtime_error("an arrow put no focus on the board");
+    }
+    const std::vector<scene::FocusSlot> slots = Slots(Board());
+    const auto [fi, fj] = *keys.FocusedSlot();
+    std::size_t at = IndexOf(slots, fi, fj);
+    const std::size_t to = IndexOf(slots, i, j);
+    const std::optional<std::vector<engine::Key>> walk = ArrowsBetween(slots, at, to);
+    if (!walk)
+        throw std::runtime_error("the arrows cannot walk the focus from " + rules::Where({fi, fj}) +
+                                 " to " + rules::Where({i, j}));
+    for (engine::Key key : *walk) {
+        const std::size_t expected = *scene::FocusStep(slots, at, key);
+        app_.PressKey({false, key});
+        Advance(1);
+        const auto focused = keys.FocusedSlot();
+        if (!focused || *focused != std::pair{slots[expected].i, slots[expected].j})
+            throw std::runtime_error("an arrow took the focus elsewhere than to " +
+                                     rules::Where({slots[expected].i, slots[expected].j}));
+        at = expected;
+    }
+}
+
+void ScenarioRunner::KeyMove(int fromI, int fromJ, int toI, int toJ) {
+    WalkFocusTo(fromI, fromJ);
+    app_.PressKey({false, engine::Key::Return});
+    Advance(1);
+    WalkFocusTo(toI, toJ);
+    app_.PressKey({false, engine::Key::Space});
+    Advance(1);
+}
+
+int ScenarioRunner::Autoplay(int moves, bool byKeys) {
     GameController& board = Board();
     if (!GameManager::instance) throw std::runtime_error("the scene has no game manager");
     const GameManager& manager = *GameManager::instance;
@@ -490,19 +600,11 @@ int ScenarioRunner::Autoplay(int moves) {
         const auto [ti, tj] = move->to;
 
         std::size_t undoBefore = board.commands.size();
-        TapCell(fi, fj);
-        Advance(1);
-        // The selected cell swells for a moment (its tap pulse) and may then cover the centre
-        // of a neighbouring slot, where a tap selects the cell again and the move is lost.
-        for (int k = 0; !SlotTakesTap(ti, tj) && !app_.Ended(); ++k) {
-            if (k >= FramesFor(kCoveredLimitSeconds))
-                throw std::runtime_error("autoplay move " + std::to_string(made + 1) +
-                                         ": the slot " + rules::Where({ti, tj}) +
-                                         " stayed covered");
-            Advance(1);
+        if (byKeys) {
+            KeyMove(fi, fj, ti, tj);
+        } else {
+            PlayByTaps(fi, fj, ti, tj, made);
         }
-        TapSlot(ti, tj);
-        Advance(1);
         // Every move that is taken pushes its undo snapshot.
         if (board.commands.size() != undoBefore + 1)
             throw std::runtime_error("autoplay move " + std::to_string(made + 1) + " from " +
@@ -512,6 +614,21 @@ int ScenarioRunner::Autoplay(int moves) {
         Settle(afterMove);
     }
     return made;
+}
+
+void ScenarioRunner::PlayByTaps(int fi, int fj, int ti, int tj, int made) {
+    TapCell(fi, fj);
+    Advance(1);
+    // The selected cell swells for a moment (its tap pulse) and may then cover the centre
+    // of a neighbouring slot, where a tap selects the cell again and the move is lost.
+    for (int k = 0; !SlotTakesTap(ti, tj) && !app_.Ended(); ++k) {
+        if (k >= FramesFor(kCoveredLimitSeconds))
+            throw std::runtime_error("autoplay move " + std::to_string(made + 1) + ": the slot " +
+                                     rules::Where({ti, tj}) + " stayed covered");
+        Advance(1);
+    }
+    TapSlot(ti, tj);
+    Advance(1);
 }
 
 }  // namespace scenario

@@ -6,6 +6,7 @@
 // (the undoable bonus actions).
 #pragma once
 
+#include "engine/Keys.h"
 #include "engine/Math.h"
 
 #include <chrono>
@@ -38,14 +39,16 @@ enum class Op {
     Press,    // name: the object
     Tap,      // pixel
     Back,
+    Key,  // key: an SDL key name, checked when parsed; Escape is the back key
     AppPause,
     AppResume,
     AppFocusLost,
     AppFocus,
     AppQuit,
     State,
-    Screenshot,  // name: the file
-    Autoplay,    // count
+    Screenshot,    // name: the file
+    Autoplay,      // count
+    AutoplayKeys,  // count: as autoplay, by the keyboard alone
     Settle,
     Storm,  // index[0]: the seed; count: the steps
 };
@@ -60,6 +63,8 @@ struct Command {
     std::array<int, 4> index{};
     engine::Vec2 pixel;
     std::string name;
+    bool keyIsBack = false;
+    engine::Key key = engine::Key::Return;
 };
 
 // A script that cannot run, or a command that failed; what() reads
@@ -114,8 +119,12 @@ private:
     void TapSlot(int i, int j);
     void Press(const std::string& name);
     void Screenshot(const std::string& file);
-    // The number of moves made.
-    int Autoplay(int moves);
+    // The number of moves made; by the keys, each move walks the focus ring to the cell and
+    // to its slot and checks every step of the ring on the way.
+    int Autoplay(int moves, bool byKeys = false);
+    void PlayByTaps(int fromI, int fromJ, int toI, int toJ, int made);
+    void KeyMove(int fromI, int fromJ, int toI, int toJ);
+    void WalkFocusTo(int i, int j);
     // Bursts of random taps on the buttons shown, back presses, app pauses and focus losses and
     // moves, each followed by checks at rest: the screens agree with the state, the buttons a
     // screen must offer take a tap, every tap on a shown button reaches it, no handler throws,

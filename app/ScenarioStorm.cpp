@@ -41,8 +41,10 @@ const std::set<std::string> kUntapped = {"QuitYes", "MailButton", "GamesButton",
 
 // The panels and popups that the blocker stands behind.
 const std::vector<std::string> kOverBlocker = {
-    "pauseMenu",   "settingsMenu",  "shop", "hammerBonus",         "undoBonus",   "continueForAds",
-    "quitRequest", "tutorial_menu", "help", "skipTutorialRequest", "openNewField"};
+    "pauseMenu", "settingsMenu", "shop", "hammerBonus", "undoBonus", "continueForAds",
+    "quitRequest", "tutorial_menu", "help", "skipTutorialRequest", "openNewField",
+    // In the pause menu's place, before a game with moves is restarted or left.
+    "restartRequest", "homeRequest"};
 
 // The coins a watched video pays at most (the shop's button).
 constexpr int kMostVideoReward = 100;
@@ -384,6 +386,9 @@ void ScenarioRunner::Storm(unsigned seed, int steps) {
                 if (Shown(World(), "pauseMenu"))
                     expect(reachable("ResumeButton"),
                            "Resume does not take a tap: " + coveredBy("ResumeButton"));
+                if (Shown(World(), "restartRequest") || Shown(World(), "homeRequest"))
+                    expect(reachable("KeepPlaying"),
+                           "Stay does not take a tap: " + coveredBy("KeepPlaying"));
                 break;
             case State::MAIN_MENU:
                 expect(Shown(World(), "mainScreen"), "no main screen");

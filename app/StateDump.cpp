@@ -1,6 +1,7 @@
 // The `state` line of the scenario runner, read straight from the singletons, the preference
 // store and the scene tree.
 #include "app/StateDump.h"
+#include "app/KeyboardPlay.h"
 
 #include "app/ScenarioRunner.h"
 #include "board/ButtonController.h"
@@ -50,6 +51,8 @@ const std::vector<std::string>& WatchedObjectNames() {
         n.insert(n.end(), {"skipTutorialRequest", "notSaving"});
         // The daily game's card on the main screen.
         n.emplace_back("DailyButton");
+        // The questions before a game is restarted or left.
+        n.insert(n.end(), {"restartRequest", "homeRequest"});
         for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s)
             n.push_back(std::string("Mode_") + ToString(static_cast<Shape>(s)));
         for (const char* button : {"PauseButton",        "ResumeButton",     "ResetButton",
@@ -63,6 +66,8 @@ const std::vector<std::string>& WatchedObjectNames() {
                                    "TutorialMenuButton", "QuitYes",          "QuitNo",
                                    "SkipTutorial",       "SkipYes",          "SkipNo"})
             n.emplace_back(button);
+        // The questions before a game is restarted or left.
+        for (const char* button : {"KeepPlaying", "RestartYes", "HomeYes"}) n.emplace_back(button);
         return n;
     }();
     return names;
@@ -155,6 +160,14 @@ nlohmann::ordered_json DumpState(const engine::World& world) {
         dump["daily"] = std::move(record);
     }
     dump["frame"] = world.FrameCount();
+    // Only once a key has shown the focus ring, so that lines of pointer play stay as they were.
+    if (engine::GameObject* holder = FindActiveObject(world, "KeyboardFocus"))
+        if (const auto* keys = holder->GetComponent<scene::KeyboardPlay>()) {
+            if (const auto slot = keys->FocusedSlot())
+                dump["focus"] = {slot->first, slot->second};
+            else if (const engine::Button* button = keys->FocusedButton())
+                dump["focus"] = button->gameObject().Name();
+        }
     return dump;
 }
 

@@ -9,6 +9,7 @@
 #include "services/Tools.h"
 #include "fx/UITweenScale.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
@@ -68,10 +69,25 @@ void HexagonController::SetUpColor(int val) {
     if (k < 0 || k >= static_cast<int>(colors.size()) || k >= static_cast<int>(textColors.size()))
         throw std::out_of_range("cell '" + gameObject().Name() +
                                 "' has no colour for ladder position " + std::to_string(k));
-    if (cellImage) cellImage->SetColor(colors[k]);
+    ShowColours(k);
+}
+
+void HexagonController::Recolour() {
+    const int k = valueCounter;
+    if (k < 0 || k >= static_cast<int>(colors.size()) || k >= static_cast<int>(textColors.size()))
+        return;  // a pooled cell that shows no value yet
+    ShowColours(k);
+}
+
+void HexagonController::ShowColours(int k) {
+    if (cellImage) cellImage->SetColor(colors.at(k));
     if (cellText) {
-        cellText->SetColor(textColors[k]);
+        cellText->SetColor(textColors.at(k));
         textColor = cellText->color();
+    }
+    if (markImage && !marks.empty()) {
+        markImage->SetSprite(marks.at(std::min<std::size_t>(k, marks.size() - 1)));
+        markImage->SetColor(textColors.at(k));
     }
 }
 

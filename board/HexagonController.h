@@ -7,6 +7,7 @@
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/Task.h"
+#include "engine/Texture.h"
 
 #include <memory>
 #include <string>
@@ -31,6 +32,9 @@ public:
     engine::Image* cellImage = nullptr;
     engine::Image* skin = nullptr;
     engine::Text* cellText = nullptr;
+    // A shape per ladder position beside the number (may be absent), tinted as the number.
+    engine::Image* markImage = nullptr;
+    std::vector<std::shared_ptr<engine::Sprite>> marks;
     engine::ParticleSystem* particlesOnMove = nullptr;
     // Any clip may be empty: that sound is then left out.
     std::shared_ptr<engine::AudioClip> onAppearSfx;
@@ -56,6 +60,8 @@ public:
     int CellValue() const { return cellValue; }
     // The value rule: may raise the player's MaxCellValue by one step, then recolours.
     void SetCellValue(int v);
+    // The colours and mark of the value shown, again: after the palette changed.
+    void Recolour();
     int ValueCounter() const { return valueCounter; }
     void SetValueCounter(int v) { valueCounter = v; }
 
@@ -91,6 +97,7 @@ protected:
 
 private:
     void PlaySound(const std::shared_ptr<engine::AudioClip>& clip) const;
+    void ShowColours(int k);
     UITweenScale& RequireTween(UITweenScale* tween, const char* what) const;
 
     int cellValue = 0;

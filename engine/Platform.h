@@ -56,6 +56,8 @@ public:
     }
     // The player asked the system for less motion (a browser's prefers-reduced-motion).
     virtual bool PrefersReducedMotion() const { return false; }
+    // The player asked the system for more contrast (a browser's prefers-contrast: more).
+    virtual bool PrefersMoreContrast() const { return false; }
 };
 
 // A platform without a device: fixed screen, a data folder chosen by the caller, and a record
@@ -70,6 +72,7 @@ public:
     std::string clipboard;
     bool quitRequested = false;
     bool reducedMotion = false;
+    bool moreContrast = false;
 
     int ScreenWidth() const override { return width; }
     int ScreenHeight() const override { return height; }
@@ -81,6 +84,7 @@ public:
     std::string PersistentDataPath() const override { return dataPath; }
     void SetClipboardText(const std::string& text) override { clipboard = text; }
     bool PrefersReducedMotion() const override { return reducedMotion; }
+    bool PrefersMoreContrast() const override { return moreContrast; }
 };
 
 }  // namespace engine

@@ -355,7 +355,8 @@ bool World::ComesBefore(const Component& a, const Component& b) const {
 }
 
 double World::IdleSeconds() const {
-    if (!queuedPointer_.empty() || backQueued_ || !pendingDestroy_.empty() || updatersChanged_)
+    if (!queuedPointer_.empty() || backQueued_ || !keysQueued_.empty() ||
+        !pendingDestroy_.empty() || updatersChanged_)
         return 0;
     constexpr double kNever = std::numeric_limits<double>::infinity();
     double wait = kNever;
@@ -386,6 +387,8 @@ void World::Step(float deltaSeconds, const std::function<void()>& draw) {
     phase_ = kInput;
     backDown_ = backQueued_;
     backQueued_ = false;
+    keysDown_ = std::move(keysQueued_);
+    keysQueued_.clear();
     DispatchTaps();
 
     phase_ = kStart;
@@ -603,6 +606,7 @@ void World::QueueTap(Vec2 screenPixel) {
 void World::QueuePress(Vec2 screenPixel) { queuedPointer_.push_back({screenPixel, true}); }
 void World::QueueRelease(Vec2 screenPixel) { queuedPointer_.push_back({screenPixel, false}); }
 void World::QueueBack() { backQueued_ = true; }
+void World::QueueKey(Key key) { keysQueued_.push_back(key); }
 
 float World::CanvasScale() const {
     float sx = static_cast<float>(platform_->ScreenWidth()) / referenceSize_.x;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GameObject.h"
+#include "Keys.h"
 #include "Platform.h"
 #include "Random.h"
 #include "Task.h"
@@ -106,8 +107,15 @@ public:
     void QueueBack();
     // True during the frame in which the back key ("Cancel") went down.
     bool BackPressed() const { return backDown_; }
+    // A key for keyboard play, seen during the next frame.
+    void QueueKey(Key key);
+    // The keys that went down before this frame, in the order pressed.
+    const std::vector<Key>& KeysDown() const { return keysDown_; }
     // The graphic that would receive a tap at that screen pixel (topmost hit), or nullptr.
     Graphic* HitTest(Vec2 screenPixel) const;
+    // The button a tap at that pixel would reach (the nearest enabled button at or above the
+    // topmost hit), or nullptr.
+    Button* ButtonAt(Vec2 screenPixel) const;
 
     // --- Canvas: a portrait reference canvas, origin at its centre, y up, fitted into the
     // screen keeping its shape ---
@@ -249,12 +257,12 @@ private:
         Vec2 pixel;
         bool down;
     };
-    // The button under the press, or which button the tap would reach.
-    Button* ButtonAt(Vec2 screenPixel) const;
     std::vector<PointerEvent> queuedPointer_;
     WeakRef<Button> pressed_;  // the button the finger went down on, until it is lifted
     bool backQueued_ = false;
     bool backDown_ = false;
+    std::vector<Key> keysQueued_;
+    std::vector<Key> keysDown_;
     Vec2 referenceSize_{720, 1280};
 };
 

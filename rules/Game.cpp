@@ -23,6 +23,7 @@ void Game::NewGame() {
     comboCounter_ = 0;
     maxCellValue_ = 2;
     over_ = false;
+    hasMoves_ = false;
     DrawNext();
     SpawnTurn();
 }
@@ -48,6 +49,7 @@ CheckedRecord Game::Restore(const SaveProgress& saved, const RestoreRoom& room) 
     waiting_.clear();
     undo_.clear();
     over_ = false;
+    hasMoves_ = false;
     CheckedRecord checked = CheckSavedRecord(saved, room);
     const SaveProgress& record = checked.record;
     topScore_ = record.topScore;
@@ -55,6 +57,7 @@ CheckedRecord Game::Restore(const SaveProgress& saved, const RestoreRoom& room) 
     if (record.cells.empty() || record.nextCells.empty()) {
         NewGame();
     } else {
+        hasMoves_ = true;
         for (const CellProperties& c : record.cells) {
             maxCellValue_ = RaisedMaxCellValue(settings_.values, maxCellValue_, c.value);
             board_.Set(c.i, c.j, c.value);
@@ -91,6 +94,7 @@ void Game::SetPosition(Grid<int> values, std::vector<int> next) {
     next_ = std::move(next);
     waiting_.clear();
     undo_.clear();
+    hasMoves_ = false;
     over_ = board_.IsFull();
 }
 
@@ -121,6 +125,7 @@ bool Game::Move(Coords from, Coords to) {
     std::vector<Coords> way = FindPath(board_, from, to);
     if (way.empty()) return false;
     events_.clear();
+    hasMoves_ = true;
 
     if (keepUndo_) undo_.push_back({board_.Cells(), next_});
     const int value = board_.Value(from);

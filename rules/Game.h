@@ -119,6 +119,9 @@ public:
     int ComboCounter() const { return comboCounter_; }
     bool IsOver() const { return over_; }
     std::size_t UndoDepth() const { return undo_.size(); }
+    // A move was taken in this game, or it came back from a save (whose moves came before it):
+    // leaving it then throws something away. An undo back to the start keeps it so.
+    bool HasMoves() const { return hasMoves_; }
     Random& GetRandom() { return random_; }
     // What the last action did, in order.
     const std::vector<Event>& Events() const { return events_; }
@@ -151,6 +154,7 @@ private:
     int comboCounter_ = 0;
     bool over_ = false;
     bool keepUndo_ = true;
+    bool hasMoves_ = false;
 };
 
 }  // namespace rules

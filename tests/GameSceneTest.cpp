@@ -4,6 +4,7 @@
 // through its move by taps alone; the board stands upright; the main screen is drawn.
 #include "app/BoardTemplates.h"
 #include "app/GameScene.h"
+#include "app/BoardTemplates.h"
 
 #include "app/SceneKit.h"
 #include "BoardPicture.h"
@@ -33,6 +34,7 @@
 #include "progress/Config.h"
 #include "progress/GameData.h"
 #include "progress/ProjectConfig.h"
+#include "rules/Search.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -46,6 +48,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -118,6 +121,7 @@ protected:
         options.reducedMotion = reducedMotion;
         options.safeTop = safeArea.top;
         options.safeBottom = safeArea.bottom;
+        options.moreContrast = moreContrast;
         app_ = std::make_unique<engine::sdl::SdlApp>(options);
         app_->GetWorld().Rng().Seed(5);
         if (tutorialDone) app_->Prefs().SetInt(GameData::tutorialProgressKey, 1);
@@ -230,6 +234,7 @@ protected:
     engine::Platform::Insets safeArea;
     // The daily game's date; empty: the device's.
     std::function<rules::Date()> today;
+    bool moreContrast = false;
     std::unique_ptr<engine::sdl::SdlApp> app_;
     std::filesystem::path dir_;
     static inline std::unique_ptr<SoundDesign::Sounds> sounds_;
@@ -794,6 +799,68 @@ TEST_F(GameSceneTest, MuteSwitchesShowTheirSwitch) {
     }
     EXPECT_TRUE(SoundManager::Instance()->SfxOn());
     EXPECT_TRUE(SoundManager::Instance()->MusicOn());
+}
+
+// Every cell on the board shows the palette's colour of its value, and its mark when marks
+// are on: one mark per value, none shared by two values.
+void ExpectCellLook(const GameController& board, const BoardTemplates::CellPalette& palette,
+                    bool marks) {
+    std::map<int, const engine::Sprite*> markOf;
+    int cells = 0;
+    for (int i = 0; i < board.cells.Width(); ++i)
+        for (int j = 0; j < board.cells.Height(); ++j) {
+            const HexagonController* cell = board.cells.At(i, j);
+            if (!cell) continue;
+            ++cells;
+            const auto k = static_cast<std::size_t>(cell->ValueCounter());
+            SCOPED_TRACE(std::to_string(i) + ", " + std::to_string(j));
+            ASSERT_LT(k, palette.colors.size());
+            // Alpha is the tweens' to fade; the hue is the palette's.
+            const auto rgb = [](Color c) { return std::array{c.r, c.g, c.b}; };
+            EXPECT_EQ(rgb(cell->cellImage->color()), rgb(palette.colors[k]));
+            EXPECT_EQ(rgb(cell->cellText->color()), rgb(palette.textColors[k]));
+            ASSERT_NE(cell->markImage, nullptr);
+            EXPECT_EQ(cell->markImage->gameObject().ActiveInHierarchy(), marks);
+            const engine::Sprite* sprite = cell->markImage->sprite().get();
+            auto [at, added] = markOf.emplace(cell->ValueCounter(), sprite);
+            EXPECT_EQ(at->second, sprite) << "one value, one mark";
+        }
+    ASSERT_GT(cells, 0);
+    ASSERT_GE(markOf.size(), 2u) << "the board should show two values at least";
+    std::set<const engine::Sprite*> distinct;
+    for (const auto& [value, sprite] : markOf) distinct.insert(sprite);
+    EXPECT_EQ(distinct.size(), markOf.size()) << "two values share a mark";
+}
+
+TEST_F(GameSceneTest, TheLookSwitchesRecolourAndMarkTheCellsAndAreKept) {
+    Start(true);
+    Press("Mode_Hexagon");
+    ExpectCellLook(Board(), BoardTemplates::DefaultPalette(), false);
+
+    Press("PauseButton");
+    Press("SettingsButton");
+    Press("ColourSwitch");
+    Press("MarkSwitch");
+    EXPECT_EQ(World().Prefs().GetInt("colourSafeCells"), 1);
+    EXPECT_EQ(World().Prefs().GetInt("cellMarks"), 1);
+    ExpectCellLook(Board(), BoardTemplates::ColourSafePalette(), true);
+
+    Press("ColourSwitch");
+    EXPECT_EQ(World().Prefs().GetInt("colourSafeCells", 1), 0);
+    ExpectCellLook(Board(), BoardTemplates::DefaultPalette(), true);
+}
+
+// Unset, the switches follow the system's wish for more contrast; a player's choice wins.
+TEST_F(GameSceneTest, MoreContrastTurnsTheLookOnUntilThePlayerTurnsItOff) {
+    moreContrast = true;
+    Start(true);
+    Press("Mode_Hexagon");
+    ExpectCellLook(Board(), BoardTemplates::ColourSafePalette(), true);
+    Press("PauseButton");
+    Press("SettingsButton");
+    Press("MarkSwitch");
+    EXPECT_EQ(World().Prefs().GetInt("cellMarks", 1), 0);
+    ExpectCellLook(Board(), BoardTemplates::ColourSafePalette(), false);
 }
 
 // The drawn main screen: the title's letters in its rect, and each mode card with its

@@ -147,6 +147,25 @@ TEST(RulesGame, ABlockedMoveChangesNothing) {
     EXPECT_THROW(game.Move({0, 1}, {2, 0}), std::logic_error) << "not a free slot";
 }
 
+// Whether leaving the game throws moves away: a new game has none; a move, a blocked try, an
+// undo back to the start and a restored save each settle it as below.
+TEST(RulesGame, AGameHasMovesOnceAMoveIsTakenOrASaveComesBack) {
+    rules::Game game = Pictured(". 1 . .\n. . . .\n5 # 5 5\n. . . .", {6, 7, 8});
+    EXPECT_TRUE(game.HasMoves()) << "a restored save had its moves before it";
+    game.NewGame();
+    EXPECT_FALSE(game.HasMoves());
+    game.SetPosition(picture::Board(". 1 . .\n. . . .\n5 # 5 5\n. . . .").Cells(), {6, 7, 8});
+    EXPECT_FALSE(game.HasMoves()) << "a position set by hand";
+    EXPECT_FALSE(game.Move({0, 1}, {3, 2}));
+    EXPECT_FALSE(game.HasMoves()) << "a refused move is no move";
+    ASSERT_TRUE(game.Move({0, 1}, {0, 0}));
+    EXPECT_TRUE(game.HasMoves());
+    ASSERT_TRUE(game.Undo());
+    EXPECT_TRUE(game.HasMoves()) << "undone, the game was still played";
+    game.NewGame();
+    EXPECT_FALSE(game.HasMoves());
+}
+
 TEST(RulesGame, TheHammerNeverTakesTheLastCell) {
     rules::Game game = Pictured("1 . 2 . 3", {1, 1, 1});
     game.Hammer(3);

@@ -67,6 +67,9 @@ TEST(ScenarioParser, EveryCommandWithItsArguments) {
         {"state", Op::State},
         {"screenshot docs/in-game.png", Op::Screenshot, 0, 0, {}, {}, "docs/in-game.png"},
         {"autoplay 40", Op::Autoplay, 0, 40},
+        {"autoplay-keys 40", Op::AutoplayKeys, 0, 40},
+        {"key Right", Op::Key, 0, 0, {}, {}, "Right"},
+        {"key Escape", Op::Key, 0, 0, {}, {}, "Escape"},
         {"settle", Op::Settle},
         // Spacing and a trailing comment do not change a command.
         {"\t move  2 3\t4 5   # to the corner", Op::Move, 0, 0, {2, 3, 4, 5}},
@@ -87,6 +90,11 @@ TEST(ScenarioParser, EveryCommandWithItsArguments) {
             ADD_FAILURE() << e.what();
         }
     }
+    // What a key does is settled as the script is read: Escape is the back key.
+    EXPECT_TRUE(ParseOne("key Escape").keyIsBack);
+    EXPECT_FALSE(ParseOne("key Return").keyIsBack);
+    EXPECT_EQ(ParseOne("key Return").key, engine::Key::Return);
+    EXPECT_EQ(ParseOne("key PageUp").key, engine::Key::PageUp);
     // The text kept for messages is the words without spacing or comment.
     EXPECT_EQ(ParseOne("\t move  2 3\t4 5   # to the corner").text, "move 2 3 4 5");
 }
@@ -128,6 +136,11 @@ TEST(ScenarioParser, RefusesBadCommandsAndArgumentsNamingTheLine) {
         {"autoplay 0", "not '0'"},
         {"autoplay many", "not 'many'"},
         {"settle 3", "'settle' takes no argument"},
+        {"key", "'key' takes an SDL key name"},
+        {"key Left Right", "got 2"},
+        {"key Rigth", "not 'Rigth'"},
+        {"key F5", "not 'F5'"},
+        {"autoplay-keys 0", "not '0'"},
         {"screenshot shot.png\r\r", "a control character (code 13) at column 20"},
         {"press Pause\x01" "Button", "a control character (code 1) at column 12"},
         {"wait 1 # a comment\x7f", "a control character (code 127)"},

@@ -304,6 +304,92 @@ TEST_F(ScenarioTest, AGameIsLostContinuedForCoinsRestartedAndLeft) {
     EXPECT_LT(IntOf(fresh, "cellsOnField"), IntOf(fresh, "fieldCells") / 2);
 }
 
+TEST_F(ScenarioTest, AWholeGameIsPlayedByTheKeyboardAlone) {
+    Outcome o = Play("keyboard-game.vxs",
+                     {"--seed", "7", "--pref", "tutorialProgress=1", "--pref", "coins=600"});
+    ASSERT_TRUE(Completed(o, 8));
+    SCOPED_TRACE("seed 7");
+
+    EXPECT_EQ(StateOf(o.states[0]), "MAIN_MENU");
+    EXPECT_EQ(Field(o.states[0], "focus"), "Mode_Hexagon");
+
+    const json& started = o.states[1];
+    EXPECT_EQ(StateOf(started), "IN_GAME");
+    EXPECT_EQ(Field(started, "key"), "Hexagon");
+
+    // Each move walked the ring to its cell and its slot; the runner checks every step.
+    const json& moved = o.states[2];
+    EXPECT_EQ(IntOf(moved, "undo"), 3);
+    EXPECT_TRUE(Field(moved, "focus").is_array());
+
+    EXPECT_TRUE(Active(o.states[3], "undoBonus"));
+    EXPECT_EQ(Field(o.states[3], "focus"), "UndoConfirm");
+    const json& undone = o.states[4];
+    EXPECT_FALSE(Active(undone, "undoBonus"));
+    EXPECT_EQ(IntOf(undone, "undo"), 2);
+    EXPECT_LT(IntOf(undone, "coins"), IntOf(moved, "coins"));
+
+    EXPECT_EQ(StateOf(o.states[5]), "PAUSED");
+
+    const json& lost = o.states[6];
+    EXPECT_EQ(StateOf(lost), "GAME_OVER");
+    EXPECT_EQ(IntOf(lost, "cellsOnField"), IntOf(lost, "fieldCells"));
+    EXPECT_GT(IntOf(lost, "score"), 0);
+    EXPECT_EQ(Field(lost, "focus"), "HomeButton");
+
+    EXPECT_EQ(StateOf(o.states[7]), "MAIN_MENU");
+    EXPECT_TRUE(Active(o.states[7], "mainScreen"));
+}
+
+TEST_F(ScenarioTest, RestartAndHomeAskFirstOnlyWhileTheGameHasMovesToLose) {
+    Outcome o = Play("leave-confirm.vxs", {"--seed", "4", "--pref", "tutorialProgress=1"});
+    ASSERT_TRUE(Completed(o, 8));
+    SCOPED_TRACE("seed 4");
+
+    const json& fresh = o.states[0];
+    EXPECT_EQ(StateOf(fresh), "IN_GAME");
+    EXPECT_FALSE(Active(fresh, "restartRequest"));
+    EXPECT_EQ(IntOf(fresh, "undo"), 0);
+
+    const json& asked = o.states[1];
+    EXPECT_EQ(StateOf(asked), "PAUSED");
+    EXPECT_TRUE(Active(asked, "restartRequest"));
+    EXPECT_FALSE(Active(asked, "pauseMenu"));
+    EXPECT_EQ(IntOf(asked, "undo"), 2);
+
+    const json& kept = o.states[2];
+    EXPECT_EQ(StateOf(kept), "PAUSED");
+    EXPECT_FALSE(Active(kept, "restartRequest"));
+    EXPECT_TRUE(Active(kept, "pauseMenu"));
+    EXPECT_EQ(Field(kept, "cells"), Field(asked, "cells"));
+    EXPECT_EQ(IntOf(kept, "undo"), 2);
+
+    const json& restarted = o.states[3];
+    EXPECT_EQ(StateOf(restarted), "IN_GAME");
+    EXPECT_FALSE(Active(restarted, "restartRequest"));
+    EXPECT_EQ(IntOf(restarted, "undo"), 0);
+    EXPECT_EQ(IntOf(restarted, "score"), 0);
+    EXPECT_NE(Field(restarted, "cells"), Field(kept, "cells"));
+
+    EXPECT_TRUE(Active(o.states[4], "homeRequest"));
+    EXPECT_EQ(StateOf(o.states[4]), "PAUSED");
+    const json& stayed = o.states[5];
+    EXPECT_EQ(StateOf(stayed), "PAUSED");
+    EXPECT_FALSE(Active(stayed, "homeRequest"));
+    EXPECT_TRUE(Active(stayed, "pauseMenu"));
+
+    const json& home = o.states[6];
+    EXPECT_EQ(StateOf(home), "MAIN_MENU");
+    EXPECT_TRUE(Active(home, "mainScreen"));
+    EXPECT_FALSE(Active(home, "homeRequest"));
+
+    const json& overRestarted = o.states[7];
+    EXPECT_EQ(StateOf(overRestarted), "IN_GAME");
+    EXPECT_FALSE(Active(overRestarted, "restartRequest"));
+    EXPECT_EQ(IntOf(overRestarted, "score"), 0);
+    EXPECT_LT(IntOf(overRestarted, "cellsOnField"), IntOf(overRestarted, "fieldCells") / 2);
+}
+
 TEST_F(ScenarioTest, PausedBeforeTheGameOverScreenTheGameEndsOnceResumed) {
     Outcome o = Play("pause-before-game-over.vxs", {"--seed", "4", "--pref", "tutorialProgress=1"});
     ASSERT_TRUE(Completed(o, 2));

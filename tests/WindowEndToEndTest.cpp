@@ -54,6 +54,7 @@ constexpr Point kPauseButton{43, 46};
 constexpr Point kResumeButton{225, 329};
 constexpr Point kPauseSettings{325, 446};
 constexpr Point kPauseHome{225, 446};
+constexpr Point kLeaveHome{302, 450};  // the question's Home, beside its Stay
 constexpr Point kSfxSwitch{156, 278};
 constexpr Point kMusicSwitch{294, 278};
 // Alone in its row while the game's links have no address.
@@ -72,6 +73,7 @@ constexpr Box kSlotHintText{60, 251, 235, 283};    // "Now tap here" above it
 constexpr Box kResumeFace{110, 300, 340, 355};     // the pause panel's Resume button
 constexpr Box kPausePanel{60, 210, 390, 550};      // where the pause panel stands
 constexpr Box kSettingsTitle{140, 155, 310, 200};  // "Settings" on the settings panel
+constexpr Box kLeaveStay{100, 425, 195, 475};      // the question's Stay button
 
 Box Around(Point p, int half) { return {p.x - half, p.y - half, p.x + half, p.y + half}; }
 
@@ -474,6 +476,9 @@ TEST_F(WindowEndToEndTest, FirstRunTutorialPauseSettingsShareAndHome) {
         return f.Count(kSettingsTitle, IsLight) < 200 && f.Count(kResumeFace, IsOrange) > 4000;
     });
     Click(kPauseHome);
+    // The game has its tutorial's move: Home asks first.
+    WaitFor("home-asked", [](const Frame& f) { return f.Count(kLeaveStay, IsOrange) > 2000; });
+    Click(kLeaveHome);
     WaitFor("home", mainScreen);
     ASSERT_FALSE(HasFailure());
 

@@ -2,6 +2,7 @@
 # played by the real executable on the scripts in tests/scenarios, each in a fresh data folder.
 vexalon_test(runner_tests
     ScenarioParserTest.cpp
+    KeyboardPlayTest.cpp
     LIBS vexalon_app
 )
 # The back-end's PNG reader reads the screenshots back for the pixel comparison.

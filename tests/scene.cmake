@@ -7,5 +7,6 @@ vexalon_test(scene_tests
     ViewFollowsModelTest.cpp
     SaveCopyTest.cpp
     SceneArtTest.cpp
+    CellColoursTest.cpp
     LIBS vexalon_app
 )

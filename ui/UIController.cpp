@@ -60,6 +60,10 @@ void UIController::Update() {
         Hide();
         return;
     }
+    if (OpenRequest()) {
+        KeepPlaying();
+        return;
+    }
     if (settingsActive) {
         HideSettings();
         return;
@@ -312,6 +316,48 @@ void UIController::Home() {
     inGameUI->SetActive(false);
     mainScreen->SetActive(true);
     Manager().GoHome();
+}
+
+void UIController::AskReset() { Ask(restartRequest, &UIController::Reset); }
+
+void UIController::AskHome() { Ask(homeRequest, &UIController::Home); }
+
+void UIController::Ask(engine::GameObject* request, void (UIController::*answer)()) {
+    if (!request || !GameHasMovesToLose()) {
+        (this->*answer)();
+        return;
+    }
+    pauseMenu->SetActive(false);
+    request->SetActive(true);
+}
+
+void UIController::ConfirmReset() {
+    if (restartRequest) restartRequest->SetActive(false);
+    Reset();
+}
+
+void UIController::ConfirmHome() {
+    if (homeRequest) homeRequest->SetActive(false);
+    Home();
+}
+
+void UIController::KeepPlaying() {
+    engine::GameObject* request = OpenRequest();
+    if (!request) return;
+    request->SetActive(false);
+    pauseMenu->SetActive(true);
+}
+
+engine::GameObject* UIController::OpenRequest() const {
+    for (engine::GameObject* request : {restartRequest, homeRequest})
+        if (request && request->ActiveSelf()) return request;
+    return nullptr;
+}
+
+bool UIController::GameHasMovesToLose() const {
+    const GameController* board = board_.Get();
+    if (!board || !board->game) return false;
+    return board->game->HasMoves() && !board->game->IsOver();
 }
 
 void UIController::QuitGame() { world().GetPlatform().Quit(); }

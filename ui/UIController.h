@@ -66,6 +66,9 @@ public:
     // tutorial alone.
     engine::GameObject* skipTutorialRequest = nullptr;
     engine::GameObject* skipTutorialButton = nullptr;
+    // Asked in the pause menu's place before a game with moves is restarted or left.
+    engine::GameObject* restartRequest = nullptr;
+    engine::GameObject* homeRequest = nullptr;
     // Shown only while the tutorial has not been finished.
     std::vector<engine::GameObject*> lockedInTutorial;
     // Where the button grid is moved at start.
@@ -119,6 +122,14 @@ public:
     void Reset();
     void Restart();
     void Home();
+    // The pause menu's Restart and Home: at once for a game without moves or one that is over,
+    // otherwise after their question is answered (ConfirmReset, ConfirmHome or KeepPlaying).
+    void AskReset();
+    void AskHome();
+    void ConfirmReset();
+    void ConfirmHome();
+    // Back to the pause menu, the game as it was.
+    void KeepPlaying();
     void QuitGame();
     // Local positions of the two tutorial hints: over the cell to move, over the target slot.
     void SettingTutorPosition(engine::Vec3 position_1, engine::Vec3 position_2);
@@ -182,6 +193,11 @@ private:
     bool Accepts(Trigger trigger) const;
     // The board is full and its game-over screen is still to come.
     bool BoardIsLost() const;
+    // Whether leaving the game in play throws moves away: the model has moves and is not over.
+    bool GameHasMovesToLose() const;
+    // The restart or home question, if one is shown.
+    engine::GameObject* OpenRequest() const;
+    void Ask(engine::GameObject* request, void (UIController::*answer)());
     GameOverUI& Widget() const;
 
     // The manager owns the machine and the widget sits under gameOverScreen; both may go before

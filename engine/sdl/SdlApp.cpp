@@ -30,6 +30,49 @@
 
 namespace engine::sdl {
 
+namespace {
+
+std::optional<KeyAction> KeyActionFor(SDL_Keycode code, bool shift) {
+    switch (code) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return KeyAction{true};
+        case SDLK_LEFT:
+            return KeyAction{false, Key::Left};
+        case SDLK_RIGHT:
+            return KeyAction{false, Key::Right};
+        case SDLK_UP:
+            return KeyAction{false, Key::Up};
+        case SDLK_DOWN:
+            return KeyAction{false, Key::Down};
+        case SDLK_PAGEUP:
+            return KeyAction{false, Key::PageUp};
+        case SDLK_PAGEDOWN:
+            return KeyAction{false, Key::PageDown};
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyAction{false, Key::Return};
+        case SDLK_SPACE:
+            return KeyAction{false, Key::Space};
+        case SDLK_TAB:
+            return KeyAction{false, shift ? Key::BackTab : Key::Tab};
+        case SDLK_u:
+            return KeyAction{false, Key::U};
+        case SDLK_h:
+            return KeyAction{false, Key::H};
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<KeyAction> KeyActionForName(std::string_view name, bool shift) {
+    const SDL_Keycode code = SDL_GetKeyFromName(std::string(name).c_str());
+    if (code == SDLK_UNKNOWN) return std::nullopt;
+    return KeyActionFor(code, shift);
+}
+
 // SDL_Init and SDL_Quit around everything else.
 struct SdlApp::SdlLibrary {
     explicit SdlLibrary(bool headless) {
@@ -56,9 +99,12 @@ SdlApp::SdlApp(const SdlAppOptions& options) : headless_(options.headless) {
             options.height > 0 ? options.height : kDefaultWindowHeight);
     }
     platform_ = std::make_unique<SdlPlatform>(
-        *backend_,
-        SdlPlatform::Settings{headless_, options.offline, options.dataDir, options.reducedMotion,
-                              {options.safeTop, options.safeBottom}});
+        *backend_, SdlPlatform::Settings{headless_,
+                                         options.offline,
+                                         options.dataDir,
+                                         options.reducedMotion,
+                                         {options.safeTop, options.safeBottom},
+                                         options.moreContrast});
     // Saves are written on the writer's thread; a frame never waits on the disk.
     files_ = std::make_unique<FileWriter>(FileWriter::Mode::Background);
     dataLock_ = std::make_unique<FolderLock>(platform_->PersistentDataPath());
@@ -280,9 +326,11 @@ void SdlApp::HandleEvent(const SDL_Event& event) {
             break;
         }
         case SDL_KEYDOWN:
-            if (!event.key.repeat &&
-                (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK))
-                Back();
+            // Held arrows step on, as a focus ring is expected to; the back key does not.
+            if (std::optional<KeyAction> action =
+                    KeyActionFor(event.key.keysym.sym, (event.key.keysym.mod & KMOD_SHIFT) != 0);
+                action && !(action->back && event.key.repeat))
+                PressKey(*action);
             break;
         default:
             break;
@@ -300,6 +348,13 @@ void SdlApp::Press(Vec2 screenPixel) {
 void SdlApp::Release(Vec2 screenPixel) { world_->QueueRelease(screenPixel); }
 
 void SdlApp::Back() { world_->QueueBack(); }
+
+void SdlApp::PressKey(KeyAction action) {
+    if (action.back)
+        Back();
+    else
+        world_->QueueKey(action.key);
+}
 
 void SdlApp::Pause(bool paused) {
     if (paused == paused_) return;

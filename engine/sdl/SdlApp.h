@@ -3,12 +3,15 @@
 // at a fixed step with input and app events injected by the caller.
 #pragma once
 
+#include "engine/Keys.h"
 #include "engine/Math.h"
 #include "engine/Texture.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 union SDL_Event;
 
@@ -38,11 +41,22 @@ struct SdlAppOptions {
     bool reducedMotion = false;
     // A phone's notch and home bar in pixels, for a headless run (the browser asks the page).
     float safeTop = 0, safeBottom = 0;
+    // More contrast whatever the system says (a browser's own setting is read as well).
+    bool moreContrast = false;
     std::string title = "Vexalon";
     // Opens the sound output after the first frame is presented (sounds started before are
     // heard from then on), so the first frame waits on no audio device.
     bool audioAfterFirstFrame = false;
 };
+
+// What a key does in the game: the back key, or a key of keyboard play.
+struct KeyAction {
+    bool back = false;
+    Key key = Key::Return;
+};
+// The action of the key with that SDL key name ("Right", "Return", "Escape"), shift held or
+// not; none for a name SDL does not know or a key the game does not use.
+std::optional<KeyAction> KeyActionForName(std::string_view name, bool shift = false);
 
 inline constexpr int kDefaultWindowWidth = 450;
 inline constexpr int kDefaultWindowHeight = 800;
@@ -107,6 +121,8 @@ public:
     // Presses handed to the world so far (a tap is one): one per finger or click.
     int PressCount() const { return presses_; }
     void Back();
+    // A key press as the window delivers it: the back key or a key of keyboard play.
+    void PressKey(KeyAction action);
     void Pause(bool paused);
     void Focus(bool focused);
     void Quit();

@@ -42,8 +42,10 @@ SdlPlatform::SdlPlatform(const SdlRenderBackend& backend, Settings settings)
     // the writer says so in one line at its first write.
     MakeDirectories(dataPath_);
     reducedMotion_ = settings_.reducedMotion;
+    moreContrast_ = settings_.moreContrast;
 #if defined(__EMSCRIPTEN__)
     if (!settings_.headless) reducedMotion_ = reducedMotion_ || web::PrefersReducedMotion();
+    if (!settings_.headless) moreContrast_ = moreContrast_ || web::PrefersMoreContrast();
 #endif
 }
 

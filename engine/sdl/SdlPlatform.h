@@ -26,6 +26,7 @@ public:
         // The notch and the home bar of a phone, in pixels, for a headless run to show; the
         // browser asks the page instead.
         Insets safeArea;
+        bool moreContrast = false;
     };
 
     // Creates the data folder; throws std::runtime_error when it cannot be created.
@@ -44,6 +45,7 @@ public:
     // The browser's share sheet; a desktop has none.
     bool ShareImage(const std::string& imagePath, const std::string& text) override;
     bool PrefersReducedMotion() const override { return reducedMotion_; }
+    bool PrefersMoreContrast() const override { return moreContrast_; }
 
     bool IsHeadless() const { return settings_.headless; }
     void SetOffline(bool offline) { settings_.offline = offline; }
@@ -57,6 +59,7 @@ private:
     std::string dataPath_;
     bool quitRequested_ = false;
     bool reducedMotion_ = false;  // asked once at start: the scene is built for it
+    bool moreContrast_ = false;   // asked once at start: it sets the look's defaults
     std::vector<std::string> openedUrls_;
     std::string clipboard_;
     // The page's insets, for the screen size they were asked for.

@@ -45,6 +45,11 @@ EM_JS(int, JsPrefersReducedMotion, (), {
     return typeof matchMedia === "function" &&
            matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
 });
+
+EM_JS(int, JsPrefersMoreContrast, (), {
+    return typeof matchMedia === "function" &&
+           matchMedia("(prefers-contrast: more)").matches ? 1 : 0;
+});
 // clang-format on
 
 }  // namespace
@@ -60,5 +65,7 @@ bool IsOnline() { return JsIsOnline() != 0; }
 bool PrefersReducedMotion() { return JsPrefersReducedMotion() != 0; }
 
 float SafeAreaInset(int side) { return static_cast<float>(JsSafeAreaInset(side)); }
+
+bool PrefersMoreContrast() { return JsPrefersMoreContrast() != 0; }
 
 }  // namespace engine::sdl::web

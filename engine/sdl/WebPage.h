@@ -16,5 +16,6 @@ bool IsOnline();
 bool PrefersReducedMotion();
 // The page's env(safe-area-inset-top) (side 0) or -bottom (side 1), in the canvas's pixels.
 float SafeAreaInset(int side);
+bool PrefersMoreContrast();
 
 }  // namespace engine::sdl::web
