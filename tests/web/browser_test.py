@@ -608,6 +608,10 @@ def run(site, shots, docs, checks):
         game.wait_state(lambda s: s["state"] == "PAUSED", 10, "the pause menu")
         page.pump(0.8)
         game.press("HomeButton")
+        # A game with moves asks before it is left.
+        game.wait_state(lambda s: "homeRequest" in s["active"], 10, "Home's question")
+        page.pump(0.5)
+        game.press("HomeYes")
         game.wait_state(lambda s: s["state"] == "MAIN_MENU", 10, "the main screen")
         page.wait_for("!document.getElementById('update').hidden", 5, "the new version's line")
         checks.check(True, "the main screen says a new version is ready")
