@@ -487,6 +487,13 @@ def run(site, shots, docs, checks):
             if state["state"] != "IN_GAME":
                 break
             played += 1
+            # The spawn of a move that merged nothing is due a moment after it ends, and a tap
+            # before it has played is refused: the next move waits until it is shown.
+            page.pump(0.4)
+            state = game.wait_state(lambda s: still(s) or s["state"] != "IN_GAME", 20,
+                                    "the move's spawn")
+            if state["state"] != "IN_GAME":
+                break
         page.wait_for("(s => !s.running && !s.waiting && !s.again)(Module.vexalonSyncState)", 10,
                       "the last move to reach the browser's storage")
         kept = game.state()
