@@ -239,6 +239,19 @@ def play_move(game, page, start, target):
     game.tap_slot(*target)
 
 
+def play_settled(game, page, start, target, what="a move"):
+    """A move, then the state once it is shown to its end. The spawn of a move that merged
+    nothing is due a moment after it ends, and a tap before it has played is refused."""
+    before = game.state()["undo"]
+    play_move(game, page, start, target)
+    state = game.wait_state(lambda s: still(s) and s["undo"] != before or
+                            s["state"] != "IN_GAME", 20, what)
+    if state["state"] != "IN_GAME":
+        return state
+    page.pump(0.4)
+    return game.wait_state(lambda s: still(s) or s["state"] != "IN_GAME", 20, what + "'s spawn")
+
+
 def reopen_field(game, page, url, checks, what):
     """A plain reload (the same address opened again): no hiding first, the page left at once
     as a player's reload leaves it."""
@@ -480,20 +493,10 @@ def run(site, shots, docs, checks):
             options = [m for m in moves(state) if not m[2]] or moves(state)
             if not options:
                 break
-            before = state["undo"]
-            play_move(game, page, options[0][0], options[0][1])
-            state = game.wait_state(lambda s: still(s) and s["undo"] != before or
-                                    s["state"] != "IN_GAME", 20, "a move")
+            state = play_settled(game, page, options[0][0], options[0][1])
             if state["state"] != "IN_GAME":
                 break
             played += 1
-            # The spawn of a move that merged nothing is due a moment after it ends, and a tap
-            # before it has played is refused: the next move waits until it is shown.
-            page.pump(0.4)
-            state = game.wait_state(lambda s: still(s) or s["state"] != "IN_GAME", 20,
-                                    "the move's spawn")
-            if state["state"] != "IN_GAME":
-                break
         page.wait_for("(s => !s.running && !s.waiting && !s.again)(Module.vexalonSyncState)", 10,
                       "the last move to reach the browser's storage")
         kept = game.state()
@@ -511,10 +514,7 @@ def run(site, shots, docs, checks):
             merge = next((m for m in moves(state) if m[2]), None)
             if merge or not moves(state):
                 break
-            before = state["undo"]
-            play_move(game, page, *moves(state)[0][:2])
-            state = game.wait_state(lambda s: still(s) and s["undo"] != before or
-                                    s["state"] != "IN_GAME", 20, "a move")
+            state = play_settled(game, page, *moves(state)[0][:2])
             if state["state"] != "IN_GAME":
                 break
         if checks.check(merge is not None, "the board offers a merge to reload in"):
@@ -552,10 +552,7 @@ def run(site, shots, docs, checks):
         checks.check('"Vexalon saves"' in copy_text, "the copy downloads as vexalon-saves.json",
                      copy_text[:80])
         for move in moves(state):
-            before = state["undo"]
-            play_move(game, page, move[0], move[1])
-            state = game.wait_state(lambda s: still(s) and s["undo"] != before or
-                                    s["state"] != "IN_GAME", 20, "a move after the copy")
+            state = play_settled(game, page, move[0], move[1], "a move after the copy")
             break
         moved = state
         damaged = copy_text[:len(copy_text) // 2]
