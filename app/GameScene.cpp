@@ -1291,6 +1291,16 @@ void MuteSwitch(Scene& s, const char* name, GameObject& menu, Vec2 at, AudioType
     mute.offSprite = s.kit.Pictures().Icon(off);
 }
 
+// The vibration switch: tinted like a mute switch, on one icon.
+void VibrateSwitch(Scene& s, GameObject& menu, Vec2 at) {
+    engine::Button& button = s.kit.RoundButton("VibrateSwitch", menu, at, 112, Icon::Vibrate,
+                                               palette::kAccent, "Vibrate");
+    auto& vibrate = button.gameObject().AddComponent<VibrateButton>();
+    vibrate.colorTarget = button.gameObject().GetComponent<engine::Image>();
+    vibrate.onColor = palette::kAccent;
+    vibrate.offColor = palette::kLine;
+}
+
 // A project page given at build time stands in for the games and store pages a release has
 // not filled in.
 void UseProjectPage() {
@@ -1368,20 +1378,28 @@ void BuildSettings(Scene& s) {
     On(CloseButton(s, "SettingsClose", menu), s.ui, &UIController::HideSettings);
 
     kit.Label("sound", menu, {0, 248 + lift}, {500, 34}, "SOUND", 24, palette::kMuted);
-    MuteSwitch(s, "SfxSwitch", menu, {-110, 165 + lift}, AudioType::SOUNDS, Icon::SpeakerOn,
-               Icon::SpeakerOff, "Effects");
-    MuteSwitch(s, "MusicSwitch", menu, {110, 165 + lift}, AudioType::MUSIC, Icon::MusicOn,
-               Icon::MusicOff, "Music");
+    // Where the device can vibrate, its switch joins the sound pair and the row closes up;
+    // elsewhere it is left out.
+    const bool buzz = s.kit.World().GetPlatform().CanVibrate();
+    const std::vector<Vec2> row =
+        buzz ? Row(5, 128, 165 + lift)
+             : std::vector<Vec2>{
+                   {-250, 165 + lift}, {-110, 165 + lift}, {110, 165 + lift}, {250, 165 + lift}};
+    MuteSwitch(s, "SfxSwitch", menu, row[1], AudioType::SOUNDS, Icon::SpeakerOn, Icon::SpeakerOff,
+               "Effects");
+    MuteSwitch(s, "MusicSwitch", menu, row[2], AudioType::MUSIC, Icon::MusicOn, Icon::MusicOff,
+               "Music");
+    if (buzz) VibrateSwitch(s, menu, row[3]);
     // Beside the sound: the cells' look.
     auto& look = s.game->AddComponent<CellLook>();
     look.normal = BoardTemplates::DefaultPalette();
     look.safe = BoardTemplates::ColourSafePalette();
-    engine::Button& colours = kit.RoundButton("ColourSwitch", menu, {-250, 165 + lift}, 112,
+    engine::Button& colours = kit.RoundButton("ColourSwitch", menu, row[0], 112,
                                               kit.Pictures().hexagon, palette::kLine, "Colours");
     colours.onClick.Add([&look] { look.ToggleColours(); });
     look.coloursFace = colours.gameObject().GetComponent<engine::Image>();
-    engine::Button& marks = kit.RoundButton("MarkSwitch", menu, {250, 165 + lift}, 112, Icon::Star,
-                                            palette::kLine, "Marks");
+    engine::Button& marks =
+        kit.RoundButton("MarkSwitch", menu, row.back(), 112, Icon::Star, palette::kLine, "Marks");
     marks.onClick.Add([&look] { look.ToggleMarks(); });
     look.marksFace = marks.gameObject().GetComponent<engine::Image>();
 

@@ -16,6 +16,8 @@
 void GameController::SecondChance() {
     if (!game) throw std::logic_error("SecondChance: no game");
     if (clearCells && SoundManager::Instance()) SoundManager::Instance()->PlaySfx(clearCells, 1);
+    if (SoundManager* sound = SoundManager::Instance())
+        sound->Vibrate(SoundManager::explosionVibrateMs);
     const rules::Patch::Found found = game->SecondChance();
     pending_.clear();
     TakeEvents();

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/World.h"
 #include "fx/CellMergeAnimation.h"
+#include "services/SoundManager.h"
 #include "progress/GameData.h"
 
 #include <algorithm>
@@ -99,6 +100,8 @@ void GameController::CombiningAnim(int iCentral, int jCentral) {
     CellMergeAnimation& anim = survivor.mergeAnimation();
     anim.OnMergeFinished.Add(this, &GameController::OnMergeAnimationFinished);
     survivor.OnMergeSound();
+    if (SoundManager* sound = SoundManager::Instance())
+        sound->Vibrate(SoundManager::mergeVibrateMs);
     LinkCells(merge_);
     anim.InitMerge();
 }
@@ -117,6 +120,8 @@ void GameController::OnMergeAnimationFinished() {
         points = explode->points;
         TransparentBackCell(survivor.i, survivor.j, 255);
         cells.At(survivor.i, survivor.j) = nullptr;
+        if (SoundManager* sound = SoundManager::Instance())
+            sound->Vibrate(SoundManager::explosionVibrateMs);
         // The copy plays and removes itself. Without a template the merge still ends: a missing
         // effect must not leave the board locked in isCombining.
         if (explosion) {

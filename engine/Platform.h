@@ -58,6 +58,9 @@ public:
     virtual bool PrefersReducedMotion() const { return false; }
     // The player asked the system for more contrast (a browser's prefers-contrast: more).
     virtual bool PrefersMoreContrast() const { return false; }
+    // A short buzz of the device; where it has none (a desktop) the switch for it is hidden.
+    virtual bool CanVibrate() const { return false; }
+    virtual void Vibrate(int /*ms*/) {}
 };
 
 // A platform without a device: fixed screen, a data folder chosen by the caller, and a record
@@ -73,6 +76,8 @@ public:
     bool quitRequested = false;
     bool reducedMotion = false;
     bool moreContrast = false;
+    bool canVibrate = false;
+    std::vector<int> vibrations;  // the length of each buzz asked for, in order
 
     int ScreenWidth() const override { return width; }
     int ScreenHeight() const override { return height; }
@@ -85,6 +90,8 @@ public:
     void SetClipboardText(const std::string& text) override { clipboard = text; }
     bool PrefersReducedMotion() const override { return reducedMotion; }
     bool PrefersMoreContrast() const override { return moreContrast; }
+    bool CanVibrate() const override { return canVibrate; }
+    void Vibrate(int ms) override { vibrations.push_back(ms); }
 };
 
 }  // namespace engine

@@ -1366,6 +1366,17 @@ void LockIcon(const IconPen& pen) {
     pen.Erase(Union(Circle({0.5f, 0.63f}, 0.06f), Box({0.5f, 0.71f}, {0.025f, 0.07f})));
 }
 
+// A phone with a tremor line on each side.
+void VibrateIcon(const IconPen& pen) {
+    constexpr float w = 0.07f;
+    Shape phone = Box({0.5f, 0.5f}, {0.17f, 0.32f}, 0.06f);
+    pen.Fill(Union({phone, Segment({0.19f, 0.36f}, {0.19f, 0.64f}, w),
+                    Segment({0.81f, 0.36f}, {0.81f, 0.64f}, w),
+                    Segment({0.08f, 0.42f}, {0.08f, 0.58f}, w),
+                    Segment({0.92f, 0.42f}, {0.92f, 0.58f}, w)}));
+    pen.Erase(Box({0.5f, 0.47f}, {0.11f, 0.21f}, 0.02f));
+}
+
 struct IconEntry {
     std::string_view name;
     void (*draw)(const IconPen&);
@@ -1393,6 +1404,7 @@ constexpr std::array<IconEntry, kIconCount> kIcons{{
     {"close", CloseIcon},
     {"help", HelpIcon},
     {"lock", LockIcon},
+    {"vibrate", VibrateIcon},
 }};
 
 const IconEntry& Entry(Icon icon) {

@@ -224,8 +224,9 @@ enum class Icon {
     Close,
     Help,
     Lock,
+    Vibrate,
 };
-inline constexpr int kIconCount = static_cast<int>(Icon::Lock) + 1;
+inline constexpr int kIconCount = static_cast<int>(Icon::Vibrate) + 1;
 std::string_view IconName(Icon icon);
 // A square icon `size` pixels wide; white, except the coin's baked relief.
 PixelBuffer DrawIcon(Icon icon, int size);

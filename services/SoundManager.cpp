@@ -1,16 +1,18 @@
-// The sound manager: registration, start-up, the effects pool, the music and the two switches.
+// The sound manager: registration, start-up, the effects pool, the music and the switches.
 #include "services/SoundManager.h"
 
 #include <stdexcept>
 #include <string>
 
 #include "engine/GameObject.h"
+#include "engine/Platform.h"
 #include "engine/Prefs.h"
 #include "engine/World.h"
 
 namespace {
 const char* const kSfxOnKey = "SfxOn";
 const char* const kMusicOnKey = "MusicOn";
+const char* const kVibrateOnKey = "VibrateOn";
 }  // namespace
 
 void SoundManager::Awake() { _instance = this; }
@@ -70,6 +72,18 @@ void SoundManager::SetMusicOn(bool value) {
     Transition(value ? musicDefault : musicMuted, value ? "musicDefault" : "musicMuted");
     world().Prefs().SetInt(kMusicOnKey, value ? 1 : 0);
     if (!OnMusicChange.Empty()) OnMusicChange.Invoke();
+}
+
+bool SoundManager::VibrateOn() const { return world().Prefs().GetInt(kVibrateOnKey, 1) == 1; }
+
+void SoundManager::SetVibrateOn(bool value) {
+    world().Prefs().SetInt(kVibrateOnKey, value ? 1 : 0);
+    if (!OnVibrateChange.Empty()) OnVibrateChange.Invoke();
+}
+
+void SoundManager::Vibrate(int ms) {
+    engine::Platform& platform = world().GetPlatform();
+    if (platform.CanVibrate() && VibrateOn()) platform.Vibrate(ms);
 }
 
 engine::AudioSource& SoundManager::GetFreeSource() {

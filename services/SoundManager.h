@@ -1,6 +1,6 @@
 // The sound manager: plays the effects on a pool of sources that grows on demand, the music on
-// its one source, and owns the two persistent switches, effects on and music on. Muting never
-// stops a sound; it fades that channel of the mixer to silence.
+// its one source, and owns the persistent switches: effects on, music on and vibration on. Muting
+// never stops a sound; it fades that channel of the mixer to silence.
 #pragma once
 
 #include <memory>
@@ -20,6 +20,11 @@ public:
     // Fired after the effects (music) switch was stored, so a handler reads the new value.
     static inline OnValueChange OnSoundsChange;
     static inline OnValueChange OnMusicChange;
+    static inline OnValueChange OnVibrateChange;
+
+    // Buzz lengths in milliseconds: short enough to feel like a tap, not an alert.
+    static constexpr int mergeVibrateMs = 15;
+    static constexpr int explosionVibrateMs = 40;
 
     // --- Scene settings ---
     std::shared_ptr<engine::AudioMixerGroup> sfxOutput;  // output of every pooled source
@@ -53,6 +58,12 @@ public:
     void SetSfxOn(bool value);
     bool MusicOn() const;
     void SetMusicOn(bool value);
+    // The vibration switch, stored beside the mute switches; a missing key reads as on. Only a
+    // platform that can vibrate ever reads it.
+    bool VibrateOn() const;
+    void SetVibrateOn(bool value);
+    // A buzz of that length when the platform can and the switch is on.
+    void Vibrate(int ms);
 
     engine::AudioSource& GetFreeSource();
     void CreateSources(int count);

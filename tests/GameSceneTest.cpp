@@ -119,6 +119,7 @@ protected:
         options.width = width;
         options.height = height;
         options.reducedMotion = reducedMotion;
+        options.canVibrate = canVibrate;
         options.safeTop = safeArea.top;
         options.safeBottom = safeArea.bottom;
         options.moreContrast = moreContrast;
@@ -230,6 +231,8 @@ protected:
     std::string savedGames;
     // Start as for a player who asked the system for less motion.
     bool reducedMotion = false;
+    // Start as a device that vibrates.
+    bool canVibrate = false;
     // The notch and the home bar Start gives the screen, in pixels.
     engine::Platform::Insets safeArea;
     // The daily game's date; empty: the device's.
@@ -861,6 +864,47 @@ TEST_F(GameSceneTest, MoreContrastTurnsTheLookOnUntilThePlayerTurnsItOff) {
     Press("MarkSwitch");
     EXPECT_EQ(World().Prefs().GetInt("cellMarks", 1), 0);
     ExpectCellLook(Board(), BoardTemplates::ColourSafePalette(), false);
+}
+
+// The vibration switch sits in the sound row only where the device vibrates, toggles and
+// stores its switch, and the row stays centred in the panel without overlaps either way.
+TEST_F(GameSceneTest, TheVibrationSwitchShowsOnlyWhereTheDeviceVibratesAndIsStored) {
+    for (bool vibrates : {false, true}) {
+        SCOPED_TRACE(vibrates ? "vibrates" : "cannot vibrate");
+        canVibrate = vibrates;
+        Start(true);
+        Press("SettingsButton");
+        const std::vector<const GameObject*> found = ShownButtons("VibrateSwitch");
+        ASSERT_EQ(found.size(), vibrates ? 1u : 0u);
+        std::vector<float> xs;
+        for (const char* name :
+             {"ColourSwitch", "SfxSwitch", "MusicSwitch", "VibrateSwitch", "MarkSwitch"})
+            for (const GameObject* o : ShownButtons(name)) xs.push_back(CanvasCentre(*o).x);
+        ASSERT_EQ(xs.size(), vibrates ? 5u : 4u);
+        const GameObject& panel = *Ui().settingsMenu;
+        const float half = panel.Size().x / 2;
+        const float middle = CanvasCentre(panel).x;
+        for (std::size_t k = 0; k < xs.size(); ++k) {
+            EXPECT_LT(std::abs(xs[k] - middle), half - 60) << "switch " << k << " leaves the panel";
+            if (k > 0) {
+                EXPECT_GT(xs[k] - xs[k - 1], 124) << "switches " << k << " overlap";
+            }
+        }
+        EXPECT_NEAR(xs.front() + xs.back(), 2 * middle, 0.5f) << "the row is off centre";
+        if (!vibrates) continue;
+
+        const GameObject& button = *found[0];
+        EXPECT_EQ(ButtonUnderTap(button), button.GetComponent<engine::Button>());
+        const Color onColor = button.RequireComponent<engine::Image>().color();
+        EXPECT_TRUE(SoundManager::Instance()->VibrateOn()) << "a first start vibrates";
+        Press("VibrateSwitch");
+        EXPECT_FALSE(SoundManager::Instance()->VibrateOn());
+        EXPECT_EQ(app_->Prefs().GetInt("VibrateOn", -1), 0);
+        EXPECT_NE(button.RequireComponent<engine::Image>().color(), onColor);
+        Press("VibrateSwitch");
+        EXPECT_EQ(app_->Prefs().GetInt("VibrateOn", -1), 1);
+        EXPECT_EQ(button.RequireComponent<engine::Image>().color(), onColor);
+    }
 }
 
 // The drawn main screen: the title's letters in its rect, and each mode card with its

@@ -3,6 +3,7 @@
 # transition table.
 vexalon_test(board_tests
     BoardMergeTest.cpp
+    BoardVibrationTest.cpp
     BoardMoveTest.cpp
     BoardSpawnTest.cpp
     CellMergeAnimationTest.cpp

@@ -66,6 +66,30 @@ bool MuteButton::GetValue() const {
     return true;
 }
 
+// --- VibrateButton ---
+
+void VibrateButton::Start() {
+    SoundManager::OnVibrateChange.Add(static_cast<SingleButton*>(this),
+                                      &VibrateButton::UpdateGraphics);
+    subscribed_ = true;
+    SingleButton::Start();
+}
+
+void VibrateButton::OnDestroy() {
+    // The event is static and outlives every button.
+    if (subscribed_)
+        SoundManager::OnVibrateChange.Remove(static_cast<SingleButton*>(this),
+                                             &VibrateButton::UpdateGraphics);
+    subscribed_ = false;
+}
+
+void VibrateButton::Click() {
+    SoundManager& sound = RequireSoundManager();
+    sound.SetVibrateOn(!sound.VibrateOn());
+}
+
+bool VibrateButton::GetValue() const { return RequireSoundManager().VibrateOn(); }
+
 // --- Links ---
 
 bool LinkHasAddress(const std::string& url) {

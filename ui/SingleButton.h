@@ -1,6 +1,6 @@
-// Two-state button faces and the buttons built on them: the mute switches, the games page with
-// its badge, the feedback mail, the store page and the share button; and SingleButtonSfx, which
-// adds the common click sound to any button.
+// Two-state button faces and the buttons built on them: the mute and vibration switches, the games
+// page with its badge, the feedback mail, the store page and the share button; and SingleButtonSfx,
+// which adds the common click sound to any button.
 #pragma once
 
 #include "engine/GameObject.h"
@@ -56,6 +56,19 @@ protected:
 
 private:
     OnValueChange* subscribed_ = nullptr;  // the event UpdateGraphics was added to
+};
+
+// Shows and toggles the sound manager's vibration switch, redrawn by its change event.
+class VibrateButton : public SingleButton {
+protected:
+    void Start() override;
+    void OnDestroy() override;
+    void Click() override;
+    // Throws std::logic_error when no sound manager is registered.
+    bool GetValue() const override;
+
+private:
+    bool subscribed_ = false;
 };
 
 // Opens the games page; its badge announces a games page newer than the one last opened.

@@ -104,7 +104,8 @@ SdlApp::SdlApp(const SdlAppOptions& options) : headless_(options.headless) {
                                          options.dataDir,
                                          options.reducedMotion,
                                          {options.safeTop, options.safeBottom},
-                                         options.moreContrast});
+                                         options.moreContrast,
+                                         options.canVibrate});
     // Saves are written on the writer's thread; a frame never waits on the disk.
     files_ = std::make_unique<FileWriter>(FileWriter::Mode::Background);
     dataLock_ = std::make_unique<FolderLock>(platform_->PersistentDataPath());

@@ -43,6 +43,8 @@ struct SdlAppOptions {
     float safeTop = 0, safeBottom = 0;
     // More contrast whatever the system says (a browser's own setting is read as well).
     bool moreContrast = false;
+    // A headless run as a device that vibrates (the browser asks the page).
+    bool canVibrate = false;
     std::string title = "Vexalon";
     // Opens the sound output after the first frame is presented (sounds started before are
     // heard from then on), so the first frame waits on no audio device.

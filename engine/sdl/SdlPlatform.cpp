@@ -43,9 +43,11 @@ SdlPlatform::SdlPlatform(const SdlRenderBackend& backend, Settings settings)
     MakeDirectories(dataPath_);
     reducedMotion_ = settings_.reducedMotion;
     moreContrast_ = settings_.moreContrast;
+    canVibrate_ = settings_.canVibrate;
 #if defined(__EMSCRIPTEN__)
     if (!settings_.headless) reducedMotion_ = reducedMotion_ || web::PrefersReducedMotion();
     if (!settings_.headless) moreContrast_ = moreContrast_ || web::PrefersMoreContrast();
+    if (!settings_.headless) canVibrate_ = canVibrate_ || web::CanVibrate();
 #endif
 }
 
@@ -67,6 +69,14 @@ Platform::Insets SdlPlatform::SafeArea() const {
     }
 #endif
     return settings_.safeArea;
+}
+
+void SdlPlatform::Vibrate(int ms) {
+    if (!canVibrate_) return;
+    vibrations_.push_back(ms);
+#if defined(__EMSCRIPTEN__)
+    if (!settings_.headless) web::Vibrate(ms);
+#endif
 }
 
 RuntimePlatform SdlPlatform::Kind() const {

@@ -27,6 +27,8 @@ public:
         // browser asks the page instead.
         Insets safeArea;
         bool moreContrast = false;
+        // A device that vibrates, for a headless run to show; the browser asks the page.
+        bool canVibrate = false;
     };
 
     // Creates the data folder; throws std::runtime_error when it cannot be created.
@@ -46,12 +48,17 @@ public:
     bool ShareImage(const std::string& imagePath, const std::string& text) override;
     bool PrefersReducedMotion() const override { return reducedMotion_; }
     bool PrefersMoreContrast() const override { return moreContrast_; }
+    // The browser's navigator.vibrate; a desktop has none.
+    bool CanVibrate() const override { return canVibrate_; }
+    void Vibrate(int ms) override;
 
     bool IsHeadless() const { return settings_.headless; }
     void SetOffline(bool offline) { settings_.offline = offline; }
     // Every link and clipboard text handed over, in order (also when not headless).
     const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
     const std::string& ClipboardText() const { return clipboard_; }
+    // The length of every buzz asked for, in order.
+    const std::vector<int>& Vibrations() const { return vibrations_; }
 
 private:
     const SdlRenderBackend& backend_;
@@ -60,8 +67,10 @@ private:
     bool quitRequested_ = false;
     bool reducedMotion_ = false;  // asked once at start: the scene is built for it
     bool moreContrast_ = false;   // asked once at start: it sets the look's defaults
+    bool canVibrate_ = false;     // likewise: the settings panel shows its switch or not
     std::vector<std::string> openedUrls_;
     std::string clipboard_;
+    std::vector<int> vibrations_;
     // The page's insets, for the screen size they were asked for.
     mutable std::pair<int, int> safeAreaScreen_{-1, -1};
     mutable Insets safeArea_;

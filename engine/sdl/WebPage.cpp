@@ -50,6 +50,18 @@ EM_JS(int, JsPrefersMoreContrast, (), {
     return typeof matchMedia === "function" &&
            matchMedia("(prefers-contrast: more)").matches ? 1 : 0;
 });
+
+EM_JS(int, JsCanVibrate, (), {
+    return typeof navigator !== "undefined" && typeof navigator.vibrate === "function" ? 1 : 0;
+});
+
+// A browser may refuse (no user gesture yet, or the page hidden): that is only a missed buzz.
+EM_JS(void, JsVibrate, (int ms), {
+    try {
+        navigator.vibrate(ms);
+    } catch (e) {
+    }
+});
 // clang-format on
 
 }  // namespace
@@ -67,5 +79,9 @@ bool PrefersReducedMotion() { return JsPrefersReducedMotion() != 0; }
 float SafeAreaInset(int side) { return static_cast<float>(JsSafeAreaInset(side)); }
 
 bool PrefersMoreContrast() { return JsPrefersMoreContrast() != 0; }
+
+bool CanVibrate() { return JsCanVibrate() != 0; }
+
+void Vibrate(int ms) { JsVibrate(ms); }
 
 }  // namespace engine::sdl::web

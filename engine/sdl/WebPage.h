@@ -17,5 +17,7 @@ bool PrefersReducedMotion();
 // The page's env(safe-area-inset-top) (side 0) or -bottom (side 1), in the canvas's pixels.
 float SafeAreaInset(int side);
 bool PrefersMoreContrast();
+bool CanVibrate();
+void Vibrate(int ms);
 
 }  // namespace engine::sdl::web
