@@ -40,6 +40,7 @@ constexpr std::string_view kUsage =
     "                      (default: a 450x800 window, 720x1280 headless)\n"
     "  --offline           report no internet connection\n"
     "  --safe-area T,B     headless: a phone's notch and home bar, T and B pixels tall\n"
+    "  --vibrate           headless: a device that vibrates (its switch in the settings)\n"
     "  --verbose           show the game's log lines on the terminal too, not only its\n"
     "                      warnings and errors (they are always in DIR/vexalon.log)\n"
     "  --date YYYY-MM-DD   the daily game's date (default: the device's own)\n"
@@ -138,6 +139,8 @@ Options Parse(int argc, char** argv) {
             o.app.safeBottom = static_cast<float>(Number<int>(arg, text.substr(comma + 1), 0));
         } else if (arg == "--offline") {
             o.app.offline = true;
+        } else if (arg == "--vibrate") {
+            o.app.canVibrate = true;
         } else if (arg == "--date") {
             o.date = rules::ParseDate(value());
             if (!o.date) throw UsageError{"--date needs a day as YYYY-MM-DD"};
