@@ -20,6 +20,10 @@
 
 #include "Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 
 bool FileExists(const std::string& path) {
@@ -342,6 +346,15 @@ FolderLock::FolderLock(const std::string& folder) {
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+#ifdef __EMSCRIPTEN__
+        // Every tab has a folder of its own in memory, so flock always succeeds; the page
+        // asked the browser which tab holds the saves before the game started.
+        if (EM_ASM_INT({ return Module.vexalonTabHoldsSaves == false ? 1 : 0; })) {
+            taken_ = true;
+            ::close(fd);
+            return;
+        }
+#endif
         fd_ = fd;
         return;
     }

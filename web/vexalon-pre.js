@@ -60,6 +60,7 @@ Module.preRun = Module.preRun || [];
   // copy asked for while one runs follows it, so the last save always reaches the database;
   // copies are whole-folder, so waiting ones merge into one.
   function saveData() {
+    if (Module.vexalonTabHoldsSaves === false) return;
     if (sync.running) {
       sync.again = true;
       return;
@@ -75,6 +76,7 @@ Module.preRun = Module.preRun || [];
 
   // The page is being hidden or left: what waits is copied now, the gap or not.
   function flushData() {
+    if (Module.vexalonTabHoldsSaves === false) return;
     if (timer) {
       clearTimeout(timer);
       timer = null;
@@ -91,6 +93,56 @@ Module.preRun = Module.preRun || [];
   }
   Module.vexalonFlushData = flushData;
   Module.vexalonSaveData = saveData;
+
+  // --- One tab at a time holds the saves ---
+
+  // Two tabs on one database would copy their folders over each other, an older game over a
+  // newer one. The first tab holds a lock for its whole life; a tab that finds it taken plays
+  // without saving (the game reads vexalonTabHoldsSaves when it starts, says so and shows its
+  // notice). It does not take over when the first one goes: its board may be older by then.
+  const tabLock = "vexalon-data";
+  function holdTheSaves(done) {
+    function decided(held) {
+      Module.vexalonTabHoldsSaves = held;
+      done();
+    }
+    if (navigator.locks && navigator.locks.request && typeof AbortController === "function") {
+      // A short wait, not a bare try: a reloaded tab's old page may still be letting go.
+      const giveUp = new AbortController();
+      const timer = setTimeout(function () { giveUp.abort(); }, 1000);
+      navigator.locks.request(tabLock, { signal: giveUp.signal }, function () {
+        clearTimeout(timer);
+        decided(true);
+        return new Promise(function () {});  // held until the page goes
+      }).catch(function (error) {
+        if (error && error.name === "AbortError") {
+          decided(false);
+        } else {
+          logError("the tab lock failed (" + error + "); this tab saves as if alone");
+          decided(true);
+        }
+      });
+      return;
+    }
+    if (typeof BroadcastChannel !== "function") {
+      decided(true);
+      return;
+    }
+    // Without locks: the tab holding the saves answers a newcomer's question on a channel.
+    const channel = new BroadcastChannel(tabLock);
+    let answered = false;
+    channel.onmessage = function (event) {
+      if (event.data === "held") answered = true;
+      else if (event.data === "who" && Module.vexalonTabHoldsSaves) channel.postMessage("held");
+    };
+    channel.postMessage("who");
+    setTimeout(function () { decided(!answered); }, 300);
+  }
+
+  Module.preRun.push(function () {
+    addRunDependency("vexalon-tab");
+    holdTheSaves(function () { removeRunDependency("vexalon-tab"); });
+  });
 
   Module.preRun.push(function () {
     FS.mkdir(dataDir);

@@ -2,9 +2,10 @@
 """The browser build played in headless Chromium on a phone's screen with touch events: the
 first start and the tutorial's move, the page hidden and shown (a phone app sent to the
 background and back), the game's pause menu, the back gesture, a reload that brings the
-same board back from the browser's storage, a plain reload after a dozen moves, a reload in the
-middle of a merge, a copy of the saves kept and brought back (a damaged one refused), and one
-with the server gone that plays from the worker's copy. Also how the site is sent (compressed,
+same board back from the browser's storage, a plain reload after a dozen moves, a second tab
+on the same saves (it plays without saving), a reload in the middle of a merge, a copy of the
+saves kept and brought back (a damaged one refused), and one with the server gone that plays
+from the worker's copy. Also how the site is sent (compressed,
 cached) and that it is an installable app. A screenshot is saved after each step.
 
 usage: tests/web/browser_test.py [--site DIR] [--shots DIR] [--docs DIR]
@@ -263,6 +264,66 @@ def reopen_field(game, page, url, checks, what):
                            and not s["isSpawning"], 20, "the saved game after " + what)
 
 
+def as_phone(page):
+    page.call("Runtime.enable")
+    page.call("Page.enable")
+    page.call("Emulation.setDeviceMetricsOverride", **PHONE)
+    page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    page.call("Emulation.setEmitTouchEventsForMouse", enabled=True, configuration="mobile")
+
+
+def check_second_tab(browser, game, url, shots, checks):
+    """A second tab on the same saves plays without saving: the first tab's board stays what
+    the browser's storage holds. Returns the first tab's game after its reload."""
+    page = game.page
+    page.wait_for("(s => !s.running && !s.waiting && !s.again)(Module.vexalonSyncState)", 10,
+                  "the first tab's last move to reach the browser's storage")
+    kept = game.state()
+    target, other_page = browser.new_page()
+    try:
+        as_phone(other_page)
+        other = Game(other_page, shots)
+        other.step = game.step
+        open_game(other_page, url, checks, first=False)
+        state = other.wait_state(lambda s: s["state"] == "MAIN_MENU", 30,
+                                 "the second tab's main screen")
+        warned = [text for level, text in other_page.console
+                  if level == "warning" and "this one plays without saving" in text]
+        checks.check(len(warned) == 1 and "notSaving" in state["active"]
+                     and page.evaluate("Module.vexalonTabHoldsSaves") is True,
+                     "a second tab says in one line and on screen that it plays without saving",
+                     "%s; shown %s" % (warned, state["active"]))
+        other.screenshot("second-tab")
+        other_page.pump(0.8)
+        other.press("Mode_Hexagon")
+        state = other.wait_state(lambda s: s["state"] == "IN_GAME" and s["cellsOnField"] > 0
+                                 and not s["isSpawning"], 20, "the second tab's game")
+        checks.check(kept_game(state) == kept_game(kept),
+                     "the second tab starts from the saved board")
+        options = [m for m in moves(state) if not m[2]] or moves(state)
+        before = state["undo"]
+        play_move(other, other_page, options[0][0], options[0][1])
+        moved = other.wait_state(lambda s: still(s) and s["undo"] != before, 20,
+                                 "the second tab's move")
+        other_page.pump(1.0)  # past the gap between two copies
+        checks.check(board(moved) != board(kept) and other.syncs() == 0,
+                     "the second tab's move is not copied to the browser's storage",
+                     "%d copies" % other.syncs())
+        game.step = other.step
+        # Reloaded while the second tab still runs: the first tab holds the saves again. A tab
+        # in the background draws no frames, so the first one comes to the front.
+        page.call("Page.bringToFront")
+        reloaded = reopen_field(game, page, url, checks, "a reload beside a second tab")
+        checks.check(kept_game(reloaded) == kept_game(kept)
+                     and page.evaluate("Module.vexalonTabHoldsSaves") is True,
+                     "the first tab's board comes back on its reload, and it saves again",
+                     "%s vs %s" % (json.dumps(kept_game(reloaded)), json.dumps(kept_game(kept))))
+        return reloaded
+    finally:
+        other_page.close()
+        browser.close_page(target)
+
+
 def run(site, shots, docs, checks):
     os.makedirs(shots, exist_ok=True)
     for old in os.listdir(shots):
@@ -279,11 +340,7 @@ def run(site, shots, docs, checks):
     try:
         print("       %s, site at %s" % (browser.version().get("Browser"), server.url), flush=True)
         page = browser.first_page()
-        page.call("Runtime.enable")
-        page.call("Page.enable")
-        page.call("Emulation.setDeviceMetricsOverride", **PHONE)
-        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-        page.call("Emulation.setEmitTouchEventsForMouse", enabled=True, configuration="mobile")
+        as_phone(page)
         page.call("Browser.grantPermissions", permissions=["wakeLockScreen"])
         game = Game(page, shots, docs)
         url = server.url + "index.html?seed=%d" % SEED
@@ -506,6 +563,9 @@ def run(site, shots, docs, checks):
                      "score back" % played,
                      "%s vs %s" % (json.dumps(kept_game(reloaded)), json.dumps(kept_game(kept))))
         game.screenshot("after-plain-reload")
+
+        # --- A second tab on the same saves ---
+        reloaded = check_second_tab(browser, game, url, shots, checks)
 
         # --- A reload in the middle of a merge: the board of the last finished move ---
         state = reloaded

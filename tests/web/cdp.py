@@ -171,6 +171,19 @@ class Browser:
                 return Page(t["webSocketDebuggerUrl"])
         raise CdpError("the browser has no page")
 
+    def new_page(self):
+        """A second tab over the same profile: (its id, its Page)."""
+        request = urllib.request.Request(
+            "http://127.0.0.1:%d/json/new?about:blank" % self.port, method="PUT")
+        with urllib.request.urlopen(request, timeout=10) as r:
+            target = json.load(r)
+        return target["id"], Page(target["webSocketDebuggerUrl"])
+
+    def close_page(self, target_id):
+        with urllib.request.urlopen("http://127.0.0.1:%d/json/close/%s" % (self.port, target_id),
+                                    timeout=10) as r:
+            r.read()
+
     def close(self):
         if self.process.poll() is None:
             self.process.terminate()
