@@ -1967,7 +1967,7 @@ void BuildNotices(Scene& s, GameObject& hud, DesktopJavaBridge* desktop) {
         };
     // Where the rule stood, as every notice does.
     notices.notSaving = &Toast(s, "notSaving", *s.overlays, Icon::Home,
-                               "Open in another window: nothing is saved here");
+                               "Open elsewhere: not saving here");
     notices.notSaving->SetAnchoredPosition({0, 400});
 }
 
