@@ -50,8 +50,8 @@ void GameController::SaveGameProgress(const std::string& key) {
         for (int j = 0; j < board.Height(); ++j)
             if (board.HasCell(i, j)) record.cells.emplace_back(i, j, board.Value(i, j));
     record.nextCells = game->Next();
-    record.undoLevel = GameData::UndoBonusLevel();
-    record.hummerLevel = GameData::HummerBonusLevel();
+    record.undoLevel = game->UndoLevel();
+    record.hummerLevel = game->HammerLevel();
 }
 
 void GameController::InGameContinue(const std::string& key) {
@@ -90,8 +90,8 @@ void GameController::InGameContinue(const std::string& key) {
 
     GameData::topScore = game->TopScore();
     GameData::SetScore(game->Score());
-    GameData::SetUndoBonusLevel(record.undoLevel);
-    GameData::SetHummerBonusLevel(record.hummerLevel);
+    GameData::SetUndoBonusLevel(game->UndoLevel());
+    GameData::SetHummerBonusLevel(game->HammerLevel());
 
     if (game->IsOver() && NextEvent(rules::Event::Kind::GameOver)) OnFull.Invoke();
 }

@@ -1,10 +1,13 @@
-// The bonus purchases, each paid through GameData::TrySpend before the bonus is used.
+// The bonus purchases, each paid through GameData::TrySpend before the bonus is used. The model
+// raises a bonus's level when it is used; the preferences mirror it for the price labels.
 #include "flow/CommandHandler.h"
 
 #include "board/GameController.h"
 #include "engine/Log.h"
 #include "flow/GameManager.h"
+#include "progress/GameConfig.h"
 #include "progress/GameData.h"
+#include "rules/Bonus.h"
 
 #include <stdexcept>
 #include <string>
@@ -28,6 +31,21 @@ bool IsLost(const char* what) {
     return true;
 }
 
+int UndoPriceOf(const rules::Game& game) {
+    return rules::BonusPrice(GameConfig::undoTurnStartPrice, game.UndoLevel(),
+                             GameConfig::undoTurnDeltaPrice);
+}
+
+int HammerPriceOf(const rules::Game& game) {
+    return rules::BonusPrice(GameConfig::clearCellsStartPrice, game.HammerLevel(),
+                             GameConfig::clearCellsDeltaPrice);
+}
+
+const rules::Game& GameOf(const GameController& board, const char* what) {
+    if (!board.game) throw std::logic_error(std::string(what) + ": no game");
+    return *board.game;
+}
+
 }  // namespace
 
 void CommandHandler::Start() {
@@ -45,11 +63,12 @@ void CommandHandler::UndoTurn() {
         return;
     }
     if (IsLost("UndoTurn")) return;
-    if (!GameData::TrySpend(GameData::UndoPrice())) return;
+    const rules::Game& game = GameOf(board, "UndoTurn");
+    if (!GameData::TrySpend(UndoPriceOf(game))) return;
     std::unique_ptr<Command> last = std::move(board.commands.top());
     board.commands.pop();
     last->Execute();
-    GameData::SetUndoBonusLevel(GameData::UndoBonusLevel() + 1);
+    GameData::SetUndoBonusLevel(game.UndoLevel());
 }
 
 bool CommandHandler::CanUseHammer() const {
@@ -66,7 +85,10 @@ void CommandHandler::Clear() {
         engine::Log("Clear: one cell on the board; the hammer is not sold");
         return;
     }
-    if (!GameData::TrySpend(GameData::HummerPrice())) return;
+    // A board without its game yet is charged the shown price; the hammer then finds no game.
+    const GameController& board = Board();
+    const int price = board.game ? HammerPriceOf(*board.game) : GameData::HummerPrice();
+    if (!GameData::TrySpend(price)) return;
     Invoke("Hammer", 0.6f, [this] { Hammer(); });
 }
 
@@ -85,5 +107,5 @@ void CommandHandler::Hammer() {
     if (!GameManager::instance) throw std::logic_error("CommandHandler: no game manager");
     clearCell->count = GameManager::instance->countToClear;
     clearCell->Execute();
-    GameData::SetHummerBonusLevel(GameData::HummerBonusLevel() + 1);
+    GameData::SetHummerBonusLevel(GameOf(Board(), "Hammer").HammerLevel());
 }

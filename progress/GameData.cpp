@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Prefs.h"
 #include "progress/GameConfig.h"
+#include "rules/Bonus.h"
 #include "rules/SavedRecordCheck.h"
 
 namespace {
@@ -60,11 +61,6 @@ bool InRange(const char* key, int v) { return v >= 0 && v <= MostOf(key); }
 int Bounded(const char* key, int v) {
     if (InRange(key, v)) return v;
     return v > 0 && KeepsTheMost(key) ? MostOf(key) : 0;
-}
-
-int Price(int start, int level, int delta) {
-    long long price = start + static_cast<long long>(level) * delta;
-    return static_cast<int>(std::clamp<long long>(price, 0, INT_MAX));
 }
 
 }  // namespace
@@ -147,12 +143,13 @@ void GameData::SetDaily(const rules::DailyRecord& record) {
 }
 
 int GameData::HummerPrice() {
-    return Price(GameConfig::clearCellsStartPrice, HummerBonusLevel(),
-                 GameConfig::clearCellsDeltaPrice);
+    return rules::BonusPrice(GameConfig::clearCellsStartPrice, HummerBonusLevel(),
+                             GameConfig::clearCellsDeltaPrice);
 }
 
 int GameData::UndoPrice() {
-    return Price(GameConfig::undoTurnStartPrice, UndoBonusLevel(), GameConfig::undoTurnDeltaPrice);
+    return rules::BonusPrice(GameConfig::undoTurnStartPrice, UndoBonusLevel(),
+                             GameConfig::undoTurnDeltaPrice);
 }
 
 int GameData::tutorialProgress() { return Read(tutorialProgressKey); }

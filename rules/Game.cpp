@@ -21,6 +21,8 @@ void Game::NewGame() {
     undo_.clear();
     score_ = 0;
     comboCounter_ = 0;
+    undoLevel_ = 0;
+    hammerLevel_ = 0;
     maxCellValue_ = 2;
     over_ = false;
     hasMoves_ = false;
@@ -68,6 +70,9 @@ CheckedRecord Game::Restore(const SaveProgress& saved, const RestoreRoom& room) 
         }
     }
     AddScore(record.score);
+    // Kept even when the record starts a new game: its levels were earned on this field.
+    undoLevel_ = record.undoLevel;
+    hammerLevel_ = record.hummerLevel;
     if (board_.CellsOnField() == board_.FieldCells()) {
         over_ = true;
         events_.push_back({.kind = Event::Kind::GameOver});
@@ -150,6 +155,8 @@ Game::Game(const Game& other, SearchTag)
       coins_(other.coins_),
       maxCellValue_(other.maxCellValue_),
       comboCounter_(other.comboCounter_),
+      undoLevel_(other.undoLevel_),
+      hammerLevel_(other.hammerLevel_),
       over_(other.over_),
       keepUndo_(false) {}
 
@@ -242,6 +249,7 @@ bool Game::Undo() {
         next_.push_back(v);
     }
     over_ = board_.IsFull();
+    ++undoLevel_;
     return true;
 }
 
@@ -250,6 +258,7 @@ void Game::Hammer(int count) {
     events_.clear();
     std::vector<Coords> picks = HammerPicks(board_, random_, count, settings_.values.back());
     for (Coords at : picks) board_.Clear(at);
+    ++hammerLevel_;
     events_.push_back({.kind = Event::Kind::Cleared, .cells = std::move(picks)});
 }
 

@@ -92,10 +92,10 @@ public:
     // path of free slots leads there. Throws std::logic_error when there is no cell at `from`,
     // `to` is not a free slot, or the game is over.
     bool Move(Coords from, Coords to);
-    // Puts the board and the queue back to before the last move; false when there is none.
-    // Score, coins and the ladder count stay.
+    // Puts the board and the queue back to before the last move and raises the undo level;
+    // false, with nothing changed, when there is none. Score, coins and the ladder count stay.
     bool Undo();
-    // Removes up to `count` random cells, never the last.
+    // Removes up to `count` random cells, never the last, and raises the hammer level.
     void Hammer(int count);
     // True when the hammer would take a cell.
     bool CanHammer() const;
@@ -117,6 +117,16 @@ public:
     // The room a restore offers when no view limits it: every slot, and a queue.
     RestoreRoom Room() const;
     int ComboCounter() const { return comboCounter_; }
+    // How often the undo and the hammer were used in this game (the record's "undo" and
+    // "hummer"): each use makes the next one dearer. A new game starts them at 0, a restore
+    // takes them from the record.
+    int UndoLevel() const { return undoLevel_; }
+    int HammerLevel() const { return hammerLevel_; }
+    // Levels set by hand (a tool, a test), as a restore sets them.
+    void SetBonusLevels(int undoLevel, int hammerLevel) {
+        undoLevel_ = undoLevel;
+        hammerLevel_ = hammerLevel;
+    }
     bool IsOver() const { return over_; }
     std::size_t UndoDepth() const { return undo_.size(); }
     // A move was taken in this game, or it came back from a save (whose moves came before it):
@@ -152,6 +162,8 @@ private:
     int coins_ = 0;
     int maxCellValue_ = 0;
     int comboCounter_ = 0;
+    int undoLevel_ = 0;
+    int hammerLevel_ = 0;
     bool over_ = false;
     bool keepUndo_ = true;
     bool hasMoves_ = false;

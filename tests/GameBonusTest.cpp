@@ -1,6 +1,7 @@
 // The bonuses: the undo after a plain move and after a merge, undos in a row at rising prices,
-// undos that charge nothing; the hammer's delay, its count, the last cell it never takes, its
-// threshold, a refused purchase; and the purchases kept apart from a move's running tasks.
+// the levels and prices the model decides, undos that charge nothing; the hammer's delay, its
+// count, the last cell it never takes, its threshold, a refused purchase; and the purchases kept
+// apart from a move's running tasks.
 #include "RigTest.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,36 @@ TEST_F(GameTest, TwoUndosInARowCostFiftyThenAHundredAndWalkBackBothMoves) {
     EXPECT_EQ(GameData::coins(), 850);
     EXPECT_EQ(Picture(), start);
     EXPECT_EQ(GameData::UndoBonusLevel(), 2);
+}
+
+// The levels are the model's: a preference changed behind its back neither sets the price nor
+// survives the next use, and the record the save writes holds the model's levels.
+TEST_F(GameTest, TheBonusPricesAndLevelsFollowTheModelNotThePreference) {
+    Build(R"(1 2 3 4 5
+             6 7 8 1 2
+             . . . . .)",
+          {1, 2, 1});
+    UseKey("Hexagon");
+    GameData::SetCoins(1000);
+    GameData::SetUndoBonusLevel(7);
+    GameData::SetHummerBonusLevel(7);
+    Move(1, 0, 2, 2);
+    Settle();
+    ASSERT_EQ(board->commands.size(), 1u) << SeedNote();
+
+    handler->UndoTurn();
+    EXPECT_EQ(GameData::coins(), 950) << "the model's first undo";
+    EXPECT_EQ(GameData::UndoBonusLevel(), 1);
+    handler->Clear();
+    EXPECT_EQ(GameData::coins(), 850) << "the model's first hammer";
+    ASSERT_TRUE(RunUntil([&] { return GameData::HummerBonusLevel() == 1; }, 1));
+    EXPECT_EQ(GameData::HummerPrice(), 200);
+    EXPECT_EQ(GameData::UndoPrice(), 100);
+
+    board->SaveGameProgress("Hexagon");
+    const SaveProgress& record = GameData::gameProperties.at("Hexagon");
+    EXPECT_EQ(record.undoLevel, 1);
+    EXPECT_EQ(record.hummerLevel, 1);
 }
 
 TEST_F(GameTest, UndosThatUndoNothingChargeNothing) {

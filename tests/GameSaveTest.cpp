@@ -27,8 +27,8 @@ TEST_F(GameTest, ACapturedBoardComesBackWithItsQueueScoresAndLevels) {
     UseKey("Hexagon");
     SetScore(40);
     GameData::topScore = 75;
-    GameData::SetUndoBonusLevel(2);
-    GameData::SetHummerBonusLevel(1);
+    ASSERT_TRUE(board->game);
+    board->game->SetBonusLevels(2, 1);
     const std::string picture = Picture();
     board->SaveGameProgress("Hexagon");
     const SaveProgress record = GameData::gameProperties.at("Hexagon");

@@ -1,13 +1,15 @@
 // A whole game on the rules core alone: moves that merge and spawn nothing against moves that
 // spawn, chains and combos, the explosion at the top value, the spawn's game over in mid-queue,
-// a spawned cell merging before the next is placed, undo, the hammer, the second chance, and a
-// seed replaying a game exactly.
+// a spawned cell merging before the next is placed, undo, the hammer, the second chance, a
+// seed replaying a game exactly, and the bonus levels and prices each use raises.
 #include "BoardPicture.h"
+#include "rules/Bonus.h"
 #include "rules/Game.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -199,6 +201,97 @@ TEST(RulesGame, ASeedReplaysTheSameGameAndAnotherSeedPlaysAnother) {
     EXPECT_EQ(play(42), first);
     EXPECT_NE(play(43), first);
     EXPECT_GT(first.size(), 0u);
+}
+
+// Each use of a bonus raises its level in the model, and the price follows the level: the
+// undo at 50 + 50 a use, the hammer at 100 + 100 a use.
+struct BonusUseCase {
+    const char* name;
+    int undos;
+    int hammers;
+    int undoLevel;
+    int hammerLevel;
+    int undoPrice;
+    int hammerPrice;
+};
+
+class BonusUses : public ::testing::TestWithParam<BonusUseCase> {};
+
+TEST_P(BonusUses, RaiseTheirOwnLevelAndPrice) {
+    const BonusUseCase& c = GetParam();
+    rules::Game game = Pictured("1 . 3 . .\n. . . . .\n. . . . .\n. 4 . . 2", {1, 2, 1});
+    for (int k = 0; k < c.undos; ++k) ASSERT_TRUE(FirstMove(game));
+    for (int k = 0; k < c.undos; ++k) ASSERT_TRUE(game.Undo());
+    for (int k = 0; k < c.hammers; ++k) game.Hammer(1);
+    EXPECT_EQ(game.UndoLevel(), c.undoLevel);
+    EXPECT_EQ(game.HammerLevel(), c.hammerLevel);
+    EXPECT_EQ(rules::BonusPrice(50, game.UndoLevel(), 50), c.undoPrice);
+    EXPECT_EQ(rules::BonusPrice(100, game.HammerLevel(), 100), c.hammerPrice);
+}
+
+INSTANTIATE_TEST_SUITE_P(RulesGame, BonusUses,
+                         ::testing::Values(BonusUseCase{"None", 0, 0, 0, 0, 50, 100},
+                                           BonusUseCase{"OneUndo", 1, 0, 1, 0, 100, 100},
+                                           BonusUseCase{"TwoUndos", 2, 0, 2, 0, 150, 100},
+                                           BonusUseCase{"OneHammer", 0, 1, 0, 1, 50, 200},
+                                           BonusUseCase{"TwoHammers", 0, 2, 0, 2, 50, 300},
+                                           BonusUseCase{"TwoOfEach", 2, 2, 2, 2, 150, 300}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RulesGame, AnUndoOfAHammeredMoveKeepsTheHammerLevelAndRaisesTheUndoLevel) {
+    rules::Game game = Pictured("1 . 2 . 3\n. . . . .\n. . . . 4", {1, 2, 1});
+    ASSERT_TRUE(FirstMove(game));
+    game.Hammer(2);
+    ASSERT_TRUE(game.Undo());
+    EXPECT_EQ(game.HammerLevel(), 1) << "the hammer was used, whatever the undo puts back";
+    EXPECT_EQ(game.UndoLevel(), 1);
+    EXPECT_FALSE(game.Undo()) << "nothing left to undo";
+    EXPECT_EQ(game.UndoLevel(), 1) << "a refused undo is not a use";
+}
+
+TEST(RulesGame, ARestoredGameKeepsItsBonusLevelsAndANewGameStartsThemAtZero) {
+    rules::Game game = Pictured("1 . . . .\n. . . . 2", {1, 2, 1});
+    SaveProgress saved;
+    saved.cells = {{0, 0, 1}, {1, 4, 2}};
+    saved.nextCells = {1, 2, 1};
+    saved.undoLevel = 3;
+    saved.hummerLevel = 4;
+    game.Restore(saved);
+    EXPECT_EQ(game.UndoLevel(), 3);
+    EXPECT_EQ(game.HammerLevel(), 4);
+    game.Hammer(1);
+    EXPECT_EQ(game.HammerLevel(), 5);
+
+    // A record without cells starts a new game on the field and keeps what was earned there.
+    saved.cells.clear();
+    game.Restore(saved);
+    EXPECT_EQ(game.UndoLevel(), 3);
+    EXPECT_EQ(game.HammerLevel(), 4);
+
+    game.NewGame();
+    EXPECT_EQ(game.UndoLevel(), 0);
+    EXPECT_EQ(game.HammerLevel(), 0);
+}
+
+TEST(RulesBonus, APriceStaysWithinZeroAndTheLargestInt) {
+    EXPECT_EQ(rules::BonusPrice(100, 10'000, 100), 1'000'100);
+    EXPECT_EQ(rules::BonusPrice(100, INT_MAX, 100), INT_MAX);
+    EXPECT_EQ(rules::BonusPrice(100, -5, 100), 0);
+}
+
+struct ContinueCase {
+    int taken;
+    int allowed;
+    bool offered;
+};
+
+TEST(RulesBonus, AnAdvertBuysAContinueWhileFewerThanTheAllowedWereTaken) {
+    const ContinueCase cases[] = {
+        {0, 2, true}, {1, 2, true}, {2, 2, false}, {3, 2, false}, {0, 0, false}, {0, 1, true},
+    };
+    for (const ContinueCase& c : cases)
+        EXPECT_EQ(rules::AdContinueAllowed(c.taken, c.allowed), c.offered)
+            << c.taken << " taken of " << c.allowed;
 }
 
 }  // namespace

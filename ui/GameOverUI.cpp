@@ -10,6 +10,7 @@
 #include "flow/GameManager.h"
 #include "progress/GameConfig.h"
 #include "progress/GameData.h"
+#include "rules/Bonus.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void GameOverUI::OnEnable() {
         topScoreText->SetText(std::to_string(GameData::TopScore()));
     }
     particles->SetActive(true);
-    if (GameData::continueCounter() < GameConfig::continueForAdsCount) {
+    if (rules::AdContinueAllowed(GameData::continueCounter(), GameConfig::continueForAdsCount)) {
         adsButton->SetActive(false);
         coinsButton->SetActive(true);
         movableGroup->SetPosition(adsOn->Position());
