@@ -69,14 +69,6 @@ std::string Action(const std::vector<rules::Event>& events, int score, bool over
     return text;
 }
 
-std::string Panel(const std::string& title, const std::vector<std::string>& buttons) {
-    std::string text = title + ".";
-    if (buttons.empty()) return text;
-    text += " Buttons:";
-    for (std::size_t k = 0; k < buttons.size(); ++k) text += (k == 0 ? " " : ", ") + buttons[k];
-    return text + ".";
-}
-
 }  // namespace narration
 
 void Narrator::Start() {

@@ -1,5 +1,5 @@
 // Short English sentences for a screen reader: what an action on the board did, a refused
-// move, the chosen cell and the buttons of a panel as it opens. The scene hands them to
+// move and the chosen cell. The scene hands them to
 // Platform::Announce.
 #pragma once
 
@@ -18,8 +18,6 @@ std::string Chosen(rules::Coords at, int value);
 std::string Refused(rules::Coords from, rules::Coords to);
 // The last action's events in order, then the score, then the end when the game is over.
 std::string Action(const std::vector<rules::Event>& events, int score, bool over);
-// A panel opened: its title and its buttons' captions.
-std::string Panel(const std::string& title, const std::vector<std::string>& buttons);
 
 }  // namespace narration
 

@@ -77,10 +77,4 @@ TEST_F(NarrationTest, EachActionIsToldInOrder) {
     }
 }
 
-TEST(Narration, APanelNamesItsButtonsInOrder) {
-    EXPECT_EQ(narration::Panel("Paused", {"Continue", "Restart", "Home"}),
-              "Paused. Buttons: Continue, Restart, Home.");
-    EXPECT_EQ(narration::Panel("Loading", {}), "Loading.");
-}
-
 }  // namespace
