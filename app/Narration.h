@@ -1,6 +1,5 @@
 // Short English sentences for a screen reader: what an action on the board did, a refused
-// move and the chosen cell. The scene hands them to
-// Platform::Announce.
+// move and the chosen cell. The scene hands them to Platform::Announce.
 #pragma once
 
 #include "rules/Game.h"
