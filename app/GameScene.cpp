@@ -9,6 +9,7 @@
 #include "app/BoardTemplates.h"
 #include "app/FieldList.h"
 #include "app/KeyboardPlay.h"
+#include "app/Narration.h"
 #include "app/SceneKit.h"
 #include "board/ButtonController.h"
 #include "board/GameController.h"
@@ -349,6 +350,7 @@ void BuildManagers(Scene& s) {
     BoardTemplates::Art boardArt = BoardTemplates::MakeArt(s.pictures);
     BoardTemplates::CellPalette cellPalette = BoardTemplates::DefaultPalette();
     s.board = &kit.Object("GameController", s.game).AddComponent<GameController>();
+    kit.Object("Narrator", s.game).AddComponent<Narrator>();
     // The ladder, its weights and the merge numbers (FieldList.cpp); cells per turn are the
     // field's.
     const rules::Settings designed = DesignedRules(FieldType{});

@@ -133,6 +133,10 @@ public:
     // Raised once right after every action the model finished: a move with its merges and
     // spawns, an undo, the hammer, a second chance, a new or restored game.
     engine::Event<> onActionFinished;
+    // A cell tapped to move: where it stands.
+    engine::Event<rules::Coords> onCellChosen;
+    // A tapped move the model found no way of free slots for: from, to.
+    engine::Event<rules::Coords, rules::Coords> onMoveRefused;
 
     // --- Board (GameController.cpp) ---
     void SetUpField();

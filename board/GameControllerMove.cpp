@@ -31,6 +31,7 @@ engine::Task GameController::ChangePos(int iFrom, int jFrom, int iTo, int jTo) {
     if (self->game->IsOver() || !self->game->Move({iFrom, jFrom}, {iTo, jTo})) {
         self->StartCoroutine(self->BlockedWay(self->backField.At(iTo, jTo), cell), "BlockedWay");
         cell->OnBlockedPathSound();
+        self->onMoveRefused.Invoke(rules::Coords{iFrom, jFrom}, rules::Coords{iTo, jTo});
         co_return;
     }
     snapshot->move = rules::Move{{iFrom, jFrom}, {iTo, jTo}};

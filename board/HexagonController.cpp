@@ -137,7 +137,10 @@ void HexagonController::OnSpawningAnim() {
 }
 
 void HexagonController::MovingCell() {
-    if (GameController* board = GameController::instance) board->selection = {this, i, j};
+    if (GameController* board = GameController::instance) {
+        board->selection = {this, i, j};
+        board->onCellChosen.Invoke(rules::Coords{i, j});
+    }
     OnClickCell();
 }
 

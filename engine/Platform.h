@@ -61,6 +61,17 @@ public:
     // A short buzz of the device; where it has none (a desktop) the switch for it is hidden.
     virtual bool CanVibrate() const { return false; }
     virtual void Vibrate(int /*ms*/) {}
+    // A sentence for the screen reader (the browser's live region); every platform keeps the
+    // last few, so a test can read what a player would have heard.
+    virtual void Announce(const std::string& text) {
+        announced_.push_back(text);
+        if (announced_.size() > kAnnouncedKept) announced_.erase(announced_.begin());
+    }
+    const std::vector<std::string>& Announced() const { return announced_; }
+
+private:
+    static constexpr std::size_t kAnnouncedKept = 16;
+    std::vector<std::string> announced_;
 };
 
 // A platform without a device: fixed screen, a data folder chosen by the caller, and a record

@@ -8,6 +8,7 @@ vexalon_test(board_tests
     BoardSpawnTest.cpp
     CellMergeAnimationTest.cpp
     CellTest.cpp
+    NarrationTest.cpp
     GameManagerTest.cpp
     LIBS vexalon_test_rig vexalon_app
 )

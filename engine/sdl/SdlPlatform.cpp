@@ -128,6 +128,13 @@ void SdlPlatform::SetClipboardText(const std::string& text) {
 #endif
 }
 
+void SdlPlatform::Announce(const std::string& text) {
+    Platform::Announce(text);
+#if defined(__EMSCRIPTEN__)
+    if (!settings_.headless) web::Announce(text);
+#endif
+}
+
 bool SdlPlatform::ShareImage(const std::string& imagePath, const std::string& text) {
 #if defined(__EMSCRIPTEN__)
     if (settings_.headless) return false;

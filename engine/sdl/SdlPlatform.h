@@ -46,6 +46,7 @@ public:
     Insets SafeArea() const override;
     // The browser's share sheet; a desktop has none.
     bool ShareImage(const std::string& imagePath, const std::string& text) override;
+    void Announce(const std::string& text) override;
     bool PrefersReducedMotion() const override { return reducedMotion_; }
     bool PrefersMoreContrast() const override { return moreContrast_; }
     // The browser's navigator.vibrate; a desktop has none.

@@ -62,6 +62,12 @@ EM_JS(void, JsVibrate, (int ms), {
     } catch (e) {
     }
 });
+
+// The region is the page's own (web/index.html); a page without one hears nothing.
+EM_JS(void, JsAnnounce, (const char* text), {
+    var region = document.getElementById("vexalon-live");
+    if (region) region.textContent = UTF8ToString(text);
+});
 // clang-format on
 
 }  // namespace
@@ -83,5 +89,7 @@ bool PrefersMoreContrast() { return JsPrefersMoreContrast() != 0; }
 bool CanVibrate() { return JsCanVibrate() != 0; }
 
 void Vibrate(int ms) { JsVibrate(ms); }
+
+void Announce(const std::string& text) { JsAnnounce(text.c_str()); }
 
 }  // namespace engine::sdl::web

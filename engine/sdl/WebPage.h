@@ -19,5 +19,7 @@ float SafeAreaInset(int side);
 bool PrefersMoreContrast();
 bool CanVibrate();
 void Vibrate(int ms);
+// Writes the sentence into the page's polite live region for a screen reader.
+void Announce(const std::string& text);
 
 }  // namespace engine::sdl::web

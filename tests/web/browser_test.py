@@ -16,6 +16,7 @@ Ends with the line "N passed, N failed"; the exit status is 0 only when nothing 
 import argparse
 import json
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -425,6 +426,15 @@ def run(site, shots, docs, checks):
         print("       frames of the move and merge: %(frames)d, mean %(meanMs).2f ms, "
               "longest %(maxMs).2f ms" % times, flush=True)
         page.pump(0.5)
+        # What a screen reader hears: the canvas named, the polite region telling the last
+        # action (the merge, or the cells the tutorial brought after it) with the score.
+        spoken = json.loads(page.evaluate(
+            "JSON.stringify({label: document.getElementById('canvas').getAttribute('aria-label'),"
+            " live: (document.getElementById('vexalon-live') || {}).ariaLive || '',"
+            " text: (document.getElementById('vexalon-live') || {}).textContent || ''})"))
+        checks.check(bool(spoken["label"]) and spoken["live"] == "polite"
+                     and re.search(r"Score \d+\.", spoken["text"]) is not None,
+                     "the live region tells the move and the score", json.dumps(spoken))
         game.screenshot("after-merge")
         game.docs_screenshot("web-phone.png")
 
