@@ -5,16 +5,6 @@
 #include "rules/Game.h"
 
 namespace rules {
-namespace {
-
-std::uint64_t Mix(std::uint64_t x) {
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
-
-}  // namespace
 
 std::uint64_t HashBoard(const Board& board) {
     const Grid<int>& cells = board.Cells();

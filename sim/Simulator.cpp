@@ -4,6 +4,7 @@
 
 #include "progress/GameConfig.h"
 #include "rules/Game.h"
+#include "rules/Hash.h"
 #include "rules/Turn.h"
 #include "sim/Bot.h"
 
@@ -16,12 +17,7 @@
 namespace sim {
 namespace {
 
-std::uint64_t Mix(std::uint64_t x) {
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
+using rules::Mix;
 
 int FreeSlots(const rules::Board& board) { return board.FieldCells() - board.CellsOnField(); }
 
