@@ -120,39 +120,30 @@ int main(int argc, char** argv) {
             static_cast<double>(p.nodes) / static_cast<double>(std::max<std::int64_t>(1, p.moves)));
     }
 
-    std::printf(
-        "\n| budget | p10 | median | p90 | median / greedy's | moves/game |\n| ---: | ---: | ---: "
-        "| ---: | ---: | ---: |\n");
-    for (long long budget : budgets) {
-        sim::SearchOptions options;
-        options.nodes = budget;
-        Played p = Play(field, options, games, threads);
-        std::vector<int> sorted = p.scores;
-        std::sort(sorted.begin(), sorted.end());
-        const int median = Median(sorted);
-        std::printf("| %lld | %d | %d | %d | %.2f | %.0f |\n", budget,
-                    sorted[(sorted.size() - 1) / 10], median, sorted[(sorted.size() - 1) * 9 / 10],
-                    static_cast<double>(median) / std::max(1, greedyMedian),
-                    static_cast<double>(p.moves) / games);
-        std::fflush(stdout);
-    }
-    // The same search knowing the coming draws: how far foresight alone would carry it.
-    std::printf(
-        "\n| budget, draws known | p10 | median | p90 | median / greedy's | moves/game |\n| ---: | "
-        "---: | ---: | ---: | ---: | ---: |\n");
-    for (long long budget : peekBudgets) {
-        sim::SearchOptions options;
-        options.nodes = budget;
-        options.peek = true;
-        Played p = Play(field, options, games, threads);
-        std::vector<int> sorted = p.scores;
-        std::sort(sorted.begin(), sorted.end());
-        const int median = Median(sorted);
-        std::printf("| %lld | %d | %d | %d | %.2f | %.0f |\n", budget,
-                    sorted[(sorted.size() - 1) / 10], median, sorted[(sorted.size() - 1) * 9 / 10],
-                    static_cast<double>(median) / std::max(1, greedyMedian),
-                    static_cast<double>(p.moves) / games);
-        std::fflush(stdout);
-    }
+    // One row a budget; `peek`: the search knows the coming draws, how far foresight alone
+    // would carry it.
+    const auto rows = [&](const char* head, const std::vector<long long>& list, bool peek) {
+        std::printf(
+            "\n| %s | p10 | median | p90 | median / greedy's | moves/game |\n| ---: | ---: | "
+            "---: | ---: | ---: | ---: |\n",
+            head);
+        for (long long budget : list) {
+            sim::SearchOptions options;
+            options.nodes = budget;
+            options.peek = peek;
+            Played p = Play(field, options, games, threads);
+            std::vector<int> sorted = p.scores;
+            std::sort(sorted.begin(), sorted.end());
+            const int median = Median(sorted);
+            std::printf("| %lld | %d | %d | %d | %.2f | %.0f |\n", budget,
+                        sorted[(sorted.size() - 1) / 10], median,
+                        sorted[(sorted.size() - 1) * 9 / 10],
+                        static_cast<double>(median) / std::max(1, greedyMedian),
+                        static_cast<double>(p.moves) / games);
+            std::fflush(stdout);
+        }
+    };
+    rows("budget", budgets, false);
+    rows("budget, draws known", peekBudgets, true);
     return 0;
 }
