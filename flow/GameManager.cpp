@@ -130,6 +130,7 @@ void GameManager::Start() {
     // be written still has a tutorial to play.
     world().Files().Write(GameConfig::tutorial(), tutorial);
     SaveProgressManager::Table saved = saveManager.ReadSavedGames();
+    GameData::statistics = Statistics::ReadFile();
     if (GameData::tutorialProgress() == 0) {
         SaveProgressManager::Table boards = saveManager.ReadText(tutorial, "the tutorial asset");
         if (HoldsPlayedGames(saved, boards)) {
@@ -231,6 +232,37 @@ void GameManager::RecordDaily() {
     if (after != before) GameData::SetDaily(after);
 }
 
+FieldStatistics* GameManager::CountedField() {
+    // The daily game keeps its own record; the lesson's boards are no game of the player's.
+    const State state = stateMachine.CurrentState();
+    if (dailyDay_ || key.empty() || state == State::TUTORIAL || state == State::MAIN_MENU)
+        return nullptr;
+    return &GameData::statistics[key];
+}
+
+void GameManager::CountGameEnd() {
+    FieldStatistics* field = CountedField();
+    GameController* board = board_.Get();
+    if (!field || !board || !board->game) return;
+    Statistics::EndGame(*field, board->game->Score());
+}
+
+void GameManager::CountNewGame() {
+    FieldStatistics* field = CountedField();
+    GameController* board = board_.Get();
+    if (!field || !board || !board->game) return;
+    // A game thrown away with moves counts as played, with the score it had; one that ended
+    // already only has its score brought up to date.
+    if (board->game->HasMoves() || board->game->IsOver())
+        Statistics::EndGame(*field, board->game->Score());
+    Statistics::NewGame(*field);
+    SaveStatistics();
+}
+
+void GameManager::SaveStatistics() {
+    Statistics::WriteFile(&world().Files(), GameData::statistics);
+}
+
 void GameManager::ChooseField(const FieldType& current) {
     if (!OnFieldHolders) throw std::logic_error("GameManager: OnFieldHolders is not set");
     currentField = &current;
@@ -276,6 +308,8 @@ void GameManager::GoHome() {
     // Refused before the board is touched: a game left half-way would stay on screen, empty.
     RequireAccepted(Trigger::GoHome);
     RecordDaily();
+    // Left from the pause menu, the game waits on its field; after a game over it is emptied.
+    if (stateMachine.CurrentState() == State::GAME_OVER) CountNewGame();
     GameController& board = Board();
     // The model holds the action whole however far the scene has played it: the record is the
     // model's, and leaving cuts the showing short (its coins and points paid). A board that
@@ -301,6 +335,10 @@ void GameManager::GameOver() {
     // Without a chosen field (a board built by hand) there is no record to capture into.
     if (!key.empty()) Board().SaveGameProgress(key);
     RecordDaily();
+    if (CountedField()) {
+        CountGameEnd();
+        SaveStatistics();
+    }
     if (sound && gameOver) sound->PlaySfx(gameOver, 1);
     losing_ = true;
     Invoke("Lose", kLoseDelaySeconds, [this] { Lose(); });
@@ -311,6 +349,7 @@ void GameManager::GameOver() {
 void GameManager::Restart() {
     RequireAccepted(Trigger::Restart);
     RecordDaily();
+    CountNewGame();
     GameData::ResetOnStart();
     Board().ResetCells();
     stateMachine.SetTrigger(Trigger::Restart);
@@ -319,6 +358,7 @@ void GameManager::Restart() {
 void GameManager::Reset() {
     RequireAccepted(Trigger::Reset);
     RecordDaily();
+    CountNewGame();
     ResetCommand().Execute();
     GameData::ResetOnStart();
     DropLose();
@@ -337,6 +377,7 @@ void GameManager::SecondChance() {
     if (stateMachine.CurrentState() == State::GAME_OVER) stateMachine.SetTrigger(Trigger::InGame);
     Board().SecondChance();
     GameData::SetContinueCounter(GameData::continueCounter() + 1);
+    if (FieldStatistics* field = CountedField()) Statistics::CountSecondChance(*field);
 }
 
 void GameManager::StartGame() {
@@ -421,11 +462,16 @@ void GameManager::SaveGameProgress(bool leaving) {
         board.SaveGameProgress(key);
     }
     saveManager.Save();
+    SaveStatistics();
     // Written just now: an action's write still waiting has nothing to add.
     StopCoroutine(recordWrite_);
 }
 
 void GameManager::ActionFinished() {
+    // Each finished action's events once, as the model listed them.
+    if (FieldStatistics* field = CountedField())
+        if (GameController* board = board_.Get(); board && board->game)
+            Statistics::CountAction(*field, board->game->Events());
     if (!recordWrite_.IsRunning()) recordWrite_ = StartCoroutine(WriteRecord(), "WriteRecord");
 }
 

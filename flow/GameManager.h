@@ -13,6 +13,7 @@
 #include "engine/Task.h"
 #include "flow/StateMachine.h"
 #include "progress/SaveProgressManager.h"
+#include "progress/Statistics.h"
 
 class GameController;
 struct FieldType;
@@ -180,4 +181,12 @@ private:
     // The daily game's score becomes the day's record, unless the day already has one or the
     // game ends unfinished without a point.
     void RecordDaily();
+    // The statistics of the field in play, or none where nothing counts (the lesson, a daily
+    // game, no field chosen).
+    FieldStatistics* CountedField();
+    // The game in play ended with its score (lost, or thrown away with moves).
+    void CountGameEnd();
+    // The field's game is over for good: the next one counts as another.
+    void CountNewGame();
+    void SaveStatistics();
 };

@@ -24,3 +24,5 @@ const std::string& GameConfig::DataFolder() {
 std::string GameConfig::path() { return DataFolder() + "/jsonData.txt"; }
 
 std::string GameConfig::tutorial() { return DataFolder() + "/tutorial.txt"; }
+
+std::string GameConfig::statistics() { return DataFolder() + "/statistics.json"; }

@@ -1,4 +1,4 @@
-// Compiled-in game constants: board limits, bonus prices and the two files in the app's data
+// Compiled-in game constants: board limits, bonus prices and the files in the app's data
 // folder.
 #pragma once
 
@@ -25,6 +25,8 @@ public:
     // missing start-up step never writes into the file system's root.
     static std::string path();
     static std::string tutorial();
+    // The statistics per field, apart from the saved games.
+    static std::string statistics();
 
 private:
     static const std::string& DataFolder();

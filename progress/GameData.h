@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Event.h"
+#include "progress/Statistics.h"
 #include "rules/Daily.h"
 #include "rules/SaveProgress.h"
 
@@ -124,6 +125,8 @@ public:
 
     // Saved progress per field, keyed by the field's Shape name.
     static inline std::map<std::string, SaveProgress> gameProperties;
+    // The record per field (its own file); the game manager counts into it.
+    static inline Statistics::Table statistics;
 
     // Resets the per-game values before a game starts; the best score and the coins stay.
     static void ResetOnStart();

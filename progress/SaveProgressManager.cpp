@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 
+#include "progress/BackedFile.h"
 #include "progress/FieldType.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -17,8 +18,6 @@
 #include "progress/GameData.h"
 
 namespace {
-
-constexpr const char* kBackupSuffix = ".bak";
 
 std::optional<int> ParseInt32(std::string_view text) {
     auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
@@ -86,16 +85,7 @@ nlohmann::json SaveProgressManager::Encode() {
 
 bool SaveProgressManager::Write(const nlohmann::json& data) {
     // Written beside the old file and renamed over it: a crash leaves the old or the new save.
-    // The backup follows, so one of the two is whole whatever happens to the other.
-    const std::string text = data.dump();
-    const std::string backup = GameConfig::path() + kBackupSuffix;
-    if (files_) {
-        files_->Write(GameConfig::path(), text);
-        files_->Write(backup, text);
-        return true;
-    }
-    return engine::WriteFileAtomic(GameConfig::path(), text) &&
-           engine::WriteFileAtomic(backup, text);
+    return BackedFile::Write(files_, GameConfig::path(), data.dump());
 }
 
 void SaveProgressManager::Decode(const std::string& pathToDecode) {
@@ -284,11 +274,9 @@ bool SaveProgressManager::IsShapeName(const std::string& key) {
 
 SaveProgressManager::Table SaveProgressManager::ReadSavedGames() {
     const std::string path = GameConfig::path();
-    const std::string backup = path + kBackupSuffix;
+    const std::string backup = path + BackedFile::kBackupSuffix;
     auto keepAside = [](const std::string& file, const char* why = " was not read whole; ") {
-        auto copy = engine::KeepAside(file, "corrupt");
-        engine::LogError("saved game " + file + why +
-                         (copy ? "kept as " + *copy : std::string("no copy could be kept")));
+        BackedFile::KeepAside("saved game", file, why);
     };
     FileRead main = ReadOne(path, false);
     const bool mainRead = main.outcome == Outcome::Whole || main.outcome == Outcome::Partial;

@@ -147,6 +147,7 @@ std::string FolderFor(const BoardRig::Options& options, std::optional<TempFolder
 
 void ResetPlayerNumbers() {
     GameData::gameProperties.clear();
+    GameData::statistics.clear();
     GameData::score = GameData::topScore = GameData::maxCellValue = 0;
     GameData::coinsUp = GameData::comboCounter = 0;
 }

@@ -1,2 +1,3 @@
-# The saved-game file, and the copy of the saves that moves between devices.
-vexalon_test(save_tests SaveFileTest.cpp SaveBundleTest.cpp LIBS vexalon_progress)
+# The saved-game file, the statistics file, and the copy of the saves that moves between
+# devices.
+vexalon_test(save_tests SaveFileTest.cpp SaveBundleTest.cpp StatisticsTest.cpp LIBS vexalon_progress)
