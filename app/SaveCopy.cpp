@@ -38,7 +38,7 @@ std::string CopyOfSaves(const engine::PreferenceStore& prefs) {
     GameData::gameProperties = games;
     const nlohmann::json encoded = SaveProgressManager::Encode();
     GameData::gameProperties = std::move(live);
-    return SaveBundle::Export(encoded, prefs.All());
+    return SaveBundle::Export(encoded, prefs.All(), Statistics::ReadFile());
 }
 
 std::optional<std::string> BringBackSaves(const std::string& text, engine::PreferenceStore& prefs) {
@@ -50,6 +50,9 @@ std::optional<std::string> BringBackSaves(const std::string& text, engine::Prefe
     const bool written = SaveProgressManager().Write(SaveProgressManager::Encode());
     GameData::gameProperties = std::move(live);
     if (!written) return std::string("the saved games could not be written; nothing changed");
+    // A copy from before the statistics leaves the folder's own as they are.
+    if (saves->statistics && !Statistics::WriteFile(nullptr, *saves->statistics))
+        return std::string("the statistics could not be written; the saved games were replaced");
     prefs.DeleteAll();
     for (const auto& [key, value] : saves->prefs) prefs.SetInt(key, value);
     prefs.Save();

@@ -7,12 +7,14 @@
 
 namespace SaveBundle {
 
-std::string Export(const nlohmann::json& games, const std::map<std::string, int>& prefs) {
+std::string Export(const nlohmann::json& games, const std::map<std::string, int>& prefs,
+                   const Statistics::Table& statistics) {
     nlohmann::json copy = nlohmann::json::object();
     copy[kFormatMember] = kFormat;
     copy[kVersionMember] = kVersion;
     copy[kGamesMember] = games;
     copy[kPrefsMember] = prefs;
+    copy[kStatisticsMember] = Statistics::Encode(statistics);
     return copy.dump(1);
 }
 
@@ -59,6 +61,12 @@ std::optional<Saves> Check(const std::string& text, const Rooms& rooms, std::str
             return fail("the copy's preference '" + key + "' holds " + std::to_string(value) +
                         ", which no game writes");
     saves.prefs = std::move(*values);
+
+    if (const auto statistics = copy.find(kStatisticsMember); statistics != copy.end()) {
+        std::string why;
+        saves.statistics = Statistics::Decode(statistics->dump(), why);
+        if (!saves.statistics) return fail("the copy's statistics are damaged: " + why);
+    }
     return saves;
 }
 

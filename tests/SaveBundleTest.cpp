@@ -35,6 +35,19 @@ std::string Copy(const std::string& games = kGames, const std::string& prefs = k
     return "{" + head + R"(, "jsonData.txt": )" + games + R"(, "prefs.json": )" + prefs + "}";
 }
 
+// The copy with a statistics member.
+std::string WithStatistics(const std::string& statistics) {
+    std::string copy = Copy();
+    copy.pop_back();
+    return copy + R"(, "statistics.json": )" + statistics + "}";
+}
+
+std::string Statistics(const std::string& members) {
+    return R"({"Square": {"played": 2, "best": 12, "highest": 5, "merges": 9, "explosions": 0,
+              "secondChances": 1, )" +
+           members + "}}";
+}
+
 TEST(SaveBundle, ACopyComesBackWithEveryGameAndPreference) {
     std::string error;
     const auto made = SaveBundle::Check(Copy(), Room, error);
@@ -48,6 +61,7 @@ TEST(SaveBundle, ACopyComesBackWithEveryGameAndPreference) {
     EXPECT_EQ(made->games.at("Square").topScore, 12);
     EXPECT_EQ(made->prefs,
               (std::map<std::string, int>{{"SfxOn", 0}, {"coins", 120}, {"tutorialProgress", 1}}));
+    EXPECT_FALSE(made->statistics) << "a copy made before the statistics holds none";
 
     // Exported again, the copy reads back the same.
     const std::string again = SaveBundle::Export(nlohmann::json::parse(kGames), made->prefs);
@@ -55,6 +69,24 @@ TEST(SaveBundle, ACopyComesBackWithEveryGameAndPreference) {
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->games, made->games);
     EXPECT_EQ(back->prefs, made->prefs);
+}
+
+TEST(SaveBundle, TheStatisticsComeBackWithTheSaves) {
+    std::string error;
+    const auto made = SaveBundle::Check(
+        WithStatistics(Statistics(R"("scores": [3, 12], "open": true)")), Room, error);
+    ASSERT_TRUE(made) << error;
+    ASSERT_TRUE(made->statistics);
+    const FieldStatistics& square = made->statistics->at("Square");
+    EXPECT_EQ(square.gamesPlayed, 2);
+    EXPECT_EQ(square.lastScores, (std::vector<int>{3, 12}));
+    EXPECT_TRUE(square.open);
+
+    const std::string again =
+        SaveBundle::Export(nlohmann::json::parse(kGames), made->prefs, *made->statistics);
+    const auto back = SaveBundle::Check(again, Room, error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->statistics, made->statistics);
 }
 
 struct BadCopy {
@@ -125,7 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCopy{"ABonusLevelBeyondReach", Copy(kGames, R"({"undoBonusLevel": 2000000})"),
                 "'undoBonusLevel' holds 2000000"},
         BadCopy{"TooLarge", Copy(kGames, kPrefs) + std::string(SaveBundle::kMaxBytes, ' '),
-                "too large"}),
+                "too large"},
+        BadCopy{"StatisticsNotAnObject", WithStatistics("[]"), "statistics are damaged"},
+        BadCopy{"ANegativeCountInTheStatistics",
+                WithStatistics(Statistics(R"("scores": [-3], "open": false)")),
+                "statistics are damaged: field 'Square' a score is not a count: -3"},
+        BadCopy{"StatisticsOfAnUnknownField", WithStatistics(R"({"Moon": {}})"),
+                "statistics are damaged"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The copy of the saves on the data folder: made in one folder and brought back in another it
-// gives the same saved games and preferences; a damaged copy leaves every file as it was.
+// gives the same saved games, preferences and statistics; a damaged copy leaves every file as
+// it was.
 #include "TempFolder.h"
 #include "app/SaveCopy.h"
 #include "engine/Prefs.h"
 #include "progress/GameConfig.h"
+#include "progress/Statistics.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,33 @@ TEST(SaveCopy, BroughtBackInAnotherFolderGivesTheSameGamesAndPreferences) {
     EXPECT_EQ(reread.All(), fromPrefs.All()) << "the preferences are the copy's, not a mix";
 }
 
+TEST(SaveCopy, TheStatisticsTravelWithTheSavesAndAnOlderCopyLeavesThemAlone) {
+    Folder from, to;
+    WriteBytes(from.Games(), SavedGames());
+    from.Use();
+    Statistics::Table played;
+    Statistics::EndGame(played["Hexagon"], 30);
+    played["Hexagon"].merges = 14;
+    ASSERT_TRUE(Statistics::WriteFile(nullptr, played));
+    engine::PreferenceStore fromPrefs(from.Prefs().string());
+    const std::string copy = CopyOfSaves(fromPrefs);
+
+    to.Use();
+    engine::PreferenceStore toPrefs(to.Prefs().string());
+    ASSERT_EQ(BringBackSaves(copy, toPrefs), std::nullopt);
+    EXPECT_EQ(Statistics::ReadFile(), played);
+    EXPECT_EQ(FileBytes(to.temp.Path() / "statistics.json"),
+              FileBytes(to.temp.Path() / "statistics.json.bak"));
+
+    // A copy made before the statistics were kept still comes back, and keeps these.
+    nlohmann::json older = nlohmann::json::parse(copy);
+    older.erase("statistics.json");
+    older["prefs.json"]["coins"] = 77;
+    ASSERT_EQ(BringBackSaves(older.dump(), toPrefs), std::nullopt);
+    EXPECT_EQ(toPrefs.GetInt("coins"), 77);
+    EXPECT_EQ(Statistics::ReadFile(), played);
+}
+
 TEST(SaveCopy, ADamagedCopyChangesNoFile) {
     Folder from, to;
     WriteBytes(from.Games(), SavedGames());
@@ -93,11 +122,16 @@ TEST(SaveCopy, ADamagedCopyChangesNoFile) {
             }
     ASSERT_NE(onAHole, nlohmann::json::parse(copy)) << "the layout has a place without a slot";
 
-    for (const std::string& damaged : {copy.substr(0, copy.size() / 2), onAHole.dump()}) {
+    nlohmann::json badStatistics = nlohmann::json::parse(copy);
+    badStatistics["statistics.json"] = {{"Hexagon", {{"played", -1}}}};
+
+    for (const std::string& damaged :
+         {copy.substr(0, copy.size() / 2), onAHole.dump(), badStatistics.dump()}) {
         EXPECT_NE(BringBackSaves(damaged, toPrefs), std::nullopt);
         EXPECT_EQ(FileBytes(to.Games()), games);
         EXPECT_EQ(FileBytes(to.Prefs()), prefs);
         EXPECT_EQ(toPrefs.GetInt("coins"), 5);
+        EXPECT_FALSE(fs::exists(to.temp.Path() / "statistics.json"));
     }
 }
 
