@@ -35,7 +35,7 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || ((seconds < 1)); then
     echo "fuzz.sh: --seconds needs a whole number of at least 1, not '$seconds'" >&2
     exit 2
 fi
-all_targets=(saved_game preferences tutorial layout scenario_script png)
+all_targets=(saved_game preferences statistics tutorial layout scenario_script png)
 if ((${#targets[@]} == 0)); then
     targets=("${all_targets[@]}")
 fi
