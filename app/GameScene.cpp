@@ -11,6 +11,7 @@
 #include "app/KeyboardPlay.h"
 #include "app/Narration.h"
 #include "app/SceneKit.h"
+#include "app/StatisticsPanel.h"
 #include "board/ButtonController.h"
 #include "board/GameController.h"
 #include "board/GenerateField.h"
@@ -1095,7 +1096,11 @@ void BuildMainScreen(Scene& s) {
         kit.Picture("titleCell", screen, flower[k] + Vec2{0, 392}, {94, 108},
                     kit.Pictures().hexagon, cellColors[k % cellColors.size()].WithAlpha(0.3f));
     kit.Label("title", screen, {0, 380}, {700, 150}, "Vexalon", 132, palette::kText);
-    kit.Label("subtitle", screen, {0, 286}, {600, 44}, "Choose a field", 34, palette::kMuted);
+    // The heading and the statistics' button beside it are centred together.
+    kit.Label("subtitle", screen, {-100, 286}, {300, 44}, "Choose a field", 34, palette::kMuted);
+    On(kit.WideButton("StatisticsButton", screen, {190, 286}, {200, 68}, "Statistics",
+                      palette::kRaised, Icon::Crown),
+       s.ui, &UIController::ShowStatistics);
     engine::Text& firstRun = kit.Label("firstRun", screen, {0, 245}, {640, 36},
                                        "Your first game starts with a lesson", 27, palette::kGold);
     s.ui->lockedInTutorial = {&firstRun.gameObject()};
@@ -1582,6 +1587,20 @@ void BuildQuitDialog(Scene& s) {
        &UIController::QuitGame);
 }
 
+void BuildStatistics(Scene& s) {
+    GameObject& panel = Popup(s, "statistics", {640, 960}, "Statistics", &UIController::Hide);
+    s.ui->statistics = &panel;
+    std::vector<scene::StatisticsPanel::Entry> fields;
+    for (const FieldType& field : s.modes->fields.fields)
+        fields.push_back({ToString(field.shape), field.name});
+    scene::BuildStatisticsPanel(s.kit, panel, std::move(fields), [] {
+        const GameManager* manager = GameManager::instance;
+        return manager && manager->currentField
+                   ? std::string(ToString(manager->currentField->shape))
+                   : std::string();
+    });
+}
+
 void BuildSkipTutorialDialog(Scene& s) {
     Kit& kit = s.kit;
     GameObject& popup = Popup(s, "skipTutorialRequest", {560, 460}, "Skip the tutorial?", nullptr);
@@ -1621,6 +1640,7 @@ void BuildPopups(Scene& s) {
     BuildContinuePopup(s);
     BuildQuitDialog(s);
     BuildSkipTutorialDialog(s);
+    BuildStatistics(s);
     s.ui->restartRequest =
         &LeaveRequest(s, "restartRequest", "Start over?", "This game and its score\nwill be lost.",
                       "RestartYes", "Restart", &UIController::ConfirmReset);

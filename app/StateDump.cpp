@@ -53,6 +53,7 @@ const std::vector<std::string>& WatchedObjectNames() {
         n.emplace_back("DailyButton");
         // The questions before a game is restarted or left.
         n.insert(n.end(), {"restartRequest", "homeRequest"});
+        n.emplace_back("statistics");
         for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s)
             n.push_back(std::string("Mode_") + ToString(static_cast<Shape>(s)));
         for (const char* button : {"PauseButton",        "ResumeButton",     "ResetButton",

@@ -7,6 +7,8 @@
 #include "app/BoardTemplates.h"
 
 #include "app/SceneKit.h"
+#include "app/FieldList.h"
+#include "app/StatisticsPanel.h"
 #include "BoardPicture.h"
 #include "board/ButtonController.h"
 #include "board/GameController.h"
@@ -107,6 +109,10 @@ protected:
         if (!savedGames.empty()) {
             std::filesystem::create_directories(dir_);
             std::ofstream(dir_ / "jsonData.txt") << savedGames;
+        }
+        if (!statistics.empty()) {
+            std::filesystem::create_directories(dir_);
+            std::ofstream(dir_ / "statistics.json") << statistics;
         }
         // Statics a previous scene leaves behind, as a new process would not have them.
         GameData::score = GameData::topScore = GameData::maxCellValue = 0;
@@ -227,8 +233,9 @@ protected:
         }
     }
 
-    // The saved games Start finds in the data folder; none when empty.
+    // The saved games and the statistics Start finds in the data folder; none when empty.
     std::string savedGames;
+    std::string statistics;
     // Start as for a player who asked the system for less motion.
     bool reducedMotion = false;
     // Start as a device that vibrates.
@@ -407,7 +414,7 @@ TEST_F(GameSceneTest, EveryInputOfTheScreensTheBoardAndTheWidgetsIsSet) {
 TEST_F(GameSceneTest, EachScreenShowsItsButtonsOnceAndWithinReach) {
     Start(true);
     std::vector<std::string> main = ModeButtonNames();
-    main.insert(main.end(), {"SettingsButton", "ShopButton"});
+    main.insert(main.end(), {"SettingsButton", "ShopButton", "StatisticsButton"});
     const std::vector<std::string> settings = {"SettingsClose", "SfxSwitch",  "MusicSwitch",
                                                "ShareButton",   "HelpButton", "TutorialMenuButton"};
     ExpectButtons("main screen", main);
@@ -1000,6 +1007,79 @@ TEST_F(GameSceneTest, TheDailyCardShowsTodaysFieldWhetherItWasPlayedAndTheStreak
     EXPECT_EQ(Manager().key, GameManager::kDailyKey);
     ASSERT_NE(Manager().currentField, nullptr);
     EXPECT_EQ(Manager().currentField->name, label(nullptr, "name"));
+}
+
+TEST_F(GameSceneTest, TheStatisticsPanelShowsTheChosenFieldAndGoesRoundTheOthers) {
+    statistics = R"({"Cross": {"played": 5, "best": 300, "highest": 7, "merges": 1234,
+        "explosions": 1, "secondChances": 2, "scores": [100, 300, 50, 90], "open": false}})";
+    Start(true);
+    auto* panel = World().FindObjectOfType<scene::StatisticsPanel>(true);
+    ASSERT_NE(panel, nullptr);
+    auto text = [&](const char* name) {
+        return panel->gameObject().FindDescendant(name)->RequireComponent<engine::Text>().text();
+    };
+    auto values = [&] {
+        std::vector<std::string> shown;
+        for (const engine::Text* value : panel->values) shown.push_back(value->text());
+        return shown;
+    };
+    auto barsShown = [&] {
+        std::vector<float> heights;
+        for (const engine::Image* bar : panel->bars)
+            if (bar->gameObject().ActiveSelf()) heights.push_back(bar->gameObject().Size().y);
+        return heights;
+    };
+
+    // Before any field is chosen: the first card's field, never played.
+    Press("StatisticsButton");
+    ASSERT_TRUE(Ui().statistics->ActiveInHierarchy());
+    ExpectButtons("statistics", {"StatisticsPrevious", "StatisticsNext", "PopupClose"});
+    EXPECT_EQ(text("field"), "Hexagon");
+    EXPECT_EQ(values(), (std::vector<std::string>{"0", "\u2013", "\u2013", "\u2013", "\u2013", "0",
+                                                  "0", "0"}));
+    EXPECT_TRUE(panel->empty->ActiveSelf());
+    EXPECT_FALSE(panel->chart->ActiveSelf());
+    Press("PopupClose");
+    EXPECT_FALSE(Ui().statistics->ActiveInHierarchy());
+
+    // Opened after a game on Cross, it shows Cross.
+    Press("Mode_Cross");
+    ASSERT_EQ(CurrentState(), State::IN_GAME);
+    Press("PauseButton");
+    Press("HomeButton");
+    ASSERT_EQ(CurrentState(), State::MAIN_MENU);
+    Press("StatisticsButton");
+    EXPECT_EQ(text("field"), "Cross");
+    // The median of four is the mean of the middle two; the highest cell as a cell shows it.
+    EXPECT_EQ(values(),
+              (std::vector<std::string>{"5", "300", "95", "90", HexagonController::LabelOf(7),
+                                        "1,234", "1", "2"}));
+    EXPECT_FALSE(panel->empty->ActiveSelf());
+    // One bar a game, oldest first, the best at the chart's full height.
+    const std::vector<float> heights = barsShown();
+    ASSERT_EQ(heights.size(), 4u);
+    EXPECT_FLOAT_EQ(heights[1], panel->chartHeight);
+    EXPECT_FLOAT_EQ(heights[0], panel->chartHeight / 3);
+    EXPECT_FLOAT_EQ(heights[2], panel->chartHeight / 6);
+    EXPECT_EQ(panel->bars[1]->color(), scene::palette::kGold);
+
+    // The arrows go round the fields in the cards' order.
+    const Field list = BuildFieldList();
+    const std::vector<FieldType>& fields = list.fields;
+    ASSERT_GT(fields.size(), 2u);
+    std::size_t cross = 0;
+    while (fields[cross].shape != Shape::Cross) ++cross;
+    Press("StatisticsNext");
+    EXPECT_EQ(text("field"), fields[cross + 1].name);
+    EXPECT_TRUE(panel->empty->ActiveSelf());
+    for (std::size_t k = 0; k <= cross + 1; ++k) Press("StatisticsPrevious");
+    EXPECT_EQ(text("field"), fields.back().name);
+
+    // The back key closes it as it closes every popup.
+    app_->Back();
+    Settle();
+    EXPECT_FALSE(Ui().statistics->ActiveInHierarchy());
+    EXPECT_EQ(CurrentState(), State::MAIN_MENU);
 }
 
 // Less motion: no sun rays behind the title or the celebration, and the settings panel stands

@@ -341,6 +341,19 @@ TEST_F(ScenarioTest, AWholeGameIsPlayedByTheKeyboardAlone) {
     EXPECT_TRUE(Active(o.states[7], "mainScreen"));
 }
 
+TEST_F(ScenarioTest, TheStatisticsPanelIsReachedAndLeftByTheKeyboard) {
+    Outcome o = Play("statistics-keys.vxs", {"--seed", "4", "--pref", "tutorialProgress=1"});
+    ASSERT_TRUE(Completed(o, 4));
+    EXPECT_EQ(Field(o.states[0], "focus"), "StatisticsButton");
+    EXPECT_FALSE(Active(o.states[0], "statistics"));
+    EXPECT_TRUE(Active(o.states[1], "statistics"));
+    EXPECT_EQ(Field(o.states[2], "focus"), "StatisticsNext");
+    EXPECT_TRUE(Active(o.states[2], "statistics"));
+    EXPECT_FALSE(Active(o.states[3], "statistics"));
+    EXPECT_EQ(StateOf(o.states[3]), "MAIN_MENU");
+    EXPECT_TRUE(Active(o.states[3], "mainScreen"));
+}
+
 TEST_F(ScenarioTest, RestartAndHomeAskFirstOnlyWhileTheGameHasMovesToLose) {
     Outcome o = Play("leave-confirm.vxs", {"--seed", "4", "--pref", "tutorialProgress=1"});
     ASSERT_TRUE(Completed(o, 8));

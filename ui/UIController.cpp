@@ -199,6 +199,7 @@ void UIController::HidePopups() {
     continueForAds->SetActive(false);
     quitRequest->SetActive(false);
     SetActive(skipTutorialRequest, false);
+    SetActive(statistics, false);
     tutorial_menu->SetActive(false);
     help->SetActive(false);
 }
@@ -259,6 +260,10 @@ void UIController::ShowOpenNewField() {
 }
 
 void UIController::ShowQuitDialog() { Show(quitRequest); }
+
+void UIController::ShowStatistics() {
+    if (statistics) Show(statistics);
+}
 
 void UIController::ShowSkipTutorial() {
     if (CurrentState() != State::TUTORIAL) return;

@@ -69,6 +69,8 @@ public:
     // Asked in the pause menu's place before a game with moves is restarted or left.
     engine::GameObject* restartRequest = nullptr;
     engine::GameObject* homeRequest = nullptr;
+    // May be absent: the statistics panel, opened from the main screen.
+    engine::GameObject* statistics = nullptr;
     // Shown only while the tutorial has not been finished.
     std::vector<engine::GameObject*> lockedInTutorial;
     // Where the button grid is moved at start.
@@ -110,6 +112,7 @@ public:
     void ShowTutorialMenu();
     void ShowHelp();
     void ShowOpenNewField();
+    void ShowStatistics();
     void ShowQuitDialog();
     // Asks whether to skip the tutorial; SkipTutorial skips it (it then counts as passed).
     void ShowSkipTutorial();
