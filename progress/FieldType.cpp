@@ -34,3 +34,9 @@ const char* ToString(Shape shape) {
     throw std::invalid_argument("ToString: no Shape with value " +
                                 std::to_string(static_cast<int>(shape)));
 }
+
+bool IsShapeName(const std::string& key) {
+    for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s)
+        if (key == ToString(static_cast<Shape>(s))) return true;
+    return false;
+}

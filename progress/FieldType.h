@@ -27,6 +27,8 @@ enum class Shape {
 
 // The enumerator's name exactly; throws std::invalid_argument for a value outside the enum.
 const char* ToString(Shape shape);
+// True for the name of a field's shape (enumLength aside): a key of the progress kept per field.
+bool IsShapeName(const std::string& key);
 
 // Carried in each record; nothing on the board acts on it.
 enum class OpenState { Open = 0, Locked = 1, Tutorial = 2 };

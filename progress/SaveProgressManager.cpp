@@ -266,11 +266,7 @@ void SaveProgressManager::CopyMember(const std::string& member, const SaveProgre
     if (member == "next") to.nextCells = from.nextCells;
 }
 
-bool SaveProgressManager::IsShapeName(const std::string& key) {
-    for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s)
-        if (key == ToString(static_cast<Shape>(s))) return true;
-    return false;
-}
+bool SaveProgressManager::IsShapeName(const std::string& key) { return ::IsShapeName(key); }
 
 SaveProgressManager::Table SaveProgressManager::ReadSavedGames() {
     const std::string path = GameConfig::path();

@@ -17,12 +17,6 @@ void Add(int& counter, int count) {
     counter = count > INT_MAX - counter ? INT_MAX : counter + count;
 }
 
-bool IsShapeName(const std::string& key) {
-    for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s)
-        if (key == ToString(static_cast<Shape>(s))) return true;
-    return false;
-}
-
 // A count as the game writes it: a whole number from 0 up that fits an int.
 std::optional<int> ReadCount(const nlohmann::json& value) {
     if (!value.is_number_integer()) return std::nullopt;
