@@ -17,7 +17,8 @@ using engine::GameObject;
 using engine::Vec2;
 namespace art = engine::SpriteArt;
 
-constexpr const char* kNone = "\u2013";
+// Within the web build's cut of the fonts.
+constexpr const char* kNone = "-";
 constexpr Vec2 kChartSize{540, 200};
 constexpr Vec2 kChartAt{0, -330};
 

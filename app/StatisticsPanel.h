@@ -15,7 +15,7 @@
 
 namespace scene {
 
-// What one tile of the panel shows: its caption and its value as text ("–" where there is no
+// What one tile of the panel shows: its caption and its value as text ("-" where there is no
 // game to tell of yet).
 struct StatisticsTile {
     std::string caption;

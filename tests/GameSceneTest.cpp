@@ -1035,8 +1035,7 @@ TEST_F(GameSceneTest, TheStatisticsPanelShowsTheChosenFieldAndGoesRoundTheOthers
     ASSERT_TRUE(Ui().statistics->ActiveInHierarchy());
     ExpectButtons("statistics", {"StatisticsPrevious", "StatisticsNext", "PopupClose"});
     EXPECT_EQ(text("field"), "Hexagon");
-    EXPECT_EQ(values(), (std::vector<std::string>{"0", "\u2013", "\u2013", "\u2013", "\u2013", "0",
-                                                  "0", "0"}));
+    EXPECT_EQ(values(), (std::vector<std::string>{"0", "-", "-", "-", "-", "0", "0", "0"}));
     EXPECT_TRUE(panel->empty->ActiveSelf());
     EXPECT_FALSE(panel->chart->ActiveSelf());
     Press("PopupClose");
