@@ -3,10 +3,13 @@
 // away with moves counted with its score, and the record on disk across runs of the program.
 #include "RigTest.h"
 
+#include "engine/Files.h"
+#include "progress/GameConfig.h"
 #include "progress/Statistics.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,53 @@ INSTANTIATE_TEST_SUITE_P(Flow, LeavingAGame,
                          ::testing::Values(LeaveCase{"RestartAfterMoves", true, true, 1},
                                            LeaveCase{"RestartBeforeAnyMove", false, true, 0},
                                            LeaveCase{"HomeKeepsTheGame", true, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DamagedStatistics {
+    const char* name;
+    bool backupToo;
+    int played;  // what the next run reads
+};
+
+class ADamagedStatisticsFile : public GameRunTest,
+                               public ::testing::WithParamInterface<DamagedStatistics> {};
+
+TEST_P(ADamagedStatisticsFile, IsKeptAsideWhileTheSavedGamesPlayOn) {
+    const DamagedStatistics& c = GetParam();
+    GameRun& first = Start();
+    first.Choose(Shape::Hexagon);
+    first.Settle();
+    ASSERT_TRUE(first.MoveSomeCell());
+    first.Settle();
+    first.manager->Pause();
+    first.manager->Reset();
+    first.Settle();
+    ASSERT_TRUE(first.MoveSomeCell());
+    first.Settle();
+    first.world.NotifyQuit();
+    const SaveProgress saved = ReadSavedFile(GameConfig::path()).at("Hexagon");
+    const std::string file = GameConfig::statistics();
+    const char* cutShort = R"({"Hexagon": {"played": -4, )";
+    std::ofstream(file, std::ios::trunc) << cutShort;
+    if (c.backupToo) std::ofstream(file + ".bak", std::ios::trunc) << cutShort;
+
+    AllowError("did not read whole");
+    GameRun& second = Start();
+    EXPECT_TRUE(Logged("statistics " + file + " did not read whole (not a JSON object); kept as " +
+                       file + ".corrupt"));
+    EXPECT_TRUE(engine::FileExists(file + ".corrupt"));
+    EXPECT_EQ(engine::FileExists(file + ".bak.corrupt"), c.backupToo);
+    EXPECT_EQ(Counted("Hexagon").gamesPlayed, c.played);
+    // The game in play comes back as it was left.
+    second.Choose(Shape::Hexagon);
+    second.Settle();
+    EXPECT_EQ(second.board->game->Score(), saved.score);
+    EXPECT_EQ(second.board->cellsOnField(), static_cast<int>(saved.cells.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Flow, ADamagedStatisticsFile,
+                         ::testing::Values(DamagedStatistics{"TheBackupIsRead", false, 1},
+                                           DamagedStatistics{"BothDamaged", true, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameRunTest, TheDailyGameKeepsToItsOwnRecord) {
