@@ -7,6 +7,7 @@
 
 #include "app/Assets.h"
 #include "app/BoardTemplates.h"
+#include "app/ButtonNames.h"
 #include "app/FieldList.h"
 #include "app/KeyboardPlay.h"
 #include "app/Narration.h"
@@ -293,6 +294,7 @@ struct Scene {
     std::function<void()> bringBack;
     // The daily game's date; never empty once the scene is being built.
     std::function<rules::Date()> today;
+    std::function<void(const std::vector<scene::ButtonName>&)> listButtons;
 };
 
 template <class C>
@@ -633,6 +635,7 @@ void BuildBonusTip(Scene& s, GameObject& hud) {
     engine::Image& blocker = kit.Blocker("lockedButton", hud, palette::kDim.WithAlpha(0.45f));
     GameObject& dismiss = blocker.gameObject();
     engine::Button& button = kit.MakeButton(dismiss, blocker);
+    scene::Name(button, "Close the tip");
     // Drawn over the dimming and under the buttons, which come later.
     for (float x : {-172.0f, 172.0f}) {
         GameObject& glow = kit.Picture("glow", dismiss, {x, kBonusRowY}, {330, 170},
@@ -695,13 +698,15 @@ void BuildInGameButtons(Scene& s, GameObject& hud) {
     s.ui->inGameButtons = &buttons;
     s.board->inGameButtons = &buttons.AddComponent<engine::CanvasGroup>();
 
-    On(kit.RoundButton("PauseButton", buttons, {-292, kTopBarY + 4}, 92, Icon::Pause,
-                       palette::kRaised),
-       s.ui, &UIController::Pause);
+    engine::Button& pause = kit.RoundButton("PauseButton", buttons, {-292, kTopBarY + 4}, 92,
+                                            Icon::Pause, palette::kRaised);
+    scene::Name(pause, "Pause");
+    On(pause, s.ui, &UIController::Pause);
     // The tutorial's way out, where the pause button stands in a game; the screens show it in
     // the tutorial alone.
     engine::Button& skip = kit.WideButton("SkipTutorial", hud, {-276, kTopBarY + 4}, {132, 64},
                                           "Skip", palette::kRaised);
+    scene::Name(skip, "Skip the lesson");
     On(skip, s.ui, &UIController::ShowSkipTutorial);
     skip.gameObject().SetActive(false);
     s.ui->skipTutorialButton = &skip.gameObject();
@@ -715,6 +720,11 @@ void BuildInGameButtons(Scene& s, GameObject& hud) {
     On(hammer, s.ui, &UIController::ShowHammerBonus);
     s.undoButton = &undo;
     s.hammerButton = &hammer;
+    scene::Name(undo,
+                [] { return scene::ButtonName{"Undo, " + scene::Coins(GameData::UndoPrice())}; });
+    scene::Name(hammer, [] {
+        return scene::ButtonName{"Hammer, " + scene::Coins(GameData::HummerPrice())};
+    });
     IdleWhen(undo, [board = s.board] { return board->commands.empty(); });
     IdleWhen(hammer, [commands = s.commands] { return !commands->CanUseHammer(); });
     // Reaching for a bonus answers the hint that points at them.
@@ -922,7 +932,12 @@ void BuildModeButton(Scene& s, GameObject& grid, const FieldType& field, Vec2 at
     shows.key = ToString(field.shape);
     shows.badge = &best;
     shows.score = &bestScore;
-    kit.MakeButton(o, card);
+    scene::Name(kit.MakeButton(o, card), [key = shows.key, name = field.name] {
+        auto it = GameData::gameProperties.find(key);
+        const int best = it == GameData::gameProperties.end() ? 0 : it->second.topScore;
+        return scene::ButtonName{"Play " + name +
+                                 (best > 0 ? ", best " + rules::GroupedNumber(best) : "")};
+    });
     auto& button = o.AddComponent<ModeButton>();
     button.thisShape = field.shape;
     button.modes = s.modes;
@@ -950,6 +965,21 @@ public:
         if (!field || !registry) return;
         const rules::Date date = Today();
         registry->PlayDaily(field->shape, rules::DailySeed(date), rules::DayNumber(date));
+    }
+
+    // "Daily game, Spiral, played, 1,234, streak 5 days"
+    scene::ButtonName Spoken() const {
+        const FieldType* field = TodaysField();
+        std::string text = "Daily game";
+        if (!field) return {text};
+        text += ", " + field->name;
+        const int day = rules::DayNumber(Today());
+        const rules::DailyRecord record = GameData::Daily();
+        if (rules::PlayedDaily(record, day))
+            text += ", played, " + rules::GroupedNumber(record.score);
+        if (const int days = rules::StreakOn(record, day); days > 0)
+            text += ", streak " + std::to_string(days) + (days == 1 ? " day" : " days");
+        return {text};
     }
 
 protected:
@@ -1026,8 +1056,9 @@ void BuildDailyCard(Scene& s, GameObject& grid, Vec2 at) {
     kit.IconImage("star", badge, {-20, 1}, 22, Icon::Star, palette::kGold);
     engine::Text& streak = kit.Fitted(kit.Label("days", badge, {14, 0}, {44, 30}, "", 24,
                                                 palette::kGold, engine::Text::Align::Left));
-    kit.MakeButton(o, card);
+    engine::Button& button = kit.MakeButton(o, card);
     auto& daily = o.AddComponent<DailyCard>();
+    scene::Name(button, [&daily] { return daily.Spoken(); });
     daily.today = s.today;
     daily.modes = s.modes;
     daily.pictureOf = [cache = s.pictures](const FieldType& field) {
@@ -1148,6 +1179,7 @@ engine::Button& ContinueButton(Scene& s, const char* name, GameObject& parent, V
               std::to_string(GameConfig::continueForCoinsPrice), 40, palette::kText,
               engine::Text::Align::Right);
     kit.IconImage("coin", o, {184, 3}, 48, Icon::Coin, palette::kGold);
+    scene::Name(button, "Continue, " + scene::Coins(GameConfig::continueForCoinsPrice));
     return button;
 }
 
@@ -1182,6 +1214,7 @@ void BuildGameOverButtons(Scene& s, GameObject& screen, GameOverUI& widget) {
     widget.coinsButton = &coins.gameObject();
     engine::Button& video = kit.WideButton("ContinueForAds", offer, {0, 0}, {460, 112},
                                            "Watch a video", palette::kAccent, Icon::Play);
+    scene::Name(video, "Watch a video to continue");
     ContinueForVideo(video, s.ads, s.ui, false);
     video.gameObject().SetActive(false);
     widget.adsButton = &video.gameObject();
@@ -1285,8 +1318,14 @@ void BuildPauseMenu(Scene& s) {
 
 // A mute switch: its face tints and its icon changes with the switch.
 void MuteSwitch(Scene& s, const char* name, GameObject& menu, Vec2 at, AudioType type, Icon on,
-                Icon off, const std::string& caption) {
+                Icon off, const std::string& caption, const std::string& spoken) {
     engine::Button& button = s.kit.RoundButton(name, menu, at, 112, on, palette::kAccent, caption);
+    scene::Name(button, [type, spoken] {
+        const SoundManager* sound = SoundManager::Instance();
+        const bool playing =
+            sound && (type == AudioType::MUSIC ? sound->MusicOn() : sound->SfxOn());
+        return scene::ButtonName{spoken, playing};
+    });
     GameObject& o = button.gameObject();
     auto& mute = o.AddComponent<MuteButton>();
     mute.type = type;
@@ -1302,6 +1341,10 @@ void MuteSwitch(Scene& s, const char* name, GameObject& menu, Vec2 at, AudioType
 void VibrateSwitch(Scene& s, GameObject& menu, Vec2 at) {
     engine::Button& button = s.kit.RoundButton("VibrateSwitch", menu, at, 112, Icon::Vibrate,
                                                palette::kAccent, "Vibrate");
+    scene::Name(button, [] {
+        const SoundManager* sound = SoundManager::Instance();
+        return scene::ButtonName{"Vibration", sound && sound->VibrateOn()};
+    });
     auto& vibrate = button.gameObject().AddComponent<VibrateButton>();
     vibrate.colorTarget = button.gameObject().GetComponent<engine::Image>();
     vibrate.onColor = palette::kAccent;
@@ -1335,6 +1378,10 @@ public:
     }
     void ToggleColours() { Flip(kColourSafeKey); }
     void ToggleMarks() { Flip(kMarksKey); }
+    bool IsOn(const char* key) const {
+        return world().Prefs().GetInt(key, world().GetPlatform().PrefersMoreContrast() ? 1 : 0) !=
+               0;
+    }
 
 protected:
     void Update() override {
@@ -1344,10 +1391,6 @@ protected:
 private:
     bool applied_ = false;
 
-    bool IsOn(const char* key) const {
-        return world().Prefs().GetInt(key, world().GetPlatform().PrefersMoreContrast() ? 1 : 0) !=
-               0;
-    }
     void Flip(const char* key) {
         world().Prefs().SetInt(key, IsOn(key) ? 0 : 1);
         Apply();
@@ -1382,7 +1425,9 @@ void BuildSettings(Scene& s) {
     const float lift = copies ? 100 : 0;
     GameObject& menu = PanelFrame(s, "settingsMenu", {640, copies ? 1000.0f : 800.0f}, "Settings");
     s.ui->settingsMenu = &menu;
-    On(CloseButton(s, "SettingsClose", menu), s.ui, &UIController::HideSettings);
+    engine::Button& close = CloseButton(s, "SettingsClose", menu);
+    scene::Name(close, "Close the settings");
+    On(close, s.ui, &UIController::HideSettings);
 
     kit.Label("sound", menu, {0, 248 + lift}, {500, 34}, "SOUND", 24, palette::kMuted);
     // Where the device can vibrate, its switch joins the sound pair and the row closes up;
@@ -1393,9 +1438,9 @@ void BuildSettings(Scene& s) {
              : std::vector<Vec2>{
                    {-250, 165 + lift}, {-110, 165 + lift}, {110, 165 + lift}, {250, 165 + lift}};
     MuteSwitch(s, "SfxSwitch", menu, row[1], AudioType::SOUNDS, Icon::SpeakerOn, Icon::SpeakerOff,
-               "Effects");
+               "Effects", "Sound effects");
     MuteSwitch(s, "MusicSwitch", menu, row[2], AudioType::MUSIC, Icon::MusicOn, Icon::MusicOff,
-               "Music");
+               "Music", "Music");
     if (buzz) VibrateSwitch(s, menu, row[3]);
     // Beside the sound: the cells' look.
     auto& look = s.game->AddComponent<CellLook>();
@@ -1404,10 +1449,16 @@ void BuildSettings(Scene& s) {
     engine::Button& colours = kit.RoundButton("ColourSwitch", menu, row[0], 112,
                                               kit.Pictures().hexagon, palette::kLine, "Colours");
     colours.onClick.Add([&look] { look.ToggleColours(); });
+    scene::Name(colours, [&look] {
+        return scene::ButtonName{"Colour-safe cells", look.IsOn(CellLook::kColourSafeKey)};
+    });
     look.coloursFace = colours.gameObject().GetComponent<engine::Image>();
     engine::Button& marks =
         kit.RoundButton("MarkSwitch", menu, row.back(), 112, Icon::Star, palette::kLine, "Marks");
     marks.onClick.Add([&look] { look.ToggleMarks(); });
+    scene::Name(marks, [&look] {
+        return scene::ButtonName{"Marks on the cells", look.IsOn(CellLook::kMarksKey)};
+    });
     look.marksFace = marks.gameObject().GetComponent<engine::Image>();
 
     kit.Label("learn", menu, {0, 30 + lift}, {500, 34}, "LEARN", 24, palette::kMuted);
@@ -1456,16 +1507,19 @@ void BuildSettings(Scene& s) {
     kit.RoundButton("KeepCopyButton", menu, {-110, -448 + lift}, 100, Icon::Share, palette::kRaised,
                     "Keep a copy")
         .onClick.Add([keep = s.keepCopy] { keep(); });
-    kit.RoundButton("BringBackButton", menu, {110, -448 + lift}, 100, Icon::Restart,
-                    palette::kRaised, "Bring one back")
-        .onClick.Add([bring = s.bringBack] { bring(); });
+    engine::Button& bring = kit.RoundButton("BringBackButton", menu, {110, -448 + lift}, 100,
+                                            Icon::Restart, palette::kRaised, "Bring one back");
+    bring.onClick.Add([bring = s.bringBack] { bring(); });
+    scene::Name(bring, "Bring a copy back");
 }
 
 void BuildShop(Scene& s) {
     Kit& kit = s.kit;
     GameObject& shop = PanelFrame(s, "shop", {600, 700}, "Shop");
     s.ui->shop = &shop;
-    On(CloseButton(s, "ShopClose", shop), s.ui, &UIController::HideShop);
+    engine::Button& close = CloseButton(s, "ShopClose", shop);
+    scene::Name(close, "Close the shop");
+    On(close, s.ui, &UIController::HideShop);
     StatPill(s, "balance", shop, {0, 172}, {260, 76}, Icon::Coin, palette::kGold, 40)
         .gameObject()
         .AddComponent<Coins>();
@@ -1481,6 +1535,8 @@ void BuildShop(Scene& s) {
                       .gameObject()
                       .AddComponent<WatchVideoButton>();
     video.ads = s.ads;
+    scene::Name(video.gameObject().RequireComponent<engine::Button>(),
+                "Watch a video for " + scene::Coins(video.reward));
     kit.Label("reward", card, {70, 44}, {300, 80}, "+" + std::to_string(video.reward), 66,
               palette::kGold);
     kit.Label("line", card, {70, -46}, {320, 80}, "Watch a short video\nfor free coins", 28,
@@ -1491,7 +1547,11 @@ void BuildShop(Scene& s) {
 GameObject& Popup(Scene& s, const char* name, Vec2 size, const std::string& title,
                   void (UIController::*close)()) {
     GameObject& popup = PanelFrame(s, name, size, title);
-    if (close) On(CloseButton(s, "PopupClose", popup), s.ui, close);
+    if (close) {
+        engine::Button& button = CloseButton(s, "PopupClose", popup);
+        scene::Name(button, "Close");
+        On(button, s.ui, close);
+    }
     return popup;
 }
 
@@ -1506,6 +1566,11 @@ GameObject& BonusPopup(Scene& s, const char* name, const std::string& title, Ico
     kit.Label("text", popup, {0, -26}, {500, 90}, text, 30, palette::kMuted);
     engine::Button& confirm =
         kit.WideButton(confirmName, popup, {0, -178}, {320, 112}, "", palette::kHelp);
+    scene::Name(confirm, [title, undoes = buy == &CommandHandler::UndoTurn] {
+        return scene::ButtonName{
+            title + " for " +
+            scene::Coins(undoes ? GameData::UndoPrice() : GameData::HummerPrice())};
+    });
     kit.Fitted(kit.PriceTag("price", confirm.gameObject(), {56, 3}, 44, palette::kText))
         .gameObject()
         .AddComponent<PriceLabel>();
@@ -1572,6 +1637,7 @@ void BuildContinuePopup(Scene& s) {
     GreyWhenCoinsShort(*s.ui->coinsButton->GetComponent<engine::Button>());
     engine::Button& video = kit.WideButton("adsButton", popup, {0, -170}, {460, 112},
                                            "Watch a video", palette::kAccent, Icon::Play);
+    scene::Name(video, "Watch a video to continue");
     ContinueForVideo(video, s.ads, s.ui, true);
     s.ui->adsButton = &video.gameObject();
 }
@@ -2134,6 +2200,11 @@ void BuildKeyboardPlay(Scene& s) {
     keys.hammer = s.hammerButton;
     keys.slotRing = &slot.gameObject();
     keys.buttonRing = &button.gameObject();
+    if (s.listButtons) {
+        auto& list = top.AddComponent<scene::ButtonList>();
+        list.publish = s.listButtons;
+        list.keys = &keys;
+    }
 }
 
 void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
@@ -2150,6 +2221,7 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     s.keepCopy = services.keepCopy;
     s.bringBack = services.bringBack;
     s.today = services.today ? services.today : LocalDate;
+    s.listButtons = services.listButtons;
     BuildManagers(s);
     s.ads = &kit.Object("AdManager", nullptr).AddComponent<AdManager>();
     // The desktop's bridge is kept on the screenshot manager's parent, so it lasts as long as

@@ -4,6 +4,7 @@
 // 720 x 1280 reference canvas.
 #pragma once
 
+#include "app/ButtonNames.h"
 #include "app/SoundDesign.h"
 #include "engine/Math.h"
 #include "rules/Daily.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class RenderBackend;
@@ -43,6 +45,9 @@ struct SceneServices {
     // The daily game's date, asked each time its card shows; empty reads the device's local
     // calendar date.
     std::function<rules::Date()> today;
+    // Handed the names of the buttons a tap reaches whenever they change (the browser page
+    // keeps them as real buttons for a screen reader); empty lists nothing.
+    std::function<void(const std::vector<scene::ButtonName>&)> listButtons;
 };
 
 // The device's calendar date in its own time zone.

@@ -2,6 +2,7 @@
 // in the clicks a tap makes.
 #include "app/KeyboardPlay.h"
 
+#include "app/ButtonNames.h"
 #include "app/ScenarioRunner.h"
 #include "board/ButtonController.h"
 #include "board/GameController.h"
@@ -99,6 +100,34 @@ std::shared_ptr<engine::Sprite> ButtonRingSprite() {
     return sprite;
 }
 
+bool Reaches(const engine::World& world, const engine::Button& button) {
+    if (!button.gameObject().ActiveInHierarchy() || !button.IsInteractable()) return false;
+    return world.ButtonAt(world.CanvasToScreen(scenario::CanvasCentre(button.gameObject()))) ==
+           &button;
+}
+
+std::vector<engine::Button*> ReachableButtons(const engine::World& world) {
+    std::vector<engine::Button*> buttons;
+    std::vector<engine::GameObject*> open;
+    for (std::size_t r = 0; r < world.RootCount(); ++r) open.push_back(&world.Root(r));
+    while (!open.empty()) {
+        engine::GameObject* o = open.back();
+        open.pop_back();
+        if (!o->ActiveInHierarchy()) continue;
+        for (std::size_t k = 0; k < o->ChildCount(); ++k) open.push_back(&o->Child(k));
+        auto* button = o->GetComponent<engine::Button>();
+        if (button && !button->fireOnPress && Reaches(world, *button)) buttons.push_back(button);
+    }
+    std::sort(buttons.begin(), buttons.end(), [](engine::Button* a, engine::Button* b) {
+        const engine::Vec2 pa = scenario::CanvasCentre(a->gameObject());
+        const engine::Vec2 pb = scenario::CanvasCentre(b->gameObject());
+        // One row when within a few units of each other.
+        if (std::fabs(pa.y - pb.y) > 8) return pa.y > pb.y;
+        return pa.x < pb.x;
+    });
+    return buttons;
+}
+
 std::optional<std::pair<int, int>> KeyboardPlay::FocusedSlot() const {
     return mode_ == Mode::Board ? slot_ : std::nullopt;
 }
@@ -173,7 +202,7 @@ void KeyboardPlay::MoveOnBoard(engine::Key key) {
 }
 
 void KeyboardPlay::StepButtons(int step) {
-    const std::vector<engine::Button*> buttons = ReachableButtons();
+    const std::vector<engine::Button*> buttons = ReachableButtons(world());
     if (buttons.empty()) {
         if (mode_ == Mode::Buttons) mode_ = Mode::None;
         return;
@@ -187,12 +216,23 @@ void KeyboardPlay::StepButtons(int step) {
         k = count - 1;
     mode_ = Mode::Buttons;
     button_ = buttons[static_cast<std::size_t>(k)];
+    // The ring alone says nothing to a player who cannot see it.
+    if (const ButtonName name = NameOf(*button_.Get()); !name.name.empty())
+        world().GetPlatform().Announce(Spoken(name));
+}
+
+bool KeyboardPlay::FocusButton(engine::Button* button) {
+    if (!button || !Reaches(world(), *button)) return false;
+    mode_ = Mode::Buttons;
+    button_ = button;
+    PlaceRings();
+    return true;
 }
 
 void KeyboardPlay::Activate() {
     if (mode_ == Mode::Buttons) {
         engine::Button* button = button_.Get();
-        if (button && Reaches(*button)) {
+        if (button && Reaches(world(), *button)) {
             Press(button);
         } else {
             // The panel it was on has gone: the ring starts again on what is on top now.
@@ -243,36 +283,8 @@ std::vector<FocusSlot> KeyboardPlay::ReachableSlots() const {
     return slots;
 }
 
-bool KeyboardPlay::Reaches(const engine::Button& button) const {
-    if (!button.gameObject().ActiveInHierarchy() || !button.IsInteractable()) return false;
-    return world().ButtonAt(world().CanvasToScreen(scenario::CanvasCentre(button.gameObject()))) ==
-           &button;
-}
-
-std::vector<engine::Button*> KeyboardPlay::ReachableButtons() const {
-    std::vector<engine::Button*> buttons;
-    std::vector<engine::GameObject*> open;
-    for (std::size_t r = 0; r < world().RootCount(); ++r) open.push_back(&world().Root(r));
-    while (!open.empty()) {
-        engine::GameObject* o = open.back();
-        open.pop_back();
-        if (!o->ActiveInHierarchy()) continue;
-        for (std::size_t k = 0; k < o->ChildCount(); ++k) open.push_back(&o->Child(k));
-        auto* button = o->GetComponent<engine::Button>();
-        if (button && !button->fireOnPress && Reaches(*button)) buttons.push_back(button);
-    }
-    std::sort(buttons.begin(), buttons.end(), [](engine::Button* a, engine::Button* b) {
-        const engine::Vec2 pa = scenario::CanvasCentre(a->gameObject());
-        const engine::Vec2 pb = scenario::CanvasCentre(b->gameObject());
-        // One row when within a few units of each other.
-        if (std::fabs(pa.y - pb.y) > 8) return pa.y > pb.y;
-        return pa.x < pb.x;
-    });
-    return buttons;
-}
-
 void KeyboardPlay::Press(engine::Button* button) {
-    if (button && Reaches(*button)) button->Click();
+    if (button && Reaches(world(), *button)) button->Click();
 }
 
 void KeyboardPlay::PlaceRings() {

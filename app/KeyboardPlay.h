@@ -37,6 +37,12 @@ std::optional<std::size_t> FocusStep(const std::vector<FocusSlot>& slots, std::s
 std::shared_ptr<engine::Sprite> SlotRingSprite();
 std::shared_ptr<engine::Sprite> ButtonRingSprite();
 
+// Whether a tap at the button's centre reaches it now (shown, enabled, nothing over it).
+bool Reaches(const engine::World& world, const engine::Button& button);
+// The buttons a tap can reach now, top to bottom, then left to right; the board's own cells
+// and slots are walked by the arrows instead.
+std::vector<engine::Button*> ReachableButtons(const engine::World& world);
+
 class KeyboardPlay : public engine::Component {
 public:
     GameController* board = nullptr;
@@ -50,6 +56,10 @@ public:
     std::optional<std::pair<int, int>> FocusedSlot() const;
     // The button the ring is on while a screen's buttons have the focus.
     engine::Button* FocusedButton() const;
+
+    // Puts the ring on the button (the page's list of buttons followed by a screen reader);
+    // false when a tap would not reach it.
+    bool FocusButton(engine::Button* button);
 
     // Asleep until a key comes or the ring no longer sits where its target is.
     double IdleSeconds() const override;
@@ -66,10 +76,6 @@ private:
     void Activate();
     // The board's slots while a tap on one of them would reach the board.
     std::vector<FocusSlot> ReachableSlots() const;
-    // The buttons a tap can reach now, top to bottom, then left to right; the board's own
-    // cells and slots are walked by the arrows instead.
-    std::vector<engine::Button*> ReachableButtons() const;
-    bool Reaches(const engine::Button& button) const;
     // Clicks the button if a tap on it would reach it.
     void Press(engine::Button* button);
     void PlaceRings();

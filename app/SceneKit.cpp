@@ -1,6 +1,7 @@
 // The screens' shared pictures and the builders of their repeated shapes.
 #include "app/SceneKit.h"
 
+#include "app/ButtonNames.h"
 #include "engine/RenderBackend.h"
 #include "engine/World.h"
 #include "ui/SingleButton.h"
@@ -222,7 +223,9 @@ engine::Button& Kit::RoundButton(const std::string& name, GameObject& parent, Ve
     if (!caption.empty())
         Label("caption", o, {0, -diameter * 0.5f - 24}, {diameter + 70, 40}, caption, 26,
               palette::kText);
-    return MakeButton(o, disc);
+    engine::Button& button = MakeButton(o, disc);
+    if (!caption.empty()) Name(button, caption);
+    return button;
 }
 
 engine::Button& Kit::WideButton(const std::string& name, GameObject& parent, Vec2 at, Vec2 size,
@@ -232,7 +235,9 @@ engine::Button& Kit::WideButton(const std::string& name, GameObject& parent, Vec
     GameObject& o = pill.gameObject();
     Label("text", o, {0, 3}, {size.x - 40, size.y}, text,
           std::min(44, static_cast<int>(size.y * 0.4f)), palette::kText);
-    return MakeButton(o, pill);
+    engine::Button& button = MakeButton(o, pill);
+    if (!text.empty()) Name(button, text);
+    return button;
 }
 
 engine::Button& Kit::WideButton(const std::string& name, GameObject& parent, Vec2 at, Vec2 size,

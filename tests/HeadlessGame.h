@@ -14,14 +14,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 // Starts on an emptied `dataDir` with the world's random generator (and so the gameplay
-// stream) seeded; `tutorialDone` as a player who finished the tutorial. The statics a previous
-// scene leaves behind are reset first, as a new process would not have them.
-inline std::unique_ptr<engine::sdl::SdlApp> StartHeadlessGame(const std::filesystem::path& dataDir,
-                                                              std::uint64_t seed, bool tutorialDone,
-                                                              const SoundDesign::Sounds& sounds) {
+// stream) seeded; `tutorialDone` as a player who finished the tutorial; `more` adds to the
+// scene's services. The statics a previous scene leaves behind are reset first, as a new
+// process would not have them.
+inline std::unique_ptr<engine::sdl::SdlApp> StartHeadlessGame(
+    const std::filesystem::path& dataDir, std::uint64_t seed, bool tutorialDone,
+    const SoundDesign::Sounds& sounds, const std::function<void(SceneServices&)>& more = {}) {
     std::filesystem::remove_all(dataDir);
     GameData::score = GameData::topScore = GameData::maxCellValue = 0;
     GameData::coinsUp = GameData::comboCounter = 0;
@@ -36,6 +38,7 @@ inline std::unique_ptr<engine::sdl::SdlApp> StartHeadlessGame(const std::filesys
     SceneServices services;
     services.backend = &app->Backend();
     services.sounds = sounds;
+    if (more) more(services);
     BuildGameScene(app->GetWorld(), app->Renderer(), services);
     return app;
 }

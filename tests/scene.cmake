@@ -4,6 +4,7 @@
 # back from the sprite cache.
 vexalon_test(scene_tests
     GameSceneTest.cpp
+    ButtonNamesTest.cpp
     ViewFollowsModelTest.cpp
     SaveCopyTest.cpp
     SceneArtTest.cpp
