@@ -2,6 +2,7 @@
 // loop and calls one frame per animation frame; the page's script (web/) reports the page's
 // life (hidden, shown, left, the back gesture) through the functions exported below, and
 // reads the game's state through them in the browser test.
+#include "app/ButtonNames.h"
 #include "app/GameScene.h"
 #include "app/SaveCopy.h"
 #include "app/ScenarioRunner.h"
@@ -14,6 +15,7 @@
 #include "engine/sdl/SdlRenderBackend.h"
 
 #include <emscripten.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
@@ -61,7 +63,63 @@ EM_JS(void, PagePickCopy, (), { setTimeout(function () { Module.vexalonPickCopy(
 EM_JS(void, PageFailed, (const char* message), {
     if (Module.vexalonFailed) Module.vexalonFailed(UTF8ToString(message));
 });
+// The buttons a tap reaches, as real buttons in the page's off-screen list (web/index.html) for
+// a screen reader: each press or focus there goes back to the game by the button's place. The
+// elements are kept and renamed, so the one a screen reader is on stays where it was.
+EM_JS(void, PageListButtons, (const char* json), {
+    var box = document.getElementById("vexalon-buttons");
+    if (!box) return;
+    var list = JSON.parse(UTF8ToString(json));
+    if (!box.vexalonListening) {
+        box.vexalonListening = true;
+        var place = function(event) {
+            var button = event.target.closest("button");
+            return button ? Number(button.dataset.index) : -1;
+        };
+        box.addEventListener("click", function(event) {
+            var k = place(event);
+            if (k >= 0 && Module._vexalon_press_button) Module._vexalon_press_button(k);
+        });
+        box.addEventListener("focusin", function(event) {
+            var k = place(event);
+            if (k >= 0 && Module._vexalon_focus_button) Module._vexalon_focus_button(k);
+        });
+        // The game hears the keys on the whole page; on a listed button Enter, Space and Tab
+        // are the button's own.
+        ["keydown", "keypress", "keyup"].forEach(function(type) {
+            box.addEventListener(type, function(event) {
+                if (event.key === "Enter" || event.key === " " || event.key === "Tab")
+                    event.stopPropagation();
+            });
+        });
+    }
+    while (box.children.length > list.length) box.lastChild.remove();
+    for (var k = 0; k < list.length; ++k) {
+        var button = box.children[k];
+        if (!button) {
+            button = document.createElement("button");
+            button.type = "button";
+            button.dataset.index = String(k);
+            box.appendChild(button);
+        }
+        if (button.textContent !== list[k].name) button.textContent = list[k].name;
+        if (typeof list[k].on === "boolean")
+            button.setAttribute("aria-pressed", String(list[k].on));
+        else
+            button.removeAttribute("aria-pressed");
+    }
+});
 // clang-format on
+
+void ListButtons(const std::vector<scene::ButtonName>& names) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const scene::ButtonName& name : names) {
+        nlohmann::json item = {{"name", name.name}};
+        if (name.on) item["on"] = *name.on;
+        list.push_back(std::move(item));
+    }
+    PageListButtons(list.dump().c_str());
+}
 
 // The game ended (its quit dialog): it has saved; the page says so and offers a new start.
 void End() {
@@ -95,7 +153,8 @@ void StartStep() {
                            {.backend = &app->Backend(),
                             .spriteCache = data + "/sprites.cache",
                             .keepCopy = [] { PageKeepCopy(); },
-                            .bringBack = [] { PagePickCopy(); }});
+                            .bringBack = [] { PagePickCopy(); },
+                            .listButtons = ListButtons});
             starting = Start::Pictures;
             return;
         }
@@ -195,6 +254,24 @@ EMSCRIPTEN_KEEPALIVE void vexalon_quit() {
     if (!app) return;
     app->Quit();
     End();
+}
+
+// --- The page's list of buttons, for a screen reader ---
+
+scene::ButtonList* Buttons() {
+    return Running() ? app->GetWorld().FindObjectOfType<scene::ButtonList>(true) : nullptr;
+}
+
+// The listed button at that place pressed (1) or refused (0): the list had changed under it.
+EMSCRIPTEN_KEEPALIVE int vexalon_press_button(int index) {
+    scene::ButtonList* list = Buttons();
+    return list && index >= 0 && list->Press(static_cast<std::size_t>(index)) ? 1 : 0;
+}
+
+// The focus ring onto the listed button a screen reader has moved to.
+EMSCRIPTEN_KEEPALIVE int vexalon_focus_button(int index) {
+    scene::ButtonList* list = Buttons();
+    return list && index >= 0 && list->Focus(static_cast<std::size_t>(index)) ? 1 : 0;
 }
 
 // --- A copy of the saves, to move them to another device ---

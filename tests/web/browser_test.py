@@ -5,7 +5,9 @@ background and back), the game's pause menu, the back gesture, a reload that bri
 same board back from the browser's storage, a plain reload after a dozen moves, a second tab
 on the same saves (it plays without saving), a reload in the middle of a merge, a copy of the
 saves kept and brought back (a damaged one refused), and one with the server gone that plays
-from the worker's copy. Also how the site is sent (compressed,
+from the worker's copy. What a screen reader finds (the buttons listed by name and pressed
+through the list), Tab and Enter on the buttons, and the system's wishes for more contrast
+and less motion. Also how the site is sent (compressed,
 cached) and that it is an installable app. A screenshot is saved after each step.
 
 usage: tests/web/browser_test.py [--site DIR] [--shots DIR] [--docs DIR]
@@ -126,6 +128,30 @@ class Game:
 
     def syncs(self):
         return self.page.evaluate("Module.vexalonSyncState ? Module.vexalonSyncState.done : -1")
+
+
+# The page's off-screen list of the game's buttons, as a screen reader finds them.
+LISTED = "Array.from(document.querySelectorAll('#vexalon-buttons button'))"
+
+
+def listed(page):
+    """The buttons of the screen or panel on top as the page lists them: [name, aria-pressed]."""
+    return page.evaluate(LISTED + ".map(b => [b.textContent, b.getAttribute('aria-pressed')])")
+
+
+def wait_listed(page, name, timeout=5):
+    """The list once it holds that name (it follows the screen a moment after it changes)."""
+    page.wait_for(LISTED + ".some(b => b.textContent === %s)" % json.dumps(name), timeout,
+                  "'%s' in the page's list of buttons" % name)
+    return listed(page)
+
+
+def press_listed(page, name):
+    """Activates the listed button as a screen reader does (a click on the element)."""
+    wait_listed(page, name)
+    return page.evaluate("(() => { const b = %s.find(b => b.textContent === %s);"
+                         " if (!b) return false; b.click(); return true; })()"
+                         % (LISTED, json.dumps(name)))
 
 
 def open_game(page, url, checks, first):
@@ -387,6 +413,13 @@ def run(site, shots, docs, checks):
         checks.check(lock, "the screen is kept on while the game is shown")
         page.pump(0.8)  # the main screen's buttons listen after their first frames
         game.screenshot("main-screen")
+        # A screen reader finds the main screen's buttons by name, in the focus ring's order.
+        names = [name for name, _ in wait_listed(page, "Play Hexagon")]
+        checks.check(names[:2] == ["Settings", "Shop"] and "Play Spiral" in names
+                     and names[-1].startswith("Daily game, "),
+                     "the page lists the main screen's buttons by name", json.dumps(names))
+        checks.check(game.call("vexalon_object_pixel", "rays") != "",
+                     "without a wish for less motion the main screen has its sun rays")
 
         # --- The tutorial's move: one finger tap each, no echo of it as a mouse click ---
         audio = "Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'"
@@ -509,10 +542,18 @@ def run(site, shots, docs, checks):
         page.evaluate("window.opened = []; window.open = (url, target) => {"
                       " opened.push([url, target]); return null; };"
                       "Module.vexalonShared = how => { window.sharedHow = how; }; 1")
-        game.press("SettingsButton")
-        game.wait_state(lambda s: "settingsMenu" in s["active"], 10, "the settings")
+        # Opened through the page's list, as a screen reader presses it.
+        checks.check(press_listed(page, "Settings"), "the page lists Settings on the main screen")
+        game.wait_state(lambda s: "settingsMenu" in s["active"], 10,
+                        "the settings opened through the page's list")
         page.pump(0.8)
         game.screenshot("settings")
+        names = wait_listed(page, "Close the settings")
+        wanted = [["Close the settings", None], ["Sound effects", "true"], ["Music", "true"],
+                  ["Colour-safe cells", "false"], ["Marks on the cells", "false"]]
+        checks.check(all(item in names for item in wanted) and ["Share", None] in names,
+                     "the settings' buttons are listed by name, the switches with their state",
+                     json.dumps(names))
         # The game's links carry no address yet: they are left out, so none can open an empty tab.
         shown = [name for name in ("MailButton", "GamesButton", "StoreButton")
                  if game.call("vexalon_object_pixel", name)]
@@ -542,6 +583,25 @@ def run(site, shots, docs, checks):
         page.pump(0.5)
         game.press("SettingsClose")
         game.wait_state(lambda s: "settingsMenu" not in s["active"], 10, "the settings closed")
+        page.pump(0.8)
+
+        # --- Keys: Tab walks the screen's buttons with the ring and says each, Enter presses ---
+        page.key("Tab", "Tab", 9)
+        game.wait_state(lambda s: s.get("focus") == "SettingsButton", 5, "the ring on Settings")
+        page.key("Tab", "Tab", 9)
+        game.wait_state(lambda s: s.get("focus") == "ShopButton", 5, "the ring on the shop")
+        said = page.evaluate("document.getElementById('vexalon-live').textContent")
+        in_page = page.evaluate("document.activeElement && document.activeElement.id")
+        checks.check(said == "Shop" and in_page == "canvas",
+                     "Tab moves the focus ring between the buttons and the live region names "
+                     "each, the page's focus staying on the game", "%r, focus on %r" % (said, in_page))
+        game.screenshot("focus-ring")
+        page.key("Enter", "Enter", 13)
+        game.wait_state(lambda s: s["state"] == "SHOP", 5, "Enter on the shop button")
+        checks.check(True, "Enter presses the button under the ring")
+        page.pump(0.8)
+        page.key("Escape", "Escape", 27)
+        game.wait_state(lambda s: s["state"] == "MAIN_MENU", 10, "the shop closed")
         page.pump(0.8)
         game.press("Mode_Hexagon")
         state = game.wait_state(lambda s: s["state"] == "IN_GAME" and s["cellsOnField"] > 0
@@ -701,6 +761,26 @@ def run(site, shots, docs, checks):
                       10, "the save on quitting")
         checks.check(game.state() is None, "quitting ends the game and saves it")
         game.screenshot("quit")
+
+        # --- The system's wishes: more contrast, less motion ---
+        page.call("Emulation.setEmulatedMedia", features=[
+            {"name": "prefers-contrast", "value": "more"},
+            {"name": "prefers-reduced-motion", "value": "reduce"}])
+        open_game(page, url, checks, first=False)
+        game.wait_state(lambda s: s["state"] == "MAIN_MENU", 30, "the main screen, more contrast")
+        page.pump(0.8)
+        checks.check(game.call("vexalon_object_pixel", "rays") == "",
+                     "with less motion asked for, the main screen has no sun rays")
+        press_listed(page, "Settings")
+        game.wait_state(lambda s: "settingsMenu" in s["active"], 10, "the settings, more contrast")
+        look = dict(map(tuple, wait_listed(page, "Colour-safe cells")))
+        checks.check(look.get("Colour-safe cells") == "true" and look.get("Marks on the cells") == "true",
+                     "with more contrast asked for, the colour-safe cells and their marks are on",
+                     json.dumps(look))
+        game.screenshot("more-contrast")
+        press_listed(page, "Close the settings")
+        game.wait_state(lambda s: "settingsMenu" not in s["active"], 10, "the settings closed")
+        page.call("Emulation.setEmulatedMedia", features=[])
 
         errors = [text for level, text in page.console if level in ("error", "exception")]
         checks.check(not errors, "no errors in the page's console", "; ".join(errors[:5]))
