@@ -1040,21 +1040,23 @@ void BuildDailyCard(Scene& s, GameObject& grid, Vec2 at) {
         kit.Picture("DailyButton", grid, at, kCard, kit.Pictures().card, palette::kRaised);
     card.SetType(engine::Image::Type::Sliced);
     GameObject& o = card.gameObject();
+    // Laid out as a field's card: the picture in the same box, the name under it, the pills in
+    // the top row where a field's card has its best score.
     engine::Image& picture =
-        kit.Picture("picture", o, {0, 8}, {176, 94}, nullptr, palette::kGold.WithAlpha(0.85f));
+        kit.Picture("picture", o, {0, 5}, {176, 70}, nullptr, palette::kGold.WithAlpha(0.85f));
     engine::Text& name =
-        kit.Fitted(kit.Label("name", o, {0, -56}, {200, 40}, "", 28, palette::kText));
+        kit.Fitted(kit.Label("name", o, {0, -58}, {200, 36}, "", 28, palette::kText));
     // "Daily", or "Played" once today's game counts.
-    engine::Image& backing = kit.Panel("status", o, {-40, 58}, {104, 32}, palette::kAccent);
+    engine::Image& backing = kit.Panel("status", o, {-44, 58}, {100, 30}, palette::kAccent);
     backing.SetRaycastTarget(false);
     engine::Text& status =
-        kit.Fitted(kit.Label("text", backing.gameObject(), {0, 0}, {94, 28}, "", 22));
+        kit.Fitted(kit.Label("text", backing.gameObject(), {0, 0}, {90, 28}, "", 22));
     // The streak in days, hidden while there is none.
-    engine::Image& streakBacking = kit.Panel("streak", o, {60, 58}, {76, 32}, palette::kInset);
+    engine::Image& streakBacking = kit.Panel("streak", o, {60, 58}, {76, 30}, palette::kInset);
     streakBacking.SetRaycastTarget(false);
     GameObject& badge = streakBacking.gameObject();
-    kit.IconImage("star", badge, {-20, 1}, 22, Icon::Star, palette::kGold);
-    engine::Text& streak = kit.Fitted(kit.Label("days", badge, {14, 0}, {44, 30}, "", 24,
+    kit.IconImage("star", badge, {-20, 1}, 18, Icon::Star, palette::kGold);
+    engine::Text& streak = kit.Fitted(kit.Label("days", badge, {12, 0}, {44, 28}, "", 22,
                                                 palette::kGold, engine::Text::Align::Left));
     engine::Button& button = kit.MakeButton(o, card);
     auto& daily = o.AddComponent<DailyCard>();
@@ -1062,7 +1064,7 @@ void BuildDailyCard(Scene& s, GameObject& grid, Vec2 at) {
     daily.today = s.today;
     daily.modes = s.modes;
     daily.pictureOf = [cache = s.pictures](const FieldType& field) {
-        return FieldPicture(cache, field, {2 * 176, 2 * 94});
+        return FieldPicture(cache, field, {2 * 176, 2 * 70});
     };
     daily.picture = &picture;
     daily.name = &name;
@@ -1319,7 +1321,7 @@ void BuildPauseMenu(Scene& s) {
 // A mute switch: its face tints and its icon changes with the switch.
 void MuteSwitch(Scene& s, const char* name, GameObject& menu, Vec2 at, AudioType type, Icon on,
                 Icon off, const std::string& caption, const std::string& spoken) {
-    engine::Button& button = s.kit.RoundButton(name, menu, at, 112, on, palette::kAccent, caption);
+    engine::Button& button = s.kit.RoundButton(name, menu, at, 104, on, palette::kAccent, caption);
     scene::Name(button, [type, spoken] {
         const SoundManager* sound = SoundManager::Instance();
         const bool playing =
@@ -1339,7 +1341,7 @@ void MuteSwitch(Scene& s, const char* name, GameObject& menu, Vec2 at, AudioType
 
 // The vibration switch: tinted like a mute switch, on one icon.
 void VibrateSwitch(Scene& s, GameObject& menu, Vec2 at) {
-    engine::Button& button = s.kit.RoundButton("VibrateSwitch", menu, at, 112, Icon::Vibrate,
+    engine::Button& button = s.kit.RoundButton("VibrateSwitch", menu, at, 104, Icon::Vibrate,
                                                palette::kAccent, "Vibrate");
     scene::Name(button, [] {
         const SoundManager* sound = SoundManager::Instance();
@@ -1429,24 +1431,30 @@ void BuildSettings(Scene& s) {
     scene::Name(close, "Close the settings");
     On(close, s.ui, &UIController::HideSettings);
 
-    kit.Label("sound", menu, {0, 248 + lift}, {500, 34}, "SOUND", 24, palette::kMuted);
-    // Where the device can vibrate, its switch joins the sound pair and the row closes up;
-    // elsewhere it is left out.
+    // One row of two groups, each under its heading: the sound (with the vibration where the
+    // device can vibrate; elsewhere it is left out) on the left, the cells' look on the right.
     const bool buzz = s.kit.World().GetPlatform().CanVibrate();
-    const std::vector<Vec2> row =
-        buzz ? Row(5, 128, 165 + lift)
-             : std::vector<Vec2>{
-                   {-250, 165 + lift}, {-110, 165 + lift}, {110, 165 + lift}, {250, 165 + lift}};
-    MuteSwitch(s, "SfxSwitch", menu, row[1], AudioType::SOUNDS, Icon::SpeakerOn, Icon::SpeakerOff,
-               "Effects", "Sound effects");
-    MuteSwitch(s, "MusicSwitch", menu, row[2], AudioType::MUSIC, Icon::MusicOn, Icon::MusicOff,
+    // Five switches close up to keep within the panel.
+    const int sounds = buzz ? 3 : 2;
+    const float pitch = buzz ? 116.0f : 136.0f, gap = buzz ? 140.0f : 176.0f;
+    const float rowY = 165 + lift, headingY = 248 + lift;
+    const float soundLeft = -(sounds * pitch + gap) * 0.5f;
+    const float lookLeft = soundLeft + (sounds - 1) * pitch + gap;
+    auto soundAt = [&](int k) { return Vec2{soundLeft + k * pitch, rowY}; };
+    auto lookAt = [&](int k) { return Vec2{lookLeft + k * pitch, rowY}; };
+    kit.Label("sound", menu, {soundLeft + (sounds - 1) * pitch * 0.5f, headingY},
+              {sounds * pitch, 34}, "SOUND", 24, palette::kMuted);
+    kit.Label("look", menu, {lookLeft + pitch * 0.5f, headingY}, {2 * pitch, 34}, "LOOK", 24,
+              palette::kMuted);
+    MuteSwitch(s, "SfxSwitch", menu, soundAt(0), AudioType::SOUNDS, Icon::SpeakerOn,
+               Icon::SpeakerOff, "Effects", "Sound effects");
+    MuteSwitch(s, "MusicSwitch", menu, soundAt(1), AudioType::MUSIC, Icon::MusicOn, Icon::MusicOff,
                "Music", "Music");
-    if (buzz) VibrateSwitch(s, menu, row[3]);
-    // Beside the sound: the cells' look.
+    if (buzz) VibrateSwitch(s, menu, soundAt(2));
     auto& look = s.game->AddComponent<CellLook>();
     look.normal = BoardTemplates::DefaultPalette();
     look.safe = BoardTemplates::ColourSafePalette();
-    engine::Button& colours = kit.RoundButton("ColourSwitch", menu, row[0], 112,
+    engine::Button& colours = kit.RoundButton("ColourSwitch", menu, lookAt(0), 104,
                                               kit.Pictures().hexagon, palette::kLine, "Colours");
     colours.onClick.Add([&look] { look.ToggleColours(); });
     scene::Name(colours, [&look] {
@@ -1454,7 +1462,7 @@ void BuildSettings(Scene& s) {
     });
     look.coloursFace = colours.gameObject().GetComponent<engine::Image>();
     engine::Button& marks =
-        kit.RoundButton("MarkSwitch", menu, row.back(), 112, Icon::Star, palette::kLine, "Marks");
+        kit.RoundButton("MarkSwitch", menu, lookAt(1), 104, Icon::Star, palette::kLine, "Marks");
     marks.onClick.Add([&look] { look.ToggleMarks(); });
     scene::Name(marks, [&look] {
         return scene::ButtonName{"Marks on the cells", look.IsOn(CellLook::kMarksKey)};
@@ -1503,11 +1511,11 @@ void BuildSettings(Scene& s) {
     On(share, s.screenshots, &ScreenshotManager::SetScreen);
 
     if (!copies) return;
-    kit.Label("saves", menu, {0, -370 + lift}, {500, 34}, "SAVES", 24, palette::kMuted);
-    kit.RoundButton("KeepCopyButton", menu, {-110, -448 + lift}, 100, Icon::Share, palette::kRaised,
+    kit.Label("saves", menu, {0, -385 + lift}, {500, 34}, "SAVES", 24, palette::kMuted);
+    kit.RoundButton("KeepCopyButton", menu, {-110, -463 + lift}, 100, Icon::Share, palette::kRaised,
                     "Keep a copy")
         .onClick.Add([keep = s.keepCopy] { keep(); });
-    engine::Button& bring = kit.RoundButton("BringBackButton", menu, {110, -448 + lift}, 100,
+    engine::Button& bring = kit.RoundButton("BringBackButton", menu, {110, -463 + lift}, 100,
                                             Icon::Restart, palette::kRaised, "Bring one back");
     bring.onClick.Add([bring = s.bringBack] { bring(); });
     scene::Name(bring, "Bring a copy back");

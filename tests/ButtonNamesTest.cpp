@@ -120,14 +120,9 @@ TEST_F(ButtonNamesTest, EachPanelNamesItsButtonsInTheRingsOrder) {
     main.push_back("Daily game, " + daily.name);
     const std::string undo = scene::Coins(GameData::UndoPrice());
     const std::string hammer = scene::Coins(GameData::HummerPrice());
-    const std::vector<std::string> settings = {"Close the settings",
-                                               "Colour-safe cells, off",
-                                               "Sound effects, on",
-                                               "Music, on",
-                                               "Marks on the cells, off",
-                                               "How to play",
-                                               "Help",
-                                               "Share"};
+    const std::vector<std::string> settings = {
+        "Close the settings",      "Sound effects, on", "Music, on", "Colour-safe cells, off",
+        "Marks on the cells, off", "How to play",       "Help",      "Share"};
 
     struct Panel {
         const char* name;

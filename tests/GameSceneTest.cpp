@@ -136,6 +136,7 @@ protected:
         services.backend = &app_->Backend();
         services.sounds = *sounds_;
         services.today = today;
+        if (copies) services.keepCopy = services.bringBack = [] {};
         BuildGameScene(app_->GetWorld(), app_->Renderer(), services);
         Frames(2);
         ASSERT_NE(GameManager::instance, nullptr);
@@ -245,6 +246,8 @@ protected:
     // The daily game's date; empty: the device's.
     std::function<rules::Date()> today;
     bool moreContrast = false;
+    // Start with the page's copies of the saves, as the browser build has.
+    bool copies = false;
     std::unique_ptr<engine::sdl::SdlApp> app_;
     std::filesystem::path dir_;
     static inline std::unique_ptr<SoundDesign::Sounds> sounds_;
@@ -873,8 +876,9 @@ TEST_F(GameSceneTest, MoreContrastTurnsTheLookOnUntilThePlayerTurnsItOff) {
     ExpectCellLook(Board(), BoardTemplates::ColourSafePalette(), false);
 }
 
-// The vibration switch sits in the sound row only where the device vibrates, toggles and
-// stores its switch, and the row stays centred in the panel without overlaps either way.
+// The vibration switch sits in the sound group only where the device vibrates, toggles and
+// stores its switch, and the row of the sound and look switches stays centred in the panel
+// without overlaps either way.
 TEST_F(GameSceneTest, TheVibrationSwitchShowsOnlyWhereTheDeviceVibratesAndIsStored) {
     for (bool vibrates : {false, true}) {
         SCOPED_TRACE(vibrates ? "vibrates" : "cannot vibrate");
@@ -884,9 +888,13 @@ TEST_F(GameSceneTest, TheVibrationSwitchShowsOnlyWhereTheDeviceVibratesAndIsStor
         const std::vector<const GameObject*> found = ShownButtons("VibrateSwitch");
         ASSERT_EQ(found.size(), vibrates ? 1u : 0u);
         std::vector<float> xs;
+        float width = 0;
         for (const char* name :
-             {"ColourSwitch", "SfxSwitch", "MusicSwitch", "VibrateSwitch", "MarkSwitch"})
-            for (const GameObject* o : ShownButtons(name)) xs.push_back(CanvasCentre(*o).x);
+             {"SfxSwitch", "MusicSwitch", "VibrateSwitch", "ColourSwitch", "MarkSwitch"})
+            for (const GameObject* o : ShownButtons(name)) {
+                xs.push_back(CanvasCentre(*o).x);
+                width = std::max(width, o->Size().x);
+            }
         ASSERT_EQ(xs.size(), vibrates ? 5u : 4u);
         const GameObject& panel = *Ui().settingsMenu;
         const float half = panel.Size().x / 2;
@@ -894,7 +902,7 @@ TEST_F(GameSceneTest, TheVibrationSwitchShowsOnlyWhereTheDeviceVibratesAndIsStor
         for (std::size_t k = 0; k < xs.size(); ++k) {
             EXPECT_LT(std::abs(xs[k] - middle), half - 60) << "switch " << k << " leaves the panel";
             if (k > 0) {
-                EXPECT_GT(xs[k] - xs[k - 1], 124) << "switches " << k << " overlap";
+                EXPECT_GT(xs[k] - xs[k - 1], width + 8) << "switches " << k << " overlap";
             }
         }
         EXPECT_NEAR(xs.front() + xs.back(), 2 * middle, 0.5f) << "the row is off centre";
@@ -1577,6 +1585,68 @@ TEST_F(ScreenLayoutTest, NothingTouchesOnTheCardsTheBonusButtonsAndTheTutorialsH
         const float left = header[0].left - canvas.left;
         const float right = canvas.right - std::max(header[2].right, header[3].right);
         EXPECT_NEAR(left, right, 0.04f * shape.width);
+    }
+}
+
+// The daily card's picture was drawn larger than a field card's and its "Daily" pill touched it;
+// it now takes a field card's box, the pills in the top row clear of it, on every phone.
+TEST_F(ScreenLayoutTest, TheDailyCardsPictureWasLargerThanAFieldsAndItsPillTouchedIt) {
+    today = [] { return rules::Date{2027, 1, 3}; };
+    for (const ScreenShape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        Start(true, shape.width, shape.height);
+        GameData::SetDaily({rules::DayNumber(today()), 3, 1234});
+        Frames(2);
+        const GameObject* card = World().FindObject("DailyButton");
+        ASSERT_NE(card, nullptr);
+        const GameObject* picture = card->FindDescendant("picture");
+        const GameObject* name = card->FindDescendant("name");
+        ASSERT_TRUE(picture && name);
+        // The same field's own card shows the same picture.
+        const std::string field = name->RequireComponent<engine::Text>().text();
+        const GameObject* fieldCard =
+            World().FindObject("Mode_" + field.substr(0, field.find(' ')));
+        ASSERT_NE(fieldCard, nullptr) << field;
+        EXPECT_EQ(picture->Size(), fieldCard->FindDescendant("picture")->Size());
+        const ScreenBox drawn = Box(*picture);
+        for (const char* pill : {"status", "streak"}) {
+            SCOPED_TRACE(pill);
+            const GameObject* o = card->FindDescendant(pill);
+            ASSERT_TRUE(o && o->ActiveInHierarchy());
+            EXPECT_TRUE(Box(*o).Inside(Box(*card), 1));
+            EXPECT_FALSE(Box(*o).Overlaps(drawn, 1));
+        }
+        EXPECT_FALSE(TextBox(name->RequireComponent<engine::Text>()).Overlaps(drawn, 1));
+    }
+}
+
+// The settings' headings and captions keep a clear gap between them (a row's captions side by
+// side, the rows one above another) and stay in the panel, with every row the browser shows
+// (the vibration switch, the copies of the saves).
+TEST_F(ScreenLayoutTest, TheSettingsWordsKeepClearOfEachOther) {
+    canVibrate = copies = true;
+    for (const ScreenShape& shape : kShapes) {
+        SCOPED_TRACE(shape.name);
+        Start(true, shape.width, shape.height);
+        Press("SettingsButton");
+        const GameObject& panel = *Ui().settingsMenu;
+        ASSERT_TRUE(panel.ActiveInHierarchy());
+        const ScreenBox frame = Box(panel);
+        const float beside = 8 * PixelsPerUnit(panel), below = 16 * PixelsPerUnit(panel);
+        std::vector<const engine::Text*> words;
+        for (const engine::Text* text : panel.GetComponentsInChildren<engine::Text>(false))
+            if (!text->text().empty()) words.push_back(text);
+        ASSERT_GE(words.size(), 10u);
+        for (std::size_t a = 0; a < words.size(); ++a) {
+            EXPECT_TRUE(TextBox(*words[a]).Inside(frame, 1)) << words[a]->text();
+            for (std::size_t b = a + 1; b < words.size(); ++b) {
+                const ScreenBox p = TextBox(*words[a]), q = TextBox(*words[b]);
+                const bool apart = p.right + beside <= q.left || q.right + beside <= p.left ||
+                                   p.top + below <= q.bottom || q.top + below <= p.bottom;
+                EXPECT_TRUE(apart)
+                    << "'" << words[a]->text() << "' and '" << words[b]->text() << "'";
+            }
+        }
     }
 }
 

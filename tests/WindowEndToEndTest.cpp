@@ -55,8 +55,8 @@ constexpr Point kResumeButton{225, 329};
 constexpr Point kPauseSettings{325, 446};
 constexpr Point kPauseHome{225, 446};
 constexpr Point kLeaveHome{302, 450};  // the question's Home, beside its Stay
-constexpr Point kSfxSwitch{156, 278};
-constexpr Point kMusicSwitch{294, 278};
+constexpr Point kSfxSwitch{85, 278};
+constexpr Point kMusicSwitch{170, 278};
 // Alone in its row while the game's links have no address.
 constexpr Point kShareButton{225, 541};
 constexpr Point kSettingsClose{391, 165};
