@@ -595,13 +595,20 @@ def run(site, shots, docs, checks):
         checks.check(said == "Shop" and in_page == "canvas",
                      "Tab moves the focus ring between the buttons and the live region names "
                      "each, the page's focus staying on the game", "%r, focus on %r" % (said, in_page))
+        checks.check(game.call("vexalon_object_pixel", "focusButton") != "",
+                     "the focus ring shows on the button")
         game.screenshot("focus-ring")
         page.key("Enter", "Enter", 13)
         game.wait_state(lambda s: s["state"] == "SHOP", 5, "Enter on the shop button")
-        checks.check(True, "Enter presses the button under the ring")
         page.pump(0.8)
-        page.key("Escape", "Escape", 27)
-        game.wait_state(lambda s: s["state"] == "MAIN_MENU", 10, "the shop closed")
+        # In the panel the ring walks the panel's buttons alone, from its close button.
+        page.key("Tab", "Tab", 9)
+        game.wait_state(lambda s: s.get("focus") == "ShopClose", 5, "the ring on the shop's close")
+        said = page.evaluate("document.getElementById('vexalon-live').textContent")
+        page.key("Enter", "Enter", 13)
+        game.wait_state(lambda s: s["state"] == "MAIN_MENU", 10, "Enter on the shop's close")
+        checks.check(said == "Close the shop",
+                     "Enter presses the button under the ring, on a screen and in a panel", said)
         page.pump(0.8)
         game.press("Mode_Hexagon")
         state = game.wait_state(lambda s: s["state"] == "IN_GAME" and s["cellsOnField"] > 0
