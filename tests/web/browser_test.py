@@ -554,6 +554,11 @@ def run(site, shots, docs, checks):
         checks.check(all(item in names for item in wanted) and ["Share", None] in names,
                      "the settings' buttons are listed by name, the switches with their state",
                      json.dumps(names))
+        # A screen reader moving onto a listed button takes the game's focus ring with it.
+        page.evaluate(LISTED + ".find(b => b.textContent === 'Help').focus()")
+        game.wait_state(lambda s: s.get("focus") == "HelpButton", 5, "the ring on Help")
+        checks.check(True, "a screen reader on a listed button brings the focus ring there")
+        page.evaluate("document.getElementById('canvas').focus()")
         # The game's links carry no address yet: they are left out, so none can open an empty tab.
         shown = [name for name in ("MailButton", "GamesButton", "StoreButton")
                  if game.call("vexalon_object_pixel", name)]
