@@ -125,6 +125,8 @@ void ListButtons(const std::vector<scene::ButtonName>& names) {
 void End() {
     emscripten_cancel_main_loop();
     app.reset();
+    // No button of the game is left for a screen reader to find on the page that follows.
+    PageListButtons("[]");
     PageEnded();
 }
 

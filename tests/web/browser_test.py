@@ -772,6 +772,8 @@ def run(site, shots, docs, checks):
         page.wait_for("Module.vexalonSyncState.done > %d && !Module.vexalonSyncState.running" % syncs,
                       10, "the save on quitting")
         checks.check(game.state() is None, "quitting ends the game and saves it")
+        checks.check(listed(page) == [], "the ended page lists none of the game's buttons",
+                     json.dumps(listed(page)))
         game.screenshot("quit")
 
         # --- The system's wishes: more contrast, less motion ---
