@@ -2,6 +2,7 @@
 // the best of the scores shown.
 #include "app/StatisticsPanel.h"
 
+#include "app/ButtonNames.h"
 #include "board/HexagonController.h"
 #include "progress/GameData.h"
 #include "rules/Daily.h"
@@ -110,6 +111,7 @@ StatisticsPanel& BuildStatisticsPanel(Kit& kit, GameObject& panel,
         // The chevron points down; turned, it points the way it steps.
         arrow.gameObject().FindDescendant("icon")->SetLocalEulerAngles({0, 0, side * 90.0f});
         arrow.onClick.Add([&shows, side] { shows.Step(side); });
+        Name(arrow, side < 0 ? "Previous field" : "Next field");
     }
     shows.fieldName =
         &kit.Fitted(kit.Label("field", panel, {0, 296}, {360, 60}, "", 40, palette::kGold));

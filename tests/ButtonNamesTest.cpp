@@ -113,7 +113,7 @@ protected:
 TEST_F(ButtonNamesTest, EachPanelNamesItsButtonsInTheRingsOrder) {
     const std::vector<FieldType>& fields =
         World().FindObjectOfType<ModeController>(true)->fields.fields;
-    std::vector<std::string> main = {"Settings", "Shop"};
+    std::vector<std::string> main = {"Settings", "Shop", "Statistics"};
     for (const FieldType& field : fields) main.push_back("Play " + field.name);
     const FieldType& daily = fields[static_cast<std::size_t>(
         rules::DailyField(kToday, static_cast<int>(fields.size())))];
@@ -135,8 +135,11 @@ TEST_F(ButtonNamesTest, EachPanelNamesItsButtonsInTheRingsOrder) {
         {"help over the settings", [this] { Run("press HelpButton\nwait 1"); }, {"Close"}},
         {"main screen again",
          [this] { Run("press PopupClose\nwait 1\npress SettingsClose\nwait 1"); }, main},
+        {"statistics",
+         [this] { Run("press StatisticsButton\nwait 1"); },
+         {"Close", "Previous field", "Next field"}},
         {"shop",
-         [this] { Run("press ShopButton\nwait 1"); },
+         [this] { Run("press PopupClose\nwait 1\npress ShopButton\nwait 1"); },
          {"Close the shop", "Watch a video for 100 coins"}},
         {"quit question",
          [this] { Run("press ShopClose\nwait 1\nback\nwait 1"); },
