@@ -5,7 +5,7 @@
 #include "rules/Game.h"
 #include "rules/Search.h"
 #include "sim/Bot.h"
-#include "sim/Evaluation.h"
+#include "rules/Evaluation.h"
 #include "sim/SimField.h"
 #include "sim/Simulator.h"
 #include "sim/bots/Bots.h"

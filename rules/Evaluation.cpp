@@ -1,6 +1,6 @@
 // The features are counted over a flat copy of the board's values: one pass for the pairs, one
 // flood per group and per free region.
-#include "sim/Evaluation.h"
+#include "rules/Evaluation.h"
 
 #include "rules/HexGeometry.h"
 
@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace sim {
+namespace rules {
 
 EvalWeights ParseWeights(std::string_view text) {
     EvalWeights w;
@@ -134,4 +134,4 @@ double Evaluator::Worth(const rules::Board& board, int identicCells, const EvalW
            w.equalPairs * f.equalPairs + w.ladderPairs * f.ladderPairs + w.pockets * f.pockets;
 }
 
-}  // namespace sim
+}  // namespace rules

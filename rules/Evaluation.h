@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sim {
+namespace rules {
 
 struct Features {
     int freeSlots = 0;
@@ -62,4 +62,4 @@ private:
     std::vector<int> nearValues_;
 };
 
-}  // namespace sim
+}  // namespace rules

@@ -1,12 +1,14 @@
-// `search`: expectimax over the player's moves and the spawns. A move that merges leads straight
+// Expectimax over the player's moves and the spawns. A move that merges leads straight
 // to the next choice; one that merges nothing brings the queue onto random slots and a new
 // queue, sampled a few times from streams seeded by the bot (never the game's), and the samples
 // averaged. Iterative deepening under a budget of nodes (moves played on copies) or of time:
 // depth 1 is the move ordering alone, the greedy choice, and each deeper iteration is kept only
 // when it finished, or at least settled the previous best move. A transposition table keyed by
 // the position's hash and the plies left saves positions reached twice.
+#include "rules/MoveSearch.h"
+
 #include "rules/Hash.h"
-#include "sim/bots/Bots.h"
+#include "rules/TurnView.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,17 +17,10 @@
 #include <stdexcept>
 #include <tuple>
 
-namespace sim {
+namespace rules {
 namespace {
 
 constexpr std::size_t kTableSize = 1 << 15;
-
-std::uint64_t Mix(std::uint64_t x) {
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
 
 std::int64_t NowMicros() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -35,7 +30,7 @@ std::int64_t NowMicros() {
 
 }  // namespace
 
-SearchBot::SearchBot(const SearchOptions& options) : options_(options), table_(kTableSize) {
+MoveSearch::MoveSearch(const SearchOptions& options) : options_(options), table_(kTableSize) {
     if (options_.nodes < 0 || options_.micros < 0 || (options_.nodes == 0 && options_.micros == 0))
         throw std::invalid_argument(
             "search: the budget must be a positive count of nodes or "
@@ -44,8 +39,8 @@ SearchBot::SearchBot(const SearchOptions& options) : options_(options), table_(k
         throw std::invalid_argument("search: depth, widths and samples must be at least 1");
 }
 
-void SearchBot::Order(const rules::Game& game, const Excluded& excluded, int limit,
-                      std::vector<Ranked>& out) {
+void MoveSearch::Order(const Game& game, const std::optional<Move>& excluded, int limit,
+                       std::vector<Ranked>& out) {
     // Greedy's key, best first; among equals the earlier in board order, as greedy picks. Only
     // the best `limit` are kept, so a move that cannot enter skips the dear tie-break.
     using Key = std::tuple<int, int, int>;
@@ -75,7 +70,7 @@ void SearchBot::Order(const rules::Game& game, const Excluded& excluded, int lim
     });
 }
 
-bool SearchBot::OutOfBudget() {
+bool MoveSearch::OutOfBudget() {
     if (aborted_) return true;
     if (options_.micros > 0) {
         // The clock is read every few nodes only: it costs as much as a move.
@@ -86,18 +81,18 @@ bool SearchBot::OutOfBudget() {
     return aborted_;
 }
 
-double SearchBot::Leaf(const rules::Game& game) {
+double MoveSearch::Leaf(const Game& game) {
     if (game.IsOver()) return game.Score() + options_.weights.loss;
     return game.Score() +
            evaluator_.Worth(game.GetBoard(), game.GetSettings().identicCells, options_.weights);
 }
 
-double SearchBot::AfterMove(const rules::Game& game, const Ranked& ranked, int plies) {
+double MoveSearch::AfterMove(const Game& game, const Ranked& ranked, int plies) {
     const int draws = ranked.merges || options_.peek ? 1 : options_.samples;
     double sum = 0;
     for (int s = 0; s < draws; ++s) {
         if (OutOfBudget()) return 0;
-        rules::Game child = game;
+        Game child = game;
         // One stream per depth and sample: sibling moves meet the same draws, so their
         // difference is the moves', not the luck's.
         if (!ranked.merges && !options_.peek)
@@ -110,9 +105,9 @@ double SearchBot::AfterMove(const rules::Game& game, const Ranked& ranked, int p
     return sum / draws;
 }
 
-double SearchBot::Position(const rules::Game& game, int plies) {
+double MoveSearch::Position(const Game& game, int plies) {
     if (game.IsOver()) return Leaf(game);
-    const std::uint64_t key = rules::HashPosition(game) ^ Mix(static_cast<std::uint64_t>(plies));
+    const std::uint64_t key = HashPosition(game) ^ Mix(static_cast<std::uint64_t>(plies));
     Entry& entry = table_[key & (kTableSize - 1)];
     if (entry.generation == generation_ && entry.key == key) return entry.worth + game.Score();
 
@@ -134,15 +129,15 @@ double SearchBot::Position(const rules::Game& game, int plies) {
     return best;
 }
 
-std::optional<Move> SearchBot::Choose(const rules::Game& game, rules::Random& random,
-                                      const Excluded& excluded) {
+std::optional<Move> MoveSearch::Choose(const Game& game, Random& random,
+                                       const std::optional<Move>& excluded) {
     std::vector<Ranked> rootMoves;
     Order(game, excluded, options_.rootWidth, rootMoves);
     if (rootMoves.empty()) return std::nullopt;
     lastDepth_ = 1;
     if (options_.depth == 1 || rootMoves.size() == 1) return rootMoves.front().move;
 
-    const rules::Game root = game.SearchCopy();
+    const Game root = game.SearchCopy();
     salt_ = random.Next();
     ++generation_;
     nodes_ = 0;
@@ -173,4 +168,4 @@ std::optional<Move> SearchBot::Choose(const rules::Game& game, rules::Random& ra
     return rootMoves[best].move;
 }
 
-}  // namespace sim
+}  // namespace rules
