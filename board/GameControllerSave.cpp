@@ -52,6 +52,7 @@ void GameController::SaveGameProgress(const std::string& key) {
     record.nextCells = game->Next();
     record.undoLevel = game->UndoLevel();
     record.hummerLevel = game->HammerLevel();
+    record.hintLevel = game->HintLevel();
 }
 
 void GameController::InGameContinue(const std::string& key) {

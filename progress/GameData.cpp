@@ -230,4 +230,5 @@ void GameData::ResetDataPropperties(const std::string& key) {
     record.topScore = topScore;
     record.undoLevel = 0;
     record.hummerLevel = 0;
+    record.hintLevel = 0;
 }

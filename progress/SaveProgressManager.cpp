@@ -1,6 +1,7 @@
-// The saved-game file format: {"Hexagon": {"score", "topScore", "undo", "hummer",
-// "cells": [{"i", "j", "v"}], "next": [...]}, ...}. Numbers are read through their text form,
-// so "12" reads as 12 and 12.5 does not read at all.
+// The saved-game file format: {"Hexagon": {"score", "topScore", "undo", "hummer", "hint",
+// "cells": [{"i", "j", "v"}], "next": [...]}, ...}; "hint" came later, so a file without it
+// is whole. Numbers are read through their text form, so "12" reads as 12 and 12.5 does not
+// read at all.
 #include "progress/SaveProgressManager.h"
 
 #include <cctype>
@@ -76,9 +77,10 @@ nlohmann::json SaveProgressManager::Encode() {
             cells.push_back({{"i", c.i}, {"j", c.j}, {"v", c.value}});
         nlohmann::json next = nlohmann::json::array();
         for (int v : record.nextCells) next.push_back(v);
-        top[key] = {{"score", record.score},     {"topScore", record.topScore},
-                    {"undo", record.undoLevel},  {"hummer", record.hummerLevel},
-                    {"cells", std::move(cells)}, {"next", std::move(next)}};
+        top[key] = {{"score", record.score},    {"topScore", record.topScore},
+                    {"undo", record.undoLevel}, {"hummer", record.hummerLevel},
+                    {"hint", record.hintLevel}, {"cells", std::move(cells)},
+                    {"next", std::move(next)}};
     }
     return top;
 }
@@ -262,6 +264,7 @@ void SaveProgressManager::CopyMember(const std::string& member, const SaveProgre
     if (member == "topScore") to.topScore = from.topScore;
     if (member == "undo") to.undoLevel = from.undoLevel;
     if (member == "hummer") to.hummerLevel = from.hummerLevel;
+    if (member == "hint") to.hintLevel = from.hintLevel;
     if (member == "cells") to.cells = from.cells;
     if (member == "next") to.nextCells = from.nextCells;
 }
@@ -320,6 +323,7 @@ void SaveProgressManager::ParseField(const nlohmann::json& field, SaveProgress& 
                       : name == "topScore" ? &thisGame.topScore
                       : name == "undo"     ? &thisGame.undoLevel
                       : name == "hummer"   ? &thisGame.hummerLevel
+                      : name == "hint"     ? &thisGame.hintLevel
                                            : nullptr;
         if (target) {
             if (auto n = ReadInt(value)) {

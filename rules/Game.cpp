@@ -23,6 +23,7 @@ void Game::NewGame() {
     comboCounter_ = 0;
     undoLevel_ = 0;
     hammerLevel_ = 0;
+    hintLevel_ = 0;
     maxCellValue_ = 2;
     over_ = false;
     hasMoves_ = false;
@@ -73,6 +74,7 @@ CheckedRecord Game::Restore(const SaveProgress& saved, const RestoreRoom& room) 
     // Kept even when the record starts a new game: its levels were earned on this field.
     undoLevel_ = record.undoLevel;
     hammerLevel_ = record.hummerLevel;
+    hintLevel_ = record.hintLevel;
     if (board_.CellsOnField() == board_.FieldCells()) {
         over_ = true;
         events_.push_back({.kind = Event::Kind::GameOver});
@@ -157,6 +159,7 @@ Game::Game(const Game& other, SearchTag)
       comboCounter_(other.comboCounter_),
       undoLevel_(other.undoLevel_),
       hammerLevel_(other.hammerLevel_),
+      hintLevel_(other.hintLevel_),
       over_(other.over_),
       keepUndo_(false) {}
 

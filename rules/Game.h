@@ -122,11 +122,16 @@ public:
     // takes them from the record.
     int UndoLevel() const { return undoLevel_; }
     int HammerLevel() const { return hammerLevel_; }
+    // How many hints this game bought (the record's "hint"), priced the same way.
+    int HintLevel() const { return hintLevel_; }
     // Levels set by hand (a tool, a test), as a restore sets them.
-    void SetBonusLevels(int undoLevel, int hammerLevel) {
+    void SetBonusLevels(int undoLevel, int hammerLevel, int hintLevel = 0) {
         undoLevel_ = undoLevel;
         hammerLevel_ = hammerLevel;
+        hintLevel_ = hintLevel;
     }
+    // A hint was paid for: the next one is dearer. The board is left as it is.
+    void UseHint() { ++hintLevel_; }
     bool IsOver() const { return over_; }
     std::size_t UndoDepth() const { return undo_.size(); }
     // A move was taken in this game, or it came back from a save (whose moves came before it):
@@ -164,6 +169,7 @@ private:
     int comboCounter_ = 0;
     int undoLevel_ = 0;
     int hammerLevel_ = 0;
+    int hintLevel_ = 0;
     bool over_ = false;
     bool keepUndo_ = true;
     bool hasMoves_ = false;

@@ -26,6 +26,8 @@ public:
     int topScore = 0;
     int undoLevel = 0;
     int hummerLevel = 0;
+    // Hints bought in this game; files written before the hint existed have none, read as 0.
+    int hintLevel = 0;
 
     bool operator==(const SaveProgress&) const = default;
 };

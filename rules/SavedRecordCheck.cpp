@@ -101,5 +101,7 @@ CheckedRecord CheckSavedRecord(const SaveProgress& saved, const RestoreRoom& roo
         Bounded(saved.undoLevel, SavedLimits::kMostBonusLevel, "the undo level", notes);
     record.hummerLevel =
         Bounded(saved.hummerLevel, SavedLimits::kMostBonusLevel, "the hammer level", notes);
+    record.hintLevel =
+        Bounded(saved.hintLevel, SavedLimits::kMostBonusLevel, "the hint level", notes);
     return out;
 }
