@@ -8,12 +8,16 @@
 namespace balance {
 
 // Ladder positions that have been reached spawn with these weights; the high ones rarely.
-inline constexpr std::array<float, 12> kSpawnWeights = {1.0f,  0.9f,  0.6f,  0.4f,  0.25f,  0.15f,
-                                                        0.08f, 0.04f, 0.02f, 0.01f, 0.005f, 0.0025f};
+inline constexpr std::array<float, 12> kSpawnWeights = {
+    1.0f, 0.9f, 0.6f, 0.4f, 0.25f, 0.15f, 0.08f, 0.04f, 0.02f, 0.01f, 0.005f, 0.0025f};
 // The ladder runs 1 .. kLadderLength; its top explodes.
 inline constexpr int kLadderLength = static_cast<int>(kSpawnWeights.size());
 // Smallest group that merges.
 inline constexpr int kIdenticCells = 4;
+// The hint's price: the first one in a game, and its rise for each one bought since. It only
+// shows a move, so it starts below the undo's 50.
+inline constexpr int kHintStartPrice = 30;
+inline constexpr int kHintDeltaPrice = 30;
 
 struct FieldDesign {
     // The shape's name: the layout asset fields/<shape>.txt and the saved-game key.

@@ -6,9 +6,11 @@
 #include "app/GameScene.h"
 
 #include "app/Assets.h"
+#include "app/Balance.h"
 #include "app/BoardTemplates.h"
 #include "app/ButtonNames.h"
 #include "app/FieldList.h"
+#include "app/HintMarks.h"
 #include "app/KeyboardPlay.h"
 #include "app/Narration.h"
 #include "app/SceneKit.h"
@@ -280,6 +282,7 @@ struct Scene {
     GameObject* boardHolder = nullptr;              // the slots' and cells' frame
     engine::Button* undoButton = nullptr;
     engine::Button* hammerButton = nullptr;
+    engine::Button* hintButton = nullptr;
     GameManager* manager = nullptr;
     GameController* board = nullptr;
     UIController* ui = nullptr;
@@ -377,6 +380,8 @@ void BuildManagers(Scene& s) {
     s.modes = &kit.Object("ModeController", s.game).AddComponent<ModeController>();
     s.modes->fields = BuildFieldList();
     s.commands = &kit.Object("CommandHandler", s.game).AddComponent<CommandHandler>();
+    s.commands->hintStartPrice = balance::kHintStartPrice;
+    s.commands->hintDeltaPrice = balance::kHintDeltaPrice;
     s.ui = &kit.Object("UIController", s.game).AddComponent<UIController>();
 
     s.screenshots = &kit.Object("ScreenshotManager", s.game).AddComponent<ScreenshotManager>();
@@ -710,25 +715,36 @@ void BuildInGameButtons(Scene& s, GameObject& hud) {
     On(skip, s.ui, &UIController::ShowSkipTutorial);
     skip.gameObject().SetActive(false);
     s.ui->skipTutorialButton = &skip.gameObject();
-    // Wide enough that the words keep clear of the rounded ends.
-    constexpr Vec2 kBonusSize{320, 102};
-    engine::Button& undo = kit.WideButton("UndoButton", buttons, {-172, kBonusRowY}, kBonusSize,
-                                          "Undo", palette::kRaised, Icon::Undo);
+    // Three to a row, the short word's in the middle narrower: the words are set small enough
+    // that "Hammer" keeps clear of the rounded ends.
+    constexpr Vec2 kBonusSize{242, 102}, kHintSize{176, 102};
+    constexpr int kBonusFont = 28;
+    engine::Button& undo = kit.WideButton("UndoButton", buttons, {-221, kBonusRowY}, kBonusSize,
+                                          "Undo", palette::kRaised, Icon::Undo, kBonusFont);
     On(undo, s.ui, &UIController::ShowUndoBonus);
-    engine::Button& hammer = kit.WideButton("HammerButton", buttons, {172, kBonusRowY}, kBonusSize,
-                                            "Hammer", palette::kRaised, Icon::Hammer);
+    engine::Button& hint = kit.WideButton("HintButton", buttons, {0, kBonusRowY}, kHintSize, "Hint",
+                                          palette::kRaised, Icon::Star, kBonusFont);
+    On(hint, s.ui, &UIController::ShowHintBonus);
+    engine::Button& hammer = kit.WideButton("HammerButton", buttons, {221, kBonusRowY}, kBonusSize,
+                                            "Hammer", palette::kRaised, Icon::Hammer, kBonusFont);
     On(hammer, s.ui, &UIController::ShowHammerBonus);
     s.undoButton = &undo;
     s.hammerButton = &hammer;
+    s.hintButton = &hint;
     scene::Name(undo,
                 [] { return scene::ButtonName{"Undo, " + scene::Coins(GameData::UndoPrice())}; });
+    scene::Name(hint, [commands = s.commands] {
+        return scene::ButtonName{"Hint, " + scene::Coins(commands->HintPrice())};
+    });
     scene::Name(hammer, [] {
         return scene::ButtonName{"Hammer, " + scene::Coins(GameData::HummerPrice())};
     });
     IdleWhen(undo, [board = s.board] { return board->commands.empty(); });
     IdleWhen(hammer, [commands = s.commands] { return !commands->CanUseHammer(); });
+    // A hint already on the board: a second would show the same move.
+    IdleWhen(hint, [board = s.board] { return board->hint.has_value(); });
     // Reaching for a bonus answers the hint that points at them.
-    for (engine::Button* bonus : {&undo, &hammer})
+    for (engine::Button* bonus : {&undo, &hint, &hammer})
         bonus->onClick.Add([ui = s.ui] {
             ui->bonusTip->SetActive(false);
             ui->lockedButton->SetActive(false);
@@ -1574,10 +1590,11 @@ GameObject& BonusPopup(Scene& s, const char* name, const std::string& title, Ico
     kit.Label("text", popup, {0, -26}, {500, 90}, text, 30, palette::kMuted);
     engine::Button& confirm =
         kit.WideButton(confirmName, popup, {0, -178}, {320, 112}, "", palette::kHelp);
-    scene::Name(confirm, [title, undoes = buy == &CommandHandler::UndoTurn] {
-        return scene::ButtonName{
-            title + " for " +
-            scene::Coins(undoes ? GameData::UndoPrice() : GameData::HummerPrice())};
+    scene::Name(confirm, [title, buy, commands = s.commands] {
+        const int price = buy == &CommandHandler::UndoTurn ? GameData::UndoPrice()
+                          : buy == &CommandHandler::Hint   ? commands->HintPrice()
+                                                           : GameData::HummerPrice();
+        return scene::ButtonName{title + " for " + scene::Coins(price)};
     });
     kit.Fitted(kit.PriceTag("price", confirm.gameObject(), {56, 3}, 44, palette::kText))
         .gameObject()
@@ -1709,6 +1726,11 @@ void BuildPopups(Scene& s) {
     s.ui->undoBonus =
         &BonusPopup<UndoPriceText>(s, "undoBonus", "Undo", Icon::Undo, "Take back your last move.",
                                    "UndoConfirm", &CommandHandler::UndoTurn);
+    s.ui->hintBonus = &BonusPopup<HintPriceText>(s, "hintBonus", "Hint", Icon::Star,
+                                                 "See the move the bot\nwould make here.",
+                                                 "HintConfirm", &CommandHandler::Hint);
+    for (HintPriceText* price : s.ui->hintBonus->GetComponentsInChildren<HintPriceText>(true))
+        price->commands = s.commands;
     BuildTutorialMenu(s);
     BuildHelp(s);
     BuildContinuePopup(s);
@@ -2062,8 +2084,8 @@ void BuildNotices(Scene& s, GameObject& hud, DesktopJavaBridge* desktop) {
             notices.ShowPictureSaved();
         };
     // Where the rule stood, as every notice does.
-    notices.notSaving = &Toast(s, "notSaving", *s.overlays, Icon::Home,
-                               "Open elsewhere: not saving here");
+    notices.notSaving =
+        &Toast(s, "notSaving", *s.overlays, Icon::Home, "Open elsewhere: not saving here");
     notices.notSaving->SetAnchoredPosition({0, 400});
 }
 
@@ -2145,7 +2167,7 @@ void BuildScreenFit(Scene& s, AdvertisingSdk* network) {
     keep(s.ui->inGameUI, {"tutorialRule", "wellDone", "blocked"}, Edge::Bottom);
     fit.Keep(*s.board->blockedImage, Edge::Bottom);
     keep(s.ui->inGameButtons, {"PauseButton"}, Edge::Top);
-    keep(s.ui->inGameButtons, {"UndoButton", "HammerButton"}, Edge::Bottom);
+    keep(s.ui->inGameButtons, {"UndoButton", "HintButton", "HammerButton"}, Edge::Bottom);
     for (std::size_t k = 0; k < s.ui->lockedButton->ChildCount(); ++k)
         fit.Keep(s.ui->lockedButton->Child(k), Edge::Bottom);
     keep(s.ui->inGame, {"nextTray", "nextLabel"}, Edge::Top);
@@ -2191,6 +2213,26 @@ void InstallServices(engine::World& world) {
     GameConfig::SetDataFolder(world.GetPlatform().PersistentDataPath());
 }
 
+// The hint's marks over the cells: a ring round the cell to move, a glow in a thinner ring on
+// its slot.
+void BuildHintMarks(Scene& s) {
+    Kit& kit = s.kit;
+    engine::Image& glow = kit.Picture("hintSlot", *s.boardHolder, {0, 0}, {44, 50},
+                                      kit.Pictures().hexagon, palette::kGold.WithAlpha(0.3f));
+    glow.SetRaycastTarget(false);
+    kit.Picture("ring", glow.gameObject(), {0, 0}, {46, 53}, scene::SlotRingSprite(),
+                palette::kGold.WithAlpha(0.8f))
+        .SetRaycastTarget(false);
+    engine::Image& ring = kit.Picture("hintCell", *s.boardHolder, {0, 0}, {50, 57},
+                                      scene::SlotRingSprite(), palette::kGold);
+    ring.SetRaycastTarget(false);
+    auto& marks = s.boardHolder->AddComponent<HintMarks>();
+    marks.board = s.board;
+    marks.cellRing = &ring.gameObject();
+    marks.slotGlow = &glow.gameObject();
+    for (engine::GameObject* mark : {marks.cellRing, marks.slotGlow}) mark->SetActive(false);
+}
+
 // The focus rings of keyboard play: the slot's over the cells, the button's over every screen.
 void BuildKeyboardPlay(Scene& s) {
     Kit& kit = s.kit;
@@ -2206,6 +2248,7 @@ void BuildKeyboardPlay(Scene& s) {
     keys.board = s.board;
     keys.undo = s.undoButton;
     keys.hammer = s.hammerButton;
+    keys.hint = s.hintButton;
     keys.slotRing = &slot.gameObject();
     keys.buttonRing = &button.gameObject();
     if (s.listButtons) {
@@ -2254,6 +2297,7 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     BuildNotices(s, *s.ui->inGameUI, desktopBridge);
     BuildLetterbox(s);
     BuildShareCanvas(s);
+    BuildHintMarks(s);
     BuildKeyboardPlay(s);
     BuildAdverts(s, services.adverts);
     if (world.GetPlatform().PrefersReducedMotion()) ReduceMotion(s);

@@ -156,6 +156,9 @@ void KeyboardPlay::Handle(engine::Key key) {
         case engine::Key::H:
             Press(hammer);
             break;
+        case engine::Key::I:
+            Press(hint);
+            break;
         case engine::Key::Tab:
             StepButtons(1);
             break;

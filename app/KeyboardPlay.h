@@ -1,5 +1,5 @@
 // Play without a pointer: a focus ring walks the board's slots with the arrows (and a second
-// pair for the other diagonal), Enter or Space taps what it shows, U and H the bonus buttons,
+// pair for the other diagonal), Enter or Space taps what it shows, U, H and I the bonus buttons,
 // and Tab walks the buttons of whatever screen or panel is on top. Each key ends in the same
 // button click a tap makes, so mouse and touch keep working beside it.
 #pragma once
@@ -48,6 +48,7 @@ public:
     GameController* board = nullptr;
     engine::Button* undo = nullptr;
     engine::Button* hammer = nullptr;
+    engine::Button* hint = nullptr;
     // The rings; the slot's lies in the board's frame, the button's on top of the screens.
     engine::GameObject* slotRing = nullptr;
     engine::GameObject* buttonRing = nullptr;

@@ -24,6 +24,11 @@ std::string Refused(rules::Coords from, rules::Coords to) {
     return "No free way from " + Place(from) + " to " + Place(to) + "; the cell stays.";
 }
 
+std::string Hint(rules::Coords from, int value, rules::Coords to) {
+    return "Hint: move the " + std::to_string(value) + " at " + Place(from) + " to " + Place(to) +
+           ".";
+}
+
 std::string Action(const std::vector<rules::Event>& events, int score, bool over) {
     using Kind = rules::Event::Kind;
     std::string text;
@@ -77,6 +82,7 @@ void Narrator::Start() {
         board->onActionFinished.Add(this, &Narrator::ActionFinished);
         board->onMoveRefused.Add(this, &Narrator::MoveRefused);
         board->onCellChosen.Add(this, &Narrator::CellChosen);
+        board->onHintChanged.Add(this, &Narrator::HintChanged);
     }
 }
 
@@ -85,6 +91,7 @@ void Narrator::OnDestroy() {
         board->onActionFinished.Remove(this, &Narrator::ActionFinished);
         board->onMoveRefused.Remove(this, &Narrator::MoveRefused);
         board->onCellChosen.Remove(this, &Narrator::CellChosen);
+        board->onHintChanged.Remove(this, &Narrator::HintChanged);
     }
 }
 
@@ -94,6 +101,16 @@ void Narrator::CellChosen(rules::Coords at) {
     const rules::Board& cells = board->game->GetBoard();
     if (cells.HasCell(at.i, at.j))
         world().GetPlatform().Announce(narration::Chosen(at, cells.Value(at)));
+}
+
+void Narrator::HintChanged() {
+    GameController* board = board_.Get();
+    // A hint going away is said by the action that cleared it.
+    if (!board || !board->game || !board->hint) return;
+    const rules::Board& cells = board->game->GetBoard();
+    const rules::Move move = *board->hint;
+    if (cells.HasCell(move.from.i, move.from.j))
+        world().GetPlatform().Announce(narration::Hint(move.from, cells.Value(move.from), move.to));
 }
 
 void Narrator::ActionFinished() {

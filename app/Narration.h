@@ -1,5 +1,5 @@
 // Short English sentences for a screen reader: what an action on the board did, a refused
-// move and the chosen cell. The scene hands them to Platform::Announce.
+// move, the chosen cell and a bought hint. The scene hands them to Platform::Announce.
 #pragma once
 
 #include "rules/Game.h"
@@ -15,6 +15,8 @@ std::string Place(rules::Coords at);
 std::string Chosen(rules::Coords at, int value);
 // No way of free slots from `from` to `to`: the cell stays.
 std::string Refused(rules::Coords from, rules::Coords to);
+// A bought hint: the cell of `value` at `from` is best moved to `to`.
+std::string Hint(rules::Coords from, int value, rules::Coords to);
 // The last action's events in order, then the score, then the end when the game is over.
 std::string Action(const std::vector<rules::Event>& events, int score, bool over);
 
@@ -34,5 +36,6 @@ private:
     void ActionFinished();
     void MoveRefused(rules::Coords from, rules::Coords to);
     void CellChosen(rules::Coords at);
+    void HintChanged();
     engine::WeakRef<GameController> board_;
 };

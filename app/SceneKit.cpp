@@ -74,11 +74,11 @@ Art MakeArt(std::shared_ptr<engine::SpriteCache> cache) {
     };
     auto panel = [&cache](const art::PanelStyle& style, const std::string& name) {
         const auto [width, height] = art::RoundedPanelSize(style);
-        return art::RoundedPanel(
-            style,
-            engine::SpriteCache::Lazy(cache, name + " " + art::Describe(style), width, height,
-                                      [style] { return art::RoundedPanelPixels(style); }, name),
-            name);
+        return art::RoundedPanel(style,
+                                 engine::SpriteCache::Lazy(
+                                     cache, name + " " + art::Describe(style), width, height,
+                                     [style] { return art::RoundedPanelPixels(style); }, name),
+                                 name);
     };
     Art a;
     art::PanelStyle panelStyle;
@@ -120,10 +120,11 @@ Art MakeArt(std::shared_ptr<engine::SpriteCache> cache) {
     engine::PixelBuffer white(8, 8);
     std::fill(white.rgba.begin(), white.rgba.end(), std::uint8_t{255});
     a.fill = art::MakeSprite(std::move(white), "fill");
-    a.ground = sprite("ground", art::Numbers({8, 256, 1, 1, 1, 1, 0.55f, 0.55f, 0.6f, 1}), 8, 256, [] {
-        return art::GradientPanel(8, 256, Color(1, 1, 1, 1), Color(0.55f, 0.55f, 0.6f, 1),
-                                  art::GradientAxis::Vertical);
-    });
+    a.ground =
+        sprite("ground", art::Numbers({8, 256, 1, 1, 1, 1, 0.55f, 0.55f, 0.6f, 1}), 8, 256, [] {
+            return art::GradientPanel(8, 256, Color(1, 1, 1, 1), Color(0.55f, 0.55f, 0.6f, 1),
+                                      art::GradientAxis::Vertical);
+        });
     a.arrow = sprite("arrow", art::Numbers({64, 48}), 64, 48, Chevron);
     const art::HexStyle hexagon = art::HexStyle::Cell(64);
     a.hexagon = sprite("hexagon", art::Numbers({64, 74}) + " " + art::Describe(hexagon), 64, 74,
@@ -132,7 +133,8 @@ Art MakeArt(std::shared_ptr<engine::SpriteCache> cache) {
     for (int i = 0; i < art::kIconCount; ++i) {
         auto icon = static_cast<art::Icon>(i);
         a.icons.push_back(sprite(std::string(art::IconName(icon)), art::Numbers({kIconPixels}),
-                                 kIconPixels, kIconPixels, [icon] { return art::DrawIcon(icon, kIconPixels); }));
+                                 kIconPixels, kIconPixels,
+                                 [icon] { return art::DrawIcon(icon, kIconPixels); }));
     }
     return a;
 }
@@ -241,13 +243,15 @@ engine::Button& Kit::WideButton(const std::string& name, GameObject& parent, Vec
 }
 
 engine::Button& Kit::WideButton(const std::string& name, GameObject& parent, Vec2 at, Vec2 size,
-                                const std::string& text, Color face, art::Icon icon) {
+                                const std::string& text, Color face, art::Icon icon, int fontSize) {
     engine::Button& button = WideButton(name, parent, at, size, text, face);
     GameObject& o = button.gameObject();
-    // The icon and the words are centred together.
-    const float iconSize = size.y * 0.5f, gap = size.y * 0.14f;
     GameObject* label = o.FindDescendant("text");
-    const int fontSize = label ? label->RequireComponent<engine::Text>().fontSize() : 0;
+    if (label && fontSize > 0) label->RequireComponent<engine::Text>().SetFontSize(fontSize);
+    // The icon and the words are centred together.
+    const float iconSize = fontSize > 0 ? fontSize * 1.25f : size.y * 0.5f;
+    const float gap = fontSize > 0 ? fontSize * 0.3f : size.y * 0.14f;
+    if (label) fontSize = label->RequireComponent<engine::Text>().fontSize();
     const float width = TextWidth(text, fontSize);
     const float left = -(iconSize + gap + width) * 0.5f;
     IconImage("icon", o, {left + iconSize * 0.5f, 3}, iconSize, icon, palette::kText);

@@ -137,12 +137,13 @@ public:
                                 engine::Vec2 at, float diameter,
                                 std::shared_ptr<engine::Sprite> icon, engine::Color face,
                                 const std::string& caption = "");
-    // A wide pill with a text and, optionally, an icon at its left end.
+    // A wide pill with a text and, optionally, an icon at its left end. The words' size follows
+    // the pill's height, unless `fontSize` is given (the icon then follows the words).
     engine::Button& WideButton(const std::string& name, engine::GameObject& parent, engine::Vec2 at,
                                engine::Vec2 size, const std::string& text, engine::Color face);
     engine::Button& WideButton(const std::string& name, engine::GameObject& parent, engine::Vec2 at,
                                engine::Vec2 size, const std::string& text, engine::Color face,
-                               engine::SpriteArt::Icon icon);
+                               engine::SpriteArt::Icon icon, int fontSize = 0);
     // Makes the object a button (with the button sound) whose face is `face`.
     engine::Button& MakeButton(engine::GameObject& object, engine::Image& face);
 

@@ -145,6 +145,7 @@ void GameController::TakeEvents() {
     Hold(game->Events());
     pending_.insert(pending_.end(), game->Events().begin(), game->Events().end());
     SyncMaxCellValue();
+    ClearHint();
     onActionFinished.Invoke();
 }
 

@@ -2,8 +2,8 @@
 // settings, and the board's operations. Its definition is split by topic: construction and
 // the shared board operations (GameController.cpp), spawning (GameControllerSpawn.cpp),
 // moving (GameControllerMove.cpp), merging and scoring (GameControllerMerge.cpp), the tutorial
-// (GameControllerTutorial.cpp), the saved game (GameControllerSave.cpp), the hammer and the
-// reset (GameControllerBonus.cpp), the second chance and leaving (GameControllerExit.cpp).
+// (GameControllerTutorial.cpp), the saved game (GameControllerSave.cpp), the hammer, the hint and
+// the reset (GameControllerBonus.cpp), the second chance and leaving (GameControllerExit.cpp).
 // The live rules::Game of the field in play decides every rule at once (path, group, merge,
 // rise, points, coins, chains, spawn slots and values, game over, the hammer's and the second
 // chance's picks, undo, restore); the controller plays the events of each action in order on
@@ -249,6 +249,13 @@ public:
     void ClearCell(int count);
     // Empties the record of the game in play and leaves the board.
     void ResetCells();
+    // The move a bought hint shows, marked on the board until the next action (a move, an
+    // undo, the hammer, a second chance, a new game) or leaving; none otherwise.
+    std::optional<rules::Move> hint;
+    // Marks a paid hint's move; raises onHintChanged.
+    void ShowHint(const rules::Move& move);
+    // Raised when the hint is shown or cleared.
+    engine::Event<> onHintChanged;
     // The saved-game key of the game in play, set with the field by the game manager; empty
     // names the field's shape. A daily game has its own, so the field's saved game stays.
     std::string recordKey;
@@ -294,6 +301,8 @@ private:
     void CutShort();
     // The cells put back slot by slot as an undo changed the model, with no animation.
     void ShowChanges(const std::vector<rules::SlotChange>& changes);
+    // The hint forgotten (raising onHintChanged) when one was shown.
+    void ClearHint();
     // The bonus hint's counts advanced on the model's board, as a spawn's end does.
     void CountBonusTip();
     // The cells and previews rebuilt from the model, with no animation.

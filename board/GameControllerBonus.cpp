@@ -1,5 +1,5 @@
-// The board's side of the bonuses: the hammer that clears random cells, and the reset that
-// empties the field's record and leaves the board.
+// The board's side of the bonuses: the hammer that clears random cells, the hint's marked move,
+// and the reset that empties the field's record and leaves the board.
 #include "board/GameController.h"
 
 #include "board/HexagonController.h"
@@ -29,6 +29,17 @@ void GameController::ClearCell(int count) {
         cell->OnClearCell();
         TakeOffSlot(at.i, at.j);
     }
+}
+
+void GameController::ShowHint(const rules::Move& move) {
+    hint = move;
+    onHintChanged.Invoke();
+}
+
+void GameController::ClearHint() {
+    if (!hint) return;
+    hint.reset();
+    onHintChanged.Invoke();
 }
 
 void GameController::ResetCells() {

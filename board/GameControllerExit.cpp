@@ -94,6 +94,7 @@ void GameController::Exit() {
         }
     }
     ReturnQueuedCells();
+    ClearHint();
     // The slots stay counted until the next build.
     if (game) game->EditBoard().ClearAll();
 }

@@ -161,6 +161,7 @@ void GameController::UndoTurn() {
         if (preview) PasteToPool(*preview);
     nextCells = GenerateNextField(game->Next());
     SyncMaxCellValue();
+    ClearHint();
     onActionFinished.Invoke();
 }
 

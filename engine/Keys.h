@@ -19,6 +19,7 @@ enum class Key {
     BackTab,  // Tab with Shift held
     U,
     H,
+    I,
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "progress/GameConfig.h"
 #include "progress/GameData.h"
 #include "rules/Bonus.h"
+#include "rules/Hash.h"
 
 #include <stdexcept>
 #include <string>
@@ -90,6 +91,45 @@ void CommandHandler::Clear() {
     const int price = board.game ? HammerPriceOf(*board.game) : GameData::HummerPrice();
     if (!GameData::TrySpend(price)) return;
     Invoke("Hammer", 0.6f, [this] { Hammer(); });
+}
+
+int CommandHandler::HintPrice() const {
+    const GameController* board = GameController::instance;
+    const int level = board && board->game ? board->game->HintLevel() : 0;
+    return rules::BonusPrice(hintStartPrice, level, hintDeltaPrice);
+}
+
+std::optional<rules::Move> CommandHandler::HintMove() {
+    const GameController& board = Board();
+    if (!board.game || board.game->IsOver()) return std::nullopt;
+    if (!search_) {
+        rules::SearchOptions options;
+        options.nodes = hintSearchNodes;
+        search_ = std::make_unique<rules::MoveSearch>(options);
+    }
+    // Seeded by the position: the same board always gets the same hint, and the game's own
+    // stream is never drawn from.
+    rules::Random random(rules::HashPosition(*board.game));
+    return search_->Choose(*board.game, random);
+}
+
+void CommandHandler::Hint() {
+    GameController& board = Board();
+    if (IsBusy(board)) {
+        engine::Log("Hint: the board is busy; nothing charged");
+        return;
+    }
+    if (IsLost("Hint")) return;
+    // Looked for before paying: a board with no move left gets no charge.
+    const std::optional<rules::Move> move = HintMove();
+    if (!move) {
+        engine::Log("Hint: no cell can move; nothing charged");
+        return;
+    }
+    if (!GameData::TrySpend(HintPrice())) return;
+    if (!board.game) throw std::logic_error("Hint: no game");
+    board.game->UseHint();
+    board.ShowHint(*move);
 }
 
 void CommandHandler::Reset() {

@@ -123,6 +123,8 @@ void GameManager::Start() {
         found->OnFull.Add(this, &GameManager::GameOver);
         found->OnTutorialCellTapped.Add(this, &GameManager::TutorialCellTapped);
         found->onActionFinished.Add(this, &GameManager::ActionFinished);
+        // A bought hint changes the record's hint count and nothing else.
+        found->onHintChanged.Add(this, &GameManager::ActionFinished);
     }
     saveManager = SaveProgressManager(&world().Files());
     // Rewritten on every start, so that a changed asset reaches a player still in the tutorial;
@@ -165,6 +167,7 @@ void GameManager::OnDestroy() {
         board->OnFull.Remove(this, &GameManager::GameOver);
         board->OnTutorialCellTapped.Remove(this, &GameManager::TutorialCellTapped);
         board->onActionFinished.Remove(this, &GameManager::ActionFinished);
+        board->onHintChanged.Remove(this, &GameManager::ActionFinished);
     }
     GameData::onBonusTipShowed.Remove(this, &GameManager::FocusAtBonus);
     if (instance == this) instance = nullptr;

@@ -1549,7 +1549,7 @@ TEST_F(ScreenLayoutTest, NothingTouchesOnTheCardsTheBonusButtonsAndTheTutorialsH
         }
 
         Press("Mode_Hexagon");
-        for (const char* name : {"UndoButton", "HammerButton"}) {
+        for (const char* name : {"UndoButton", "HintButton", "HammerButton"}) {
             SCOPED_TRACE(name);
             const GameObject* button = World().FindObject(name);
             ASSERT_NE(button, nullptr);

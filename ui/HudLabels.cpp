@@ -8,6 +8,7 @@
 #include "board/GameController.h"
 #include "engine/GameObject.h"
 #include "engine/Ui.h"
+#include "flow/CommandHandler.h"
 #include "progress/GameData.h"
 
 namespace {
@@ -111,4 +112,10 @@ void HummerPriceText::OnEnable() {
 void UndoPriceText::OnEnable() {
     if (!price) price = &OwnText(*this);
     price->SetText(PriceLabel(GameData::UndoPrice()));
+}
+
+void HintPriceText::OnEnable() {
+    if (!price) price = &OwnText(*this);
+    if (!commands) throw std::logic_error("HintPriceText: no purchase to ask");
+    price->SetText(PriceLabel(commands->HintPrice()));
 }

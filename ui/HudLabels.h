@@ -1,10 +1,12 @@
-// The HUD's number labels (score, best score, coins) and the two bonus price labels. Each writes
+// The HUD's number labels (score, best score, coins) and the bonus price labels. Each writes
 // into the text label on its own object.
 #pragma once
 
 #include <string>
 
 #include "engine/Component.h"
+
+class CommandHandler;
 
 namespace engine {
 class Text;
@@ -64,6 +66,18 @@ private:
 };
 
 class UndoPriceText : public engine::Component {
+protected:
+    void OnEnable() override;
+
+private:
+    engine::Text* price = nullptr;
+};
+
+// The hint's price, asked of the purchase, which knows the game in play.
+class HintPriceText : public engine::Component {
+public:
+    const CommandHandler* commands = nullptr;
+
 protected:
     void OnEnable() override;
 

@@ -79,7 +79,7 @@ void UIController::Update() {
             break;
         case State::IN_GAME:
         case State::PLAY:
-            if (hammer_open || undo_open)
+            if (hammer_open || undo_open || hint_open)
                 Hide();
             else
                 Manager().Pause();
@@ -182,6 +182,7 @@ void UIController::ShowShop() {
     // The popups' flags stay: closing the shop reopens the popup that was up.
     hammerBonus->SetActive(false);
     undoBonus->SetActive(false);
+    SetActive(hintBonus, false);
     SetActive(openNewField, false);
     PlayPanelTween(&UIController::StopShopAnim, true);
 }
@@ -196,6 +197,7 @@ void UIController::HideShop() {
 void UIController::HidePopups() {
     hammerBonus->SetActive(false);
     undoBonus->SetActive(false);
+    SetActive(hintBonus, false);
     continueForAds->SetActive(false);
     quitRequest->SetActive(false);
     SetActive(skipTutorialRequest, false);
@@ -229,6 +231,13 @@ void UIController::ShowHammerBonus() {
     if (BoardIsLost()) return;
     hammer_open = true;
     Show(hammerBonus);
+}
+
+void UIController::ShowHintBonus() {
+    GameController* board = GameController::instance;
+    if (!hintBonus || BoardIsLost() || (board && board->hint)) return;
+    hint_open = true;
+    Show(hintBonus);
 }
 
 void UIController::ShowUndoBonus() {
@@ -427,10 +436,11 @@ void UIController::TutorialOff() {
 void UIController::GameOver() {
     // A bonus popup opened just before the board filled goes, rather than stand over the
     // game-over screen.
-    if (hammer_open || undo_open) {
-        hammer_open = undo_open = false;
+    if (hammer_open || undo_open || hint_open) {
+        hammer_open = undo_open = hint_open = false;
         hammerBonus->SetActive(false);
         undoBonus->SetActive(false);
+        SetActive(hintBonus, false);
         if (open_popUp) Hide();
     }
     gameOverScreen->SetActive(true);
@@ -498,6 +508,8 @@ void UIController::StopShopAnim() {
         ShowHammerBonus();
     else if (undo_open)
         ShowUndoBonus();
+    else if (hint_open)
+        ShowHintBonus();
     else
         lockImage->SetActive(false);
 }
@@ -507,6 +519,7 @@ void UIController::StopAnim() {
     if (open_popUp) return;
     undo_open = false;
     hammer_open = false;
+    hint_open = false;
     HidePopups();
     SetActive(openNewField, false);
     // A popup opened over settings returns to them.

@@ -40,6 +40,8 @@ public:
     engine::GameObject* settingsMenu = nullptr;
     engine::GameObject* hammerBonus = nullptr;
     engine::GameObject* undoBonus = nullptr;
+    // May be absent: the hint's popup.
+    engine::GameObject* hintBonus = nullptr;
     engine::GameObject* tutorial_menu = nullptr;
     engine::GameObject* help = nullptr;
     engine::GameObject* bonusTip = nullptr;
@@ -88,6 +90,7 @@ public:
     // Stay set until the popup's closing run has ended (or it reopened after the shop).
     bool undo_open = false;
     bool hammer_open = false;
+    bool hint_open = false;
     bool open_popUp = false;
     // Coin-gain texts; the last place stays empty, so at most three gains show at once.
     std::array<engine::GameObject*, 4> coinsUp{};
@@ -108,6 +111,8 @@ public:
     void ShowHammerBonus();
     // Opens nothing while there is nothing to undo.
     void ShowUndoBonus();
+    // Opens nothing on a lost board or without the popup.
+    void ShowHintBonus();
     void ShowContinueForAdsWindow();
     void ShowTutorialMenu();
     void ShowHelp();

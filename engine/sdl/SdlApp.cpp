@@ -60,6 +60,8 @@ std::optional<KeyAction> KeyActionFor(SDL_Keycode code, bool shift) {
             return KeyAction{false, Key::U};
         case SDLK_h:
             return KeyAction{false, Key::H};
+        case SDLK_i:
+            return KeyAction{false, Key::I};
         default:
             return std::nullopt;
     }
