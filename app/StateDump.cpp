@@ -54,6 +54,8 @@ const std::vector<std::string>& WatchedObjectNames() {
         // The questions before a game is restarted or left.
         n.insert(n.end(), {"restartRequest", "homeRequest"});
         n.emplace_back("statistics");
+        // The hint's popup and its two marks on the board.
+        n.insert(n.end(), {"hintBonus", "hintCell", "hintSlot"});
         for (int s = 0; s < static_cast<int>(Shape::enumLength); ++s)
             n.push_back(std::string("Mode_") + ToString(static_cast<Shape>(s)));
         for (const char* button : {"PauseButton",        "ResumeButton",     "ResetButton",
@@ -69,6 +71,7 @@ const std::vector<std::string>& WatchedObjectNames() {
             n.emplace_back(button);
         // The questions before a game is restarted or left.
         for (const char* button : {"KeepPlaying", "RestartYes", "HomeYes"}) n.emplace_back(button);
+        for (const char* button : {"HintButton", "HintConfirm"}) n.emplace_back(button);
         return n;
     }();
     return names;
@@ -121,6 +124,13 @@ void DumpBoard(nlohmann::ordered_json& dump) {
         board ? nlohmann::ordered_json(board->isCombining) : nlohmann::ordered_json();
     dump["undo"] =
         board ? nlohmann::ordered_json(board->commands.size()) : nlohmann::ordered_json();
+    // The move a bought hint shows, [i, j, k, l], or null; and the hints this game bought.
+    dump["hint"] = board && board->hint
+                       ? nlohmann::ordered_json({board->hint->from.i, board->hint->from.j,
+                                                 board->hint->to.i, board->hint->to.j})
+                       : nlohmann::ordered_json();
+    dump["hintLevel"] = board && board->game ? nlohmann::ordered_json(board->game->HintLevel())
+                                             : nlohmann::ordered_json();
 }
 
 }  // namespace

@@ -139,6 +139,7 @@ TEST(KeyNames, TheGamesKeysBySdlNameAndNothingForOthers) {
         {"Tab", true, engine::sdl::KeyAction{false, Key::BackTab}},
         {"U", false, engine::sdl::KeyAction{false, Key::U}},
         {"h", false, engine::sdl::KeyAction{false, Key::H}},
+        {"I", false, engine::sdl::KeyAction{false, Key::I}},
         {"Escape", false, engine::sdl::KeyAction{true, Key::Return}},
         {"F5", false, std::nullopt},
         {"NoSuchKey", false, std::nullopt},

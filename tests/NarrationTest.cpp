@@ -1,5 +1,5 @@
 // What a screen reader hears from the board: the chosen cell, a move with its spawns and the
-// score, a refused move and its blocked way, a merge with its points, and the game's end.
+// score, a refused move and its blocked way, a merge with its points, the game's end and a hint.
 #include "RigTest.h"
 #include "app/Narration.h"
 
@@ -75,6 +75,23 @@ TEST_F(NarrationTest, EachActionIsToldInOrder) {
             at = found + part.size();
         }
     }
+}
+
+// A bought hint is said once, with the cell's value and both places; its going away is left to
+// the action that cleared it.
+TEST_F(NarrationTest, AHintIsToldOnceWithTheCellAndItsSlot) {
+    Build("1 1 . #\n1 # . .\n# # . 1", {5, 6, 7});
+    const std::size_t before = platform.Announced().size();
+    board->ShowHint({{2, 3}, {0, 2}});
+    Frames(1);
+    ASSERT_EQ(platform.Announced().size(), before + 1);
+    EXPECT_EQ(platform.Announced().back(),
+              "Hint: move the 1 at row 3, column 4 to row 1, column 3.");
+    Move(2, 3, 0, 2);
+    Settle();
+    EXPECT_EQ(Heard().find("Hint:", Heard().find("Hint:") + 1), std::string::npos)
+        << "said again when cleared:\n"
+        << Heard();
 }
 
 }  // namespace

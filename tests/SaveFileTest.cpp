@@ -77,6 +77,9 @@ TEST_F(SaveFileTest, AFileWrittenByAnEarlierRunLoadsCompletely) {
     EXPECT_EQ(hex.topScore, 120);
     EXPECT_EQ(hex.undoLevel, 1);
     EXPECT_EQ(hex.hummerLevel, 2);
+    // Written before the hint was sold: none bought, and nothing missing.
+    EXPECT_EQ(hex.hintLevel, 0);
+    EXPECT_EQ(logLines, std::vector<std::string>{});
     EXPECT_EQ(GameData::gameProperties.at("Square").topScore, 300);
 }
 
@@ -88,6 +91,7 @@ TEST_F(SaveFileTest, SaveThenDecodeGivesTheSameTableAndOnlyShapeKeys) {
     game.topScore = 90;
     game.undoLevel = 2;
     game.hummerLevel = 1;
+    game.hintLevel = 3;
     GameData::gameProperties["CustomField_6"] = game;
     SaveProgress cleared;
     cleared.topScore = 77;
@@ -369,6 +373,10 @@ TEST_F(SaveFileTest, EveryValueNotTakenAsWrittenGivesOneLineNamingItsFieldAndMem
         {"a member of the wrong kind",
          R"("score": 1, "topScore": 2, "undo": [1], "hummer": 0, "next": [1], "cells": [])",
          "undo"},
+        {"a hint count of the wrong kind",
+         R"("score": 1, "topScore": 2, "undo": 0, "hummer": 0, "hint": "many", "next": [1],)"
+         R"("cells": [])",
+         "hint"},
         {"a next value that is a word",
          R"("score": 1, "topScore": 2, "undo": 0, "hummer": 0, "next": [1, "two"], "cells": [])",
          "next value 1"},

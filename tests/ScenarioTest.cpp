@@ -474,6 +474,58 @@ TEST_F(ScenarioTest, UndoAndHammerAreBoughtFromTheirPopups) {
     EXPECT_EQ(PrefOf(hammered, "hummerBonusLevel"), 1);
 }
 
+// The hint's key opens its popup; bought, its move is marked and the price paid. The same seed
+// played again with the marked move made leaves no mark, and the move is on the board.
+TEST_F(ScenarioTest, AHintIsBoughtByItsKeyAndFollowed) {
+    const std::vector<std::string> options = {"--seed", "5",         "--pref", "tutorialProgress=1",
+                                              "--pref", "coins=1000"};
+    Outcome o = Play("hint.vxs", options, "first");
+    ASSERT_TRUE(Completed(o, 3));
+    const json& before = o.states[0];
+    EXPECT_TRUE(Field(before, "hint").is_null());
+    EXPECT_FALSE(Active(before, "hintCell"));
+
+    const json& popup = o.states[1];
+    EXPECT_TRUE(Active(popup, "hintBonus"));
+    EXPECT_EQ(IntOf(popup, "coins"), IntOf(before, "coins"));
+
+    const json& bought = o.states[2];
+    EXPECT_FALSE(Active(bought, "hintBonus"));
+    EXPECT_EQ(IntOf(bought, "coins"), IntOf(before, "coins") - 30);
+    EXPECT_EQ(IntOf(bought, "hintLevel"), 1);
+    EXPECT_TRUE(Active(bought, "hintCell"));
+    EXPECT_TRUE(Active(bought, "hintSlot"));
+    EXPECT_EQ(Field(bought, "cells"), Field(before, "cells")) << "a hint moves nothing";
+    const json hint = Field(bought, "hint");
+    ASSERT_TRUE(hint.is_array() && hint.size() == 4) << hint.dump();
+    const int i = hint[0], j = hint[1], k = hint[2], l = hint[3];
+    // The marked move takes a cell that stands on the board to a free slot.
+    const json cells = Field(bought, "cells");
+    auto standsAt = [&cells](int a, int b) {
+        return std::any_of(cells.begin(), cells.end(),
+                           [&](const json& c) { return c[0] == a && c[1] == b; });
+    };
+    EXPECT_TRUE(standsAt(i, j));
+    EXPECT_FALSE(standsAt(k, l));
+
+    const fs::path followed = dir / "followed.vxs";
+    {
+        std::ifstream script(fs::path(VEXALON_SCENARIOS) / "hint.vxs");
+        std::ofstream out(followed);
+        out << script.rdbuf() << "move " << i << ' ' << j << ' ' << k << ' ' << l
+            << "\nwait 2\nstate\n";
+    }
+    Outcome after = Play(followed.string(), options, "second");
+    ASSERT_TRUE(Completed(after, 4));
+    EXPECT_EQ(Field(after.states[2], "hint"), hint) << "the same seed, the same hint";
+    const json& moved = after.states[3];
+    EXPECT_TRUE(Field(moved, "hint").is_null());
+    EXPECT_FALSE(Active(moved, "hintCell"));
+    EXPECT_FALSE(Active(moved, "hintSlot"));
+    EXPECT_NE(Field(moved, "cells"), Field(bought, "cells"));
+    EXPECT_EQ(IntOf(moved, "hintLevel"), 1);
+}
+
 TEST_F(ScenarioTest, TooFewCoinsOpenTheShopAndClosingItReopensTheBonusPopup) {
     Outcome o =
         Play("shop.vxs", {"--seed", "5", "--pref", "tutorialProgress=1", "--pref", "coins=10"});

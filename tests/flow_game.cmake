@@ -5,6 +5,7 @@ vexalon_test(flow_game_tests
     GameSaveTest.cpp
     ActionRecordTest.cpp
     GameBonusTest.cpp
+    GameHintTest.cpp
     GameExitTest.cpp
     GameFlowTest.cpp
     StatisticsFlowTest.cpp
