@@ -41,7 +41,7 @@ const std::set<std::string> kUntapped = {"QuitYes", "MailButton", "GamesButton",
 
 // The panels and popups that the blocker stands behind.
 const std::vector<std::string> kOverBlocker = {
-    "pauseMenu", "settingsMenu", "shop", "hammerBonus", "undoBonus", "continueForAds",
+    "pauseMenu", "settingsMenu", "shop", "hammerBonus", "undoBonus", "hintBonus", "continueForAds",
     "quitRequest", "tutorial_menu", "help", "skipTutorialRequest", "openNewField",
     // In the pause menu's place, before a game with moves is restarted or left.
     "restartRequest", "homeRequest"};
@@ -170,10 +170,18 @@ struct Purse {
     int undoPrice, hammerPrice, undoLevel, hammerLevel, continues;
     // A hammer paid for falls a moment later, and only then counts its level up.
     bool hammerFalling;
+    // The hint's count is the model's alone.
+    int hintPrice, hintLevel;
     static Purse Now(const CommandHandler* commands) {
-        return {GameData::UndoPrice(),       GameData::HummerPrice(),
-                GameData::UndoBonusLevel(),  GameData::HummerBonusLevel(),
-                GameData::continueCounter(), commands && commands->IsInvoking("Hammer")};
+        const GameController* board = GameController::instance;
+        return {GameData::UndoPrice(),
+                GameData::HummerPrice(),
+                GameData::UndoBonusLevel(),
+                GameData::HummerBonusLevel(),
+                GameData::continueCounter(),
+                commands && commands->IsInvoking("Hammer"),
+                commands ? commands->HintPrice() : 0,
+                board && board->game ? board->game->HintLevel() : 0};
     }
     // Whether `paid` is the price of some of what was bought between this and `after` (a
     // continue by video costs nothing).
@@ -184,6 +192,7 @@ struct Purse {
         // Another may be falling already: each paid one falls.
         if (after.hammerLevel > hammerLevel || after.hammerFalling) prices.push_back(hammerPrice);
         if (after.continues > continues) prices.push_back(GameConfig::continueForCoinsPrice);
+        if (after.hintLevel > hintLevel) prices.push_back(hintPrice);
         for (unsigned mask = 1; mask < (1u << prices.size()); ++mask) {
             int sum = 0;
             for (std::size_t k = 0; k < prices.size(); ++k)
