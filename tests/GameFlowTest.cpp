@@ -297,6 +297,30 @@ TEST_F(GameRunTest, AFieldWithoutARecordGetsOneAndANewGameAndWithOneIsContinued)
     EXPECT_EQ(GameData::TopScore(), 64);
 }
 
+// A hint changes nothing on the board, but its count sets the next one's price: it is on the
+// disk at once, as an action's record is, and the next run's game asks the dearer price.
+TEST_F(GameRunTest, ABoughtHintIsInTheSavedGameOfTheNextRun) {
+    GameRun& first = Start();
+    first.Choose(Shape::Hexagon);
+    first.Settle();
+    first.handler->hintStartPrice = first.handler->hintDeltaPrice = 30;
+    GameData::SetCoins(1000);
+    first.handler->Hint();
+    ASSERT_TRUE(first.board->hint.has_value());
+    first.Frames(2);
+
+    GameRun& second = Start();
+    ASSERT_EQ(GameData::gameProperties.count("Hexagon"), 1u);
+    EXPECT_EQ(GameData::gameProperties.at("Hexagon").hintLevel, 1);
+    EXPECT_EQ(GameData::coins(), 970);
+    second.Choose(Shape::Hexagon);
+    second.Settle();
+    second.handler->hintStartPrice = second.handler->hintDeltaPrice = 30;
+    EXPECT_EQ(second.board->game->HintLevel(), 1);
+    EXPECT_EQ(second.handler->HintPrice(), 60);
+    EXPECT_FALSE(second.board->hint.has_value()) << "a mark is not saved";
+}
+
 TEST_F(GameRunTest, TheLoseSequenceSavesTheBoardAndLosesAfterOnePointSixSeconds) {
     GameRun& run = Start();
     GameData::gameProperties["Hexagon"] = run.FullRecord(Shape::Hexagon);
