@@ -123,8 +123,7 @@ void GameManager::Start() {
         found->OnFull.Add(this, &GameManager::GameOver);
         found->OnTutorialCellTapped.Add(this, &GameManager::TutorialCellTapped);
         found->onActionFinished.Add(this, &GameManager::ActionFinished);
-        // A bought hint changes the record's hint count and nothing else.
-        found->onHintChanged.Add(this, &GameManager::ActionFinished);
+        found->onHintChanged.Add(this, &GameManager::HintChanged);
     }
     saveManager = SaveProgressManager(&world().Files());
     // Rewritten on every start, so that a changed asset reaches a player still in the tutorial;
@@ -167,7 +166,7 @@ void GameManager::OnDestroy() {
         board->OnFull.Remove(this, &GameManager::GameOver);
         board->OnTutorialCellTapped.Remove(this, &GameManager::TutorialCellTapped);
         board->onActionFinished.Remove(this, &GameManager::ActionFinished);
-        board->onHintChanged.Remove(this, &GameManager::ActionFinished);
+        board->onHintChanged.Remove(this, &GameManager::HintChanged);
     }
     GameData::onBonusTipShowed.Remove(this, &GameManager::FocusAtBonus);
     if (instance == this) instance = nullptr;
@@ -475,6 +474,10 @@ void GameManager::ActionFinished() {
     if (FieldStatistics* field = CountedField())
         if (GameController* board = board_.Get(); board && board->game)
             Statistics::CountAction(*field, board->game->Events());
+    if (!recordWrite_.IsRunning()) recordWrite_ = StartCoroutine(WriteRecord(), "WriteRecord");
+}
+
+void GameManager::HintChanged() {
     if (!recordWrite_.IsRunning()) recordWrite_ = StartCoroutine(WriteRecord(), "WriteRecord");
 }
 

@@ -152,6 +152,9 @@ private:
     // The board's onActionFinished: the board is captured and handed to the writer at the end
     // of the frame, so a burst of actions in one frame writes once.
     void ActionFinished();
+    // The board's onHintChanged: a bought hint changed the record's hint count alone, so the
+    // record is written as after an action, and nothing is counted.
+    void HintChanged();
     engine::Task WriteRecord();
     engine::TaskHandle recordWrite_;
     // Captures the board at rest (in a game) and writes the saved-game file (always). `leaving`:

@@ -184,4 +184,29 @@ TEST_F(HintTest, TheMarkGoesWithTheNextActionAndStaysThroughARefusedMove) {
     }
 }
 
+// The hint's change was heard as a finished action, so the move before it had its merges
+// counted into the statistics a second time, and the move after it too when the mark cleared.
+TEST_F(HintTest, ABoughtHintCountsNoMergeIntoTheStatisticsAgain) {
+    UseKey("Hexagon");
+    Build(R"(1 1 . .
+             1 . . .
+             . . 1 .
+             . 2 2 .
+             2 . . .)",
+          {5, 6, 7});
+    GameData::SetCoins(1000);
+    Move(2, 2, 1, 1);
+    Settle();
+    ASSERT_EQ(GameData::statistics["Hexagon"].merges, 1) << SeedNote();
+    handler->Hint();
+    ASSERT_TRUE(board->hint.has_value());
+    Frames(2);
+    EXPECT_EQ(GameData::statistics["Hexagon"].merges, 1) << "counted again by the hint";
+    // The lone 2 completes the 2s: the move that clears the mark.
+    Move(4, 0, 2, 1);
+    Settle();
+    EXPECT_FALSE(board->hint.has_value());
+    EXPECT_EQ(GameData::statistics["Hexagon"].merges, 2) << "the clearing move counted twice";
+}
+
 }  // namespace
