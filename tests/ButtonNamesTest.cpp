@@ -3,6 +3,7 @@
 // page mirrors, kept in step and pressed through; the focus ring telling the button it lands on.
 #include "HeadlessGame.h"
 #include "TempFolder.h"
+#include "app/Balance.h"
 #include "app/ButtonNames.h"
 #include "app/KeyboardPlay.h"
 #include "app/ScenarioRunner.h"
@@ -120,6 +121,8 @@ TEST_F(ButtonNamesTest, EachPanelNamesItsButtonsInTheRingsOrder) {
     main.push_back("Daily game, " + daily.name);
     const std::string undo = scene::Coins(GameData::UndoPrice());
     const std::string hammer = scene::Coins(GameData::HummerPrice());
+    // The first hint of a game.
+    const std::string hint = scene::Coins(balance::kHintStartPrice);
     const std::vector<std::string> settings = {
         "Close the settings",      "Sound effects, on", "Music, on", "Colour-safe cells, off",
         "Marks on the cells, off", "How to play",       "Help",      "Share"};
@@ -146,13 +149,16 @@ TEST_F(ButtonNamesTest, EachPanelNamesItsButtonsInTheRingsOrder) {
          {"Stay", "Quit"}},
         {"game",
          [this] { Run("press QuitNo\nwait 1\nchoose Hexagon\nwait 1"); },
-         {"Pause", "Undo, " + undo, "Hammer, " + hammer}},
+         {"Pause", "Undo, " + undo, "Hint, " + hint, "Hammer, " + hammer}},
         {"undo after a move",
          [this] { Run("autoplay 1\npress UndoButton\nwait 1"); },
          {"Close", "Undo for " + undo}},
         {"hammer",
          [this] { Run("press PopupClose\nwait 1\npress HammerButton\nwait 1"); },
          {"Close", "Hammer for " + hammer}},
+        {"hint",
+         [this] { Run("press PopupClose\nwait 1\npress HintButton\nwait 1"); },
+         {"Close", "Hint for " + hint}},
         {"pause",
          [this] { Run("press PopupClose\nwait 1\npress PauseButton\nwait 1"); },
          {"Resume", "Restart", "Home", "Settings"}},
