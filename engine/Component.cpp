@@ -1,10 +1,7 @@
 // Component lifecycle bookkeeping and the component side of the scheduler.
 #include "Component.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
+#include <cstddef>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -72,11 +69,36 @@ float Component::DeltaTime() const { return world().DeltaTime(); }
 Random& Component::Rng() const { return world().Rng(); }
 
 std::string Component::DebugName() const {
-    const char* mangled = typeid(*this).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> readable(
-        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-    return gameObject_->Name() + "/" + (status == 0 && readable ? readable.get() : mangled);
+    return gameObject_->Name() + "/" + ReadableTypeName(typeid(*this).name());
+}
+
+std::string ReadableTypeName(std::string_view mangled) {
+    // The C++ library's demangler reads every name, but it is a sixth of the browser build's
+    // code; a component's class is a plain or nested name. Templates, local classes and
+    // abbreviations stay as they are.
+    std::string_view rest = mangled;
+    const bool nested = rest.starts_with('N');
+    if (nested) {
+        if (!rest.ends_with('E')) return std::string(mangled);
+        rest = rest.substr(1, rest.size() - 2);
+    }
+    std::string readable;
+    if (rest.starts_with("St")) {
+        readable = "std";
+        rest.remove_prefix(2);
+    }
+    do {
+        std::size_t length = 0, digits = 0;
+        while (digits < rest.size() && digits < 4 && rest[digits] >= '0' && rest[digits] <= '9')
+            length = length * 10 + static_cast<std::size_t>(rest[digits++] - '0');
+        if (digits == 0 || length == 0 || rest.size() - digits < length)
+            return std::string(mangled);
+        const std::string_view name = rest.substr(digits, length);
+        if (!readable.empty()) readable += "::";
+        readable += name == "_GLOBAL__N_1" ? std::string_view("(anonymous namespace)") : name;
+        rest.remove_prefix(digits + length);
+    } while (nested && !rest.empty());
+    return rest.empty() ? readable : std::string(mangled);
 }
 
 }  // namespace engine

@@ -101,4 +101,8 @@ private:
     std::uint64_t seenRefresh_ = 0;
 };
 
+// The readable form of a class's type name as typeid gives it ("N6engine5ImageE" is
+// "engine::Image"); a name it cannot read comes back as it is.
+std::string ReadableTypeName(std::string_view mangled);
+
 }  // namespace engine

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -359,7 +361,8 @@ TEST_F(SceneTest, TheStandingListUpdatesInTheOrderOfAWalkOverTheWholeScene) {
         objects.push_back(&o);
     };
     auto forget = [&](GameObject& gone) {
-        std::erase_if(objects, [&](GameObject* o) { return o == &gone || o->IsDescendantOf(gone); });
+        std::erase_if(objects,
+                      [&](GameObject* o) { return o == &gone || o->IsDescendantOf(gone); });
     };
     for (int i = 0; i < 12; ++i) addObject();
     for (int step = 0; step < 600; ++step) {
@@ -524,9 +527,7 @@ INSTANTIATE_TEST_SUITE_P(
         IdleCase{"a_timer_in_an_update",
                  [](World& w) { w.CreateObject("o").AddComponent<Timer>().idle = 7; }, 7},
         IdleCase{"a_timer_switched_off",
-                 [](World& w) {
-                     w.CreateObject("o").AddComponent<Timer>().SetEnabled(false);
-                 },
+                 [](World& w) { w.CreateObject("o").AddComponent<Timer>().SetEnabled(false); },
                  std::numeric_limits<double>::infinity()},
         IdleCase{"a_task_every_frame",
                  [](World& w) {
@@ -545,10 +546,9 @@ INSTANTIATE_TEST_SUITE_P(
                      w.CreateObject("o").AddComponent<NoUpdate>().Invoke("later", 3, [] {});
                  },
                  2.5},
-        IdleCase{"a_timed_destruction",
-                 [](World& w) { w.Destroy(w.CreateObject("o"), 1); }, 0.5},
-        IdleCase{"an_unsaved_preference",
-                 [](World& w) { w.Prefs().SetInt("k", 1); }, PreferenceStore::kFlushDelaySeconds}),
+        IdleCase{"a_timed_destruction", [](World& w) { w.Destroy(w.CreateObject("o"), 1); }, 0.5},
+        IdleCase{"an_unsaved_preference", [](World& w) { w.Prefs().SetInt("k", 1); },
+                 PreferenceStore::kFlushDelaySeconds}),
     [](const ::testing::TestParamInfo<IdleCase>& info) { return info.param.name; });
 
 TEST_F(SceneTest, AQueuedTapOrANewObjectWakesAStillWorld) {
@@ -562,4 +562,43 @@ TEST_F(SceneTest, AQueuedTapOrANewObjectWakesAStillWorld) {
     EXPECT_TRUE(std::isinf(world.IdleSeconds()));
     world.CreateObject("new").AddComponent<NoUpdate>();
     EXPECT_EQ(world.IdleSeconds(), 0);  // it waits for its Start
+}
+
+namespace {
+namespace shelf {
+struct Crate {};
+}  // namespace shelf
+template <class T>
+struct Boxed {};
+}  // namespace
+
+// Log lines name a component's class; the reader covers what components are and leaves
+// anything else as typeid wrote it.
+TEST(ReadableTypeName, ReadsPlainAndNestedClassNamesAndLeavesTheRestAsTheyAre) {
+    struct Local {};
+    const struct {
+        std::string mangled;
+        std::string readable;
+    } cases[] = {
+        {typeid(Component).name(), "engine::Component"},
+        {typeid(World).name(), "engine::World"},
+        {typeid(Probe).name(), "(anonymous namespace)::Probe"},
+        {typeid(shelf::Crate).name(), "(anonymous namespace)::shelf::Crate"},
+        {typeid(std::exception).name(), "std::exception"},
+        {"7Counter", "Counter"},
+        {typeid(Boxed<int>).name(), typeid(Boxed<int>).name()},
+        {typeid(Local).name(), typeid(Local).name()},
+        {"N6engine5ImageE", "engine::Image"},
+        {"N6engine5Image", "N6engine5Image"},    // no end
+        {"N6engine9ImageE", "N6engine9ImageE"},  // a length past the end
+        {"7Counterx", "7Counterx"},              // more after the name
+        {"", ""},
+        {"NE", "NE"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadableTypeName(c.mangled), c.readable) << c.mangled;
+}
+
+TEST_F(SceneTest, ADebugNameIsTheObjectAndTheComponentsClass) {
+    auto& obj = world.CreateObject("crate");
+    EXPECT_EQ(obj.AddComponent<Probe>().DebugName(), "crate/(anonymous namespace)::Probe");
 }
