@@ -18,10 +18,11 @@ if [[ ${1:-} == fuzz ]]; then
     packages+=(clang-14 libclang-rt-14-dev llvm-14)
 fi
 # The browser build and its test: Debian's emscripten, the tools that fetch and unpack Debian's
-# source packages, the fonts cut to the glyphs the game draws (fonttools), the brotli copies, and
-# headless Chromium driven from Python.
+# source packages, the fonts cut to the glyphs the game draws (fonttools), terser for the page's
+# script, the gzip (zopfli's, through pigz) and brotli copies, and headless Chromium driven from
+# Python.
 if [[ ${1:-} == web || ${1:-} == bench-web ]]; then
-    packages+=(emscripten dpkg-dev xz-utils gzip brotli chromium python3 python3-fonttools)
+    packages+=(emscripten dpkg-dev xz-utils gzip pigz brotli terser chromium python3 python3-fonttools)
 fi
 # The web bench also runs Lighthouse, an npm package, under node. A node that brings its own
 # npm (and conflicts with Debian's) is kept as it is.
