@@ -2265,7 +2265,8 @@ void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
     renderer.SetBackgroundColor(palette::kNight);
 
     engine::World::BuildScope scope(world);
-    auto pictures = std::make_shared<engine::SpriteCache>(services.spriteCache, kArtCodeHash);
+    auto pictures = std::make_shared<engine::SpriteCache>(services.spriteCache, kArtCodeHash,
+                                                          services.shippedSprites);
     Kit kit(world, *services.backend, pictures);
     kit.buttonSfx = sounds.button;
     Scene s{kit, renderer, *services.backend, sounds, pictures};

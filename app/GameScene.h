@@ -38,6 +38,9 @@ struct SceneServices {
     // The file that keeps the shared pictures between starts (engine::SpriteCache); empty
     // draws them at every start and keeps nothing.
     std::string spriteCache;
+    // The pictures a first start reads while the data folder has no sprite cache (made at
+    // build time); empty: none.
+    std::string shippedSprites;
     // Where the page keeps a copy of the saves and brings one back (the browser build): the
     // settings then show the two buttons.
     std::function<void()> keepCopy;

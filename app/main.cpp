@@ -108,6 +108,16 @@ std::pair<std::string, int> Preference(std::string_view text) {
     return {key, value};
 }
 
+// The folder of the caches made at build time, first-start/ beside the executable; empty
+// when SDL cannot tell where that is.
+std::string ShippedFirstStart() {
+    char* base = SDL_GetBasePath();
+    if (!base) return {};
+    std::string folder = std::string(base) + "first-start";
+    SDL_free(base);
+    return folder;
+}
+
 Options Parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
@@ -247,13 +257,19 @@ int RunGame(const Options& options, const std::vector<scenario::Command>* script
     for (const auto& [key, value] : options.prefs) app.Prefs().SetInt(key, value);
     const std::string data = app.GetWorld().GetPlatform().PersistentDataPath();
     engine::OpenLogFile(data);
+    // What a first start in the default window draws for its first frame, made at build time
+    // beside the executable: a fresh data folder reads it instead of drawing it.
+    const std::string shipped = ShippedFirstStart();
     // Before the scene, whose build already measures and draws words.
-    app.Backend().KeepTexts(data + "/texts.cache", app.GetWorld().Files());
+    app.Backend().KeepTexts(data + "/texts.cache", app.GetWorld().Files(),
+                            shipped.empty() ? "" : shipped + "/texts.cache");
     std::function<rules::Date()> today;
     if (options.date) today = [date = *options.date] { return date; };
-    BuildGameScene(
-        app.GetWorld(), app.Renderer(),
-        {.backend = &app.Backend(), .spriteCache = data + "/sprites.cache", .today = today});
+    BuildGameScene(app.GetWorld(), app.Renderer(),
+                   {.backend = &app.Backend(),
+                    .spriteCache = data + "/sprites.cache",
+                    .shippedSprites = shipped.empty() ? "" : shipped + "/sprites.cache",
+                    .today = today});
 
     if (script) {
         // Ended like a closed window, so the game's quit handling saves, also after a failure.

@@ -126,7 +126,8 @@ Shades ShadesOf(const PixelBuffer& pixels, bool oneColour = false) {
 std::size_t AllChannels(std::size_t pixels) { return pixels * 4; }
 std::size_t TwoShades(std::size_t pixels) { return 8 + pixels; }
 
-std::size_t EncodedSize(const std::string& recipe, const PixelBuffer& pixels, const Shades& shades) {
+std::size_t EncodedSize(const std::string& recipe, const PixelBuffer& pixels,
+                        const Shades& shades) {
     const std::size_t n = pixels.rgba.size() / 4;
     return 4 + recipe.size() + 20 + (shades.two ? TwoShades(n) : AllChannels(n));
 }
@@ -157,9 +158,12 @@ void Encode(std::string& out, const std::string& recipe, const PixelBuffer& pixe
 
 }  // namespace
 
-SpriteCache::SpriteCache(std::string path, std::string codeHash)
+SpriteCache::SpriteCache(std::string path, std::string codeHash, std::string shipped)
     : path_(std::move(path)), codeHash_(std::move(codeHash)) {
-    if (Enabled()) Load();
+    if (!Enabled()) return;
+    readFrom_ = path_;
+    if (!FileExists(readFrom_) && !shipped.empty() && FileExists(shipped)) readFrom_ = shipped;
+    Load();
 }
 
 SpriteCache::~SpriteCache() {
@@ -171,8 +175,7 @@ bool SpriteCache::ReadAt(std::size_t offset, void* into, std::size_t size) const
     auto* to = static_cast<char*>(into);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n =
-            ::pread(fd_, to + done, size - done, static_cast<off_t>(offset + done));
+        const ssize_t n = ::pread(fd_, to + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         // A file that shrank since it was opened is as short as what arrived.
         if (n <= 0) return false;
@@ -193,12 +196,12 @@ std::uint64_t Little(const unsigned char* p, std::size_t n) {
 
 void SpriteCache::Load() {
     // Missing is the first start (or a deleted cache): nothing to say.
-    if (!FileExists(path_)) return;
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (!FileExists(readFrom_)) return;
+    fd_ = ::open(readFrom_.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
         static_cast<std::size_t>(st.st_size) > kMaxBytes) {
-        LogWarning("sprite cache: " + path_ + " is unreadable or too large; drawing afresh");
+        LogWarning("sprite cache: " + readFrom_ + " is unreadable or too large; drawing afresh");
         if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
         return;
@@ -225,14 +228,14 @@ void SpriteCache::Load() {
     if (!ours) {
         // An older file of ours is another build's; anything else is worth a word.
         if (head.compare(0, kKind.size(), kKind) == 0)
-            Log("sprite cache: " + path_ + " holds another build's pictures; drawing afresh");
+            Log("sprite cache: " + readFrom_ + " holds another build's pictures; drawing afresh");
         else
-            LogWarning("sprite cache: " + path_ + " is not a sprite cache; drawing afresh");
+            LogWarning("sprite cache: " + readFrom_ + " is not a sprite cache; drawing afresh");
         return drop();
     }
     // Another build's pictures may differ in any pixel: none of them is used.
     if (hash != codeHash_) {
-        Log("sprite cache: " + path_ + " holds another build's pictures; drawing afresh");
+        Log("sprite cache: " + readFrom_ + " holds another build's pictures; drawing afresh");
         return drop();
     }
     std::size_t pos = head.size() + hashLength;
@@ -265,7 +268,7 @@ void SpriteCache::Load() {
                  fileSize_ - s.offset >= stored;
         }
         if (!ok) {
-            LogWarning("sprite cache: " + path_ + " is cut short or damaged at byte " +
+            LogWarning("sprite cache: " + readFrom_ + " is cut short or damaged at byte " +
                        std::to_string(record) + "; the pictures after it are drawn again");
             unsaved_ = true;
             break;
@@ -279,8 +282,8 @@ void SpriteCache::Load() {
     }
 }
 
-PixelBuffer SpriteCache::Fetch(const std::string& recipe,
-                               const std::function<PixelBuffer()>& draw, bool& drawn) {
+PixelBuffer SpriteCache::Fetch(const std::string& recipe, const std::function<PixelBuffer()>& draw,
+                               bool& drawn) {
     drawn = false;
     if (auto it = stored_.find(recipe); it != stored_.end()) {
         Stored& s = it->second;
@@ -320,13 +323,12 @@ PixelBuffer SpriteCache::Fetch(const std::string& recipe,
         } else {
             read = ReadAt(s.offset, pixels.rgba.data(), pixels.rgba.size());
         }
-        if (read &&
-            (s.checked || Checksum(pixels.rgba.data(), pixels.rgba.size()) == s.checksum)) {
+        if (read && (s.checked || Checksum(pixels.rgba.data(), pixels.rgba.size()) == s.checksum)) {
             s.checked = true;
             ++hits_;
             return pixels;
         }
-        LogWarning("sprite cache: the picture '" + recipe + "' in " + path_ +
+        LogWarning("sprite cache: the picture '" + recipe + "' in " + readFrom_ +
                    " is damaged; drawing it again");
         stored_.erase(it);
         unsaved_ = true;

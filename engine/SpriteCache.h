@@ -28,8 +28,10 @@ public:
     // holds no more of the file than it shows), at most kMaxBytes. An empty path keeps
     // nothing: every picture is drawn and nothing is written (the browser, tests). A file of
     // another build is dropped; one cut short or damaged keeps the pictures before the
-    // damage, with one line in the log.
-    SpriteCache(std::string path, std::string codeHash);
+    // damage, with one line in the log. Without a file at `path` the pictures are read from
+    // `shipped` when there is one (made at build time by a first start, and checked as the
+    // data folder's file is); what is drawn anew is still written to `path` only.
+    SpriteCache(std::string path, std::string codeHash, std::string shipped = {});
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
     ~SpriteCache();
@@ -71,6 +73,7 @@ private:
     bool ReadAt(std::size_t offset, void* into, std::size_t size) const;
 
     std::string path_;
+    std::string readFrom_;  // path_, or the shipped file when the data folder has none
     std::string codeHash_;
     int fd_ = -1;  // the file as opened: a newer one written meanwhile leaves it as it was
     std::size_t fileSize_ = 0;

@@ -71,16 +71,20 @@ std::uint64_t HashBytes(std::string_view bytes, std::uint64_t seed) {
     return h ^ (h >> 29);
 }
 
-TextCache::TextCache(std::string path, std::string key) : path_(std::move(path)), key_(std::move(key)) {
-    if (Enabled()) Load();
+TextCache::TextCache(std::string path, std::string key, std::string shipped)
+    : path_(std::move(path)), key_(std::move(key)) {
+    if (!Enabled()) return;
+    readFrom_ = path_;
+    if (!FileExists(readFrom_) && !shipped.empty() && FileExists(shipped)) readFrom_ = shipped;
+    Load();
 }
 
 void TextCache::Load() {
     // Missing is the first start (or a deleted cache): nothing to say.
-    if (!FileExists(path_)) return;
-    std::optional<std::string> file = ReadFile(path_, kMaxBytes);
+    if (!FileExists(readFrom_)) return;
+    std::optional<std::string> file = ReadFile(readFrom_, kMaxBytes);
     const auto dropped = [this](const std::string& why) {
-        LogWarning("text cache: " + path_ + " " + why + "; making the texts afresh");
+        LogWarning("text cache: " + readFrom_ + " " + why + "; making the texts afresh");
         entries_.clear();
         data_.clear();
         unsaved_ = true;
@@ -100,7 +104,7 @@ void TextCache::Load() {
     pos += 4;
     if (keyLength > body - pos || d.substr(pos, keyLength) != key_) {
         // Other fonts or another SDL_ttf: their pictures may differ in any pixel.
-        Log("text cache: " + path_ + " was made with other fonts; making the texts afresh");
+        Log("text cache: " + readFrom_ + " was made with other fonts; making the texts afresh");
         entries_.clear();
         data_.clear();
         unsaved_ = true;
@@ -235,9 +239,9 @@ void TextCache::KeepPicture(const std::string& recipe, const PixelBuffer& pixels
             std::memcpy(&lo, in + 4 * i, 8);
             std::memcpy(&hi, in + 4 * i + 8, 8);
             differ2 |= (lo ^ first2) | (hi ^ first2);
-            const auto four = static_cast<std::uint32_t>(
-                (lo >> 24 & 0xff) | (lo >> 48 & 0xff00) | (hi >> 8 & 0xff0000) |
-                (hi >> 32 & 0xff000000));
+            const auto four =
+                static_cast<std::uint32_t>((lo >> 24 & 0xff) | (lo >> 48 & 0xff00) |
+                                           (hi >> 8 & 0xff0000) | (hi >> 32 & 0xff000000));
             std::memcpy(alpha + i, &four, 4);
         }
         differ = static_cast<std::uint32_t>(differ2 | differ2 >> 32);

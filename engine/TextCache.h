@@ -27,8 +27,10 @@ class TextCache {
 public:
     // Reads the file whole once, at most kMaxBytes. An empty path keeps nothing. A file of
     // another key, or one cut short or damaged anywhere, is dropped whole with one line in
-    // the log, and everything is made again.
-    TextCache(std::string path, std::string key);
+    // the log, and everything is made again. Without a file at `path` it reads `shipped`
+    // when there is one (made at build time by a first start, checked alike); it still
+    // writes to `path` only.
+    TextCache(std::string path, std::string key, std::string shipped = {});
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
@@ -68,6 +70,7 @@ private:
     std::string_view Bytes(const Entry& e) const;
 
     std::string path_;
+    std::string readFrom_;  // path_, or the shipped file when the data folder has none
     std::string key_;
     std::string data_;   // the file as read
     std::string fresh_;  // data of the entries made by this start

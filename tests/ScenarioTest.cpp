@@ -62,9 +62,11 @@ protected:
 
     // Plays tests/scenarios/<script> with the given options on the data folder `data` (a
     // fresh one under this test's folder unless given).
+    // The build's executable, with the first start's pictures beside it.
+    std::string executable = VEXALON_EXECUTABLE;
     Outcome Play(const std::string& script, std::vector<std::string> options,
                  const std::string& data = "data") {
-        std::vector<std::string> args = {VEXALON_EXECUTABLE, "--headless", "--data-dir",
+        std::vector<std::string> args = {executable, "--headless", "--data-dir",
                                          (dir / data).string()};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back("--script");
@@ -964,12 +966,19 @@ engine::PixelBuffer ReadPng(const fs::path& path) {
 // before its drawing and start-up were made lighter: faster art, sleeping while still and
 // drawing less must not change a pixel.
 TEST_F(ScenarioTest, TheMainScreenAGameAndTheGameOverLookAsBefore) {
-    // Once drawing every picture, then again reading them from the cache the first run kept:
-    // both must look as before.
-    for (const std::string data : {"cold", "warm"}) {
+    // Once drawing every picture (a copy of the executable without the pictures the build
+    // made beside it), once on a fresh data folder that reads the first frame's from those,
+    // then again reading them all from the cache the first run kept: all must look as before.
+    const fs::path alone = dir / "alone";
+    fs::create_directories(alone);
+    fs::copy_file(VEXALON_EXECUTABLE, alone / "vexalon");
+    ASSERT_TRUE(
+        fs::exists(fs::path(VEXALON_EXECUTABLE).parent_path() / "first-start/sprites.cache"));
+    for (const std::string data : {"cold", "shipped", "warm"}) {
         SCOPED_TRACE(data);
         const fs::path folder = dir / data;
         fs::create_directories(folder);
+        executable = data == "cold" ? (alone / "vexalon").string() : VEXALON_EXECUTABLE;
         ino_t cacheFile = 0, textsFile = 0;
         if (data == "warm") {
             fs::copy_file(dir / "cold" / "sprites.cache", folder / "sprites.cache");

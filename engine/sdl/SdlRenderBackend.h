@@ -82,8 +82,9 @@ public:
 
     // Keeps the texts' pictures and widths in the file at `path` between starts (see
     // engine::TextCache): read now; the first Present hands what the start needed to `files`,
-    // which must outlive that Present. Without it nothing is kept (the browser, tests).
-    void KeepTexts(const std::string& path, FileWriter& files);
+    // which must outlive that Present. Without it nothing is kept (the browser, tests). While
+    // there is no file at `path`, the texts are read from `shipped`, if given.
+    void KeepTexts(const std::string& path, FileWriter& files, const std::string& shipped = {});
     // The kept texts, or null.
     const TextCache* Texts() const { return texts_.get(); }
     // Fonts opened so far: none while every text comes from the kept ones.

@@ -69,7 +69,8 @@ PixelBuffer FromTextSurface(SDL_Surface* surface) {
 
 }  // namespace
 
-void SdlRenderBackend::KeepTexts(const std::string& path, FileWriter& files) {
+void SdlRenderBackend::KeepTexts(const std::string& path, FileWriter& files,
+                                 const std::string& shipped) {
     // Pictures depend on the font files, on SDL_ttf and the FreeType and HarfBuzz under it,
     // and on our own code that turns their surfaces into pixels.
     const SDL_version* ttf = TTF_Linked_Version();
@@ -82,7 +83,7 @@ void SdlRenderBackend::KeepTexts(const std::string& path, FileWriter& files) {
         key += " " + std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]);
     for (const std::string& font : fontData_) key += " " + std::to_string(HashBytes(font));
     key += std::string(" code ") + kArtCodeHash;
-    texts_ = std::make_unique<TextCache>(path, std::move(key));
+    texts_ = std::make_unique<TextCache>(path, std::move(key), shipped);
     textFiles_ = &files;
 }
 
