@@ -120,6 +120,9 @@ std::string ShippedFirstStart() {
 
 Options Parse(int argc, char** argv) {
     Options o;
+    // The first frame waits on no sound device (opening one can take tens of milliseconds);
+    // the music's first notes are made after it, as in the browser.
+    o.app.audioAfterFirstFrame = true;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         auto value = [&]() -> std::string_view {

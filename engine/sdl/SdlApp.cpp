@@ -81,7 +81,10 @@ struct SdlApp::SdlLibrary {
         // Headless runs draw on a surface and need no video at all; should anything start it,
         // the dummy driver needs no display. A window starts video itself.
         if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
-        if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+        // No timer subsystem: nothing uses SDL's timers, and its thread, started before the
+        // window, made the video start-up's C library calls take their locks (14 M
+        // instructions).
+        if (SDL_Init(SDL_INIT_EVENTS) != 0)
             throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
     }
     ~SdlLibrary() { SDL_Quit(); }
