@@ -29,10 +29,12 @@ function(vexalon_web_font_subsets dir out_var)
         get_filename_component(name ${font} NAME)
         set(out ${dir}/${name})
         # Hinting stays: the texts look as they do on the desktop. FFTM (a font editor's
-        # timestamps) has no subset form and is dropped outright.
+        # timestamps) has no subset form and is dropped outright; so are the layout tables,
+        # which nothing reads here (SDL_ttf is built without HarfBuzz, and FreeType kerns only
+        # from a kern table).
         add_custom_command(OUTPUT ${out}
             COMMAND ${VEXALON_HOST_PYTHON} -m fontTools.subset ${font}
-                    --unicodes=${VEXALON_WEB_UNICODES} --drop-tables+=FFTM
+                    --unicodes=${VEXALON_WEB_UNICODES} --drop-tables+=FFTM,GDEF,GPOS,GSUB,MATH
                     --output-file=${out}
             DEPENDS ${font} ${PROJECT_SOURCE_DIR}/cmake/WebFonts.cmake
             COMMENT "Cutting ${name} to the game's glyphs" VERBATIM)

@@ -25,8 +25,9 @@ log() { echo "web-libs: $*" >&2; }
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 
 emcc_version=$(emcc -dumpversion)
-# This script and the FreeType modules it registers.
-script_hash=$(cat "$0" web/freetype/vexalon-ftmodule.h | sha256sum | cut -c1-16)
+# This script and the FreeType modules and options it builds with.
+script_hash=$(cat "$0" web/freetype/vexalon-ftmodule.h web/freetype/vexalon-ftoption.h |
+    sha256sum | cut -c1-16)
 
 # Source versions known to apt, newest first; empty when apt has no source index.
 source_versions() {
@@ -120,7 +121,6 @@ common=(
     -DBUILD_SHARED_LIBS=OFF
     -DCMAKE_POSITION_INDEPENDENT_CODE=OFF
 )
-zlib_paths=(-DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include")
 
 # cmake_build NAME [cmake options...]: configure, build and install src/NAME.
 cmake_build() {
@@ -148,20 +148,22 @@ log "building zlib"
     emmake make install
 ) >"$libs_dir/zlib.log" 2>&1 || { tail -n 30 "$libs_dir/zlib.log" >&2; exit 1; }
 
-# With the zlib above: without it freetype compiles its own copy, whose names clash with it.
-# Only the modules web/freetype/vexalon-ftmodule.h lists are registered.
-cmake_build freetype "${zlib_paths[@]}" \
+# Only the modules web/freetype/vexalon-ftmodule.h lists are registered, with the options of
+# web/freetype/vexalon-ftoption.h. No zlib: it only unpacks WOFF and gzipped fonts.
+cmake_build freetype \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_BROTLI=ON \
-    -DFT_DISABLE_PNG=ON -DFT_REQUIRE_ZLIB=ON \
-    -DCMAKE_C_FLAGS="$flags -I$(realpath web/freetype) -DFT_CONFIG_MODULES_H=\<vexalon-ftmodule.h\>"
+    -DFT_DISABLE_PNG=ON -DFT_DISABLE_ZLIB=ON \
+    -DCMAKE_C_FLAGS="$flags -I$(realpath web/freetype) -DFT_CONFIG_MODULES_H=\<vexalon-ftmodule.h\> -DFT_CONFIG_OPTIONS_H=\<vexalon-ftoption.h\>"
 
 # No threads: the game runs on the page's main thread, with no shared memory to ask for. No
 # joysticks, haptics, sensors or power: the game reads touches, the mouse and keys.
 # Lean and mean: no software renderer (the page draws with WebGL), no YUV, no RLE or
-# special-case blitters; the few conversions of text pictures take the general blitter.
+# special-case blitters; the few conversions of text pictures take the general blitter. No
+# offscreen or dummy video and no disk audio: the page has its canvas and its sound.
 cmake_build libsdl2 \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
     -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_SENSOR=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF \
+    -DSDL_OFFSCREEN=OFF -DSDL_DUMMYVIDEO=OFF -DSDL_DISKAUDIO=OFF \
     -DCMAKE_C_FLAGS="$flags -DSDL_LEAN_AND_MEAN=1"
 
 sdl_dir=(-DSDL2_DIR="$prefix/lib/cmake/SDL2")
