@@ -41,9 +41,10 @@ struct FrameTimes {
 };
 
 // The start runs as short steps, each its own task, so that the page stays responsive and
-// no task is long: the canvas and its context, the scene, then the first frame's pictures a
-// few at a time, then frames.
-enum class Start { App, Scene, Pictures, Done };
+// no task is long: the canvas and its context, the scene, the first frame's step (its
+// components start and show what they show), that frame's pictures a few at a time, the
+// frame drawn, the sound output opened, then frames.
+enum class Start { App, Scene, FirstStep, Pictures, FirstDraw, Sound, Done };
 // A step's work in wall milliseconds: well under a long task (50 ms) on a slow phone.
 constexpr double kStepMs = 8;
 
@@ -157,11 +158,29 @@ void StartStep() {
                             .keepCopy = [] { PageKeepCopy(); },
                             .bringBack = [] { PagePickCopy(); },
                             .listButtons = ListButtons});
+            starting = Start::FirstStep;
+            return;
+        }
+        if (starting == Start::FirstStep) {
+            app->StepFirstFrame();
             starting = Start::Pictures;
             return;
         }
-        const double until = emscripten_get_now() + kStepMs;
-        if (!app->Renderer().Prepare([until] { return emscripten_get_now() < until; })) return;
+        if (starting == Start::Pictures) {
+            const double until = emscripten_get_now() + kStepMs;
+            if (app->Renderer().Prepare([until] { return emscripten_get_now() < until; }))
+                starting = Start::FirstDraw;
+            return;
+        }
+        if (starting == Start::FirstDraw) {
+            app->DrawFirstFrame();
+            starting = Start::Sound;
+            firstFrameShown = true;
+            PageFirstFrame();
+            if (app->Ended()) End();
+            return;
+        }
+        app->OpenAudioNow();
         starting = Start::Done;
         // Frames from now on at the browser's own frame rate.
         emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
