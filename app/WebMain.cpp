@@ -49,6 +49,7 @@ enum class Start { App, Scene, FirstStep, Pictures, FirstDraw, Sound, Done };
 constexpr double kStepMs = 8;
 
 std::unique_ptr<engine::sdl::SdlApp> app;
+std::unique_ptr<GameSceneBuild> build;  // while the scene is being built; goes before the app
 Start starting = Start::App;
 std::uint64_t seed = 0;
 FrameTimes frameTimes;
@@ -125,6 +126,7 @@ void ListButtons(const std::vector<scene::ButtonName>& names) {
 // The game ended (its quit dialog): it has saved; the page says so and offers a new start.
 void End() {
     emscripten_cancel_main_loop();
+    build.reset();
     app.reset();
     // No button of the game is left for a screen reader to find on the page that follows.
     PageListButtons("[]");
@@ -151,14 +153,20 @@ void StartStep() {
             return;
         }
         if (starting == Start::Scene) {
-            const std::string data = kDataDir;
-            BuildGameScene(app->GetWorld(), app->Renderer(),
-                           {.backend = &app->Backend(),
-                            .spriteCache = data + "/sprites.cache",
-                            .keepCopy = [] { PageKeepCopy(); },
-                            .bringBack = [] { PagePickCopy(); },
-                            .listButtons = ListButtons});
-            starting = Start::FirstStep;
+            if (!build) {
+                const std::string data = kDataDir;
+                build = std::make_unique<GameSceneBuild>(
+                    app->GetWorld(), app->Renderer(),
+                    SceneServices{.backend = &app->Backend(),
+                                  .spriteCache = data + "/sprites.cache",
+                                  .keepCopy = [] { PageKeepCopy(); },
+                                  .bringBack = [] { PagePickCopy(); },
+                                  .listButtons = ListButtons});
+            }
+            if (build->Next()) {
+                build.reset();
+                starting = Start::FirstStep;
+            }
             return;
         }
         if (starting == Start::FirstStep) {
@@ -187,6 +195,7 @@ void StartStep() {
     } catch (const std::exception& e) {
         engine::LogError(std::string("the game cannot start: ") + e.what());
         emscripten_cancel_main_loop();
+        build.reset();
         app.reset();
         PageFailed(e.what());
     }
@@ -315,6 +324,7 @@ EMSCRIPTEN_KEEPALIVE const char* vexalon_import_saves(const char* text) {
     // The game ends first, so that nothing it saves afterwards writes over the copy.
     app->Quit();
     emscripten_cancel_main_loop();
+    build.reset();
     app.reset();
     engine::PreferenceStore prefs(std::string(kDataDir) + "/prefs.json");
     std::optional<std::string> refused = BringBackSaves(text, prefs);
