@@ -149,6 +149,9 @@ void StartStep() {
             // pictures and words its first frame shows instead of drawing them again.
             app->Backend().KeepTexts(std::string(kDataDir) + "/texts.cache",
                                      app->GetWorld().Files());
+            // Setting the swap interval (SDL does when it makes the renderer) puts the loop
+            // back on display frames, which would give each step a frame of its own.
+            emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
             starting = Start::Scene;
             return;
         }
