@@ -44,13 +44,13 @@ struct FrameTimes {
 // no task is long: the canvas and its context, the scene, the first frame's step (its
 // components start and show what they show), that frame's pictures a few at a time, the
 // frame drawn, the sound output opened, then frames.
-enum class Start { App, Scene, FirstStep, Pictures, FirstDraw, Sound, Done };
+enum class Start { Begin, App, Scene, FirstStep, Pictures, FirstDraw, Sound, Done };
 // A step's work in wall milliseconds: well under a long task (50 ms) on a slow phone.
 constexpr double kStepMs = 8;
 
 std::unique_ptr<engine::sdl::SdlApp> app;
 std::unique_ptr<GameSceneBuild> build;  // while the scene is being built; goes before the app
-Start starting = Start::App;
+Start starting = Start::Begin;
 std::uint64_t seed = 0;
 FrameTimes frameTimes;
 bool firstFrameShown = false;
@@ -138,6 +138,12 @@ bool Running() { return app && starting == Start::Done; }
 
 void StartStep() {
     try {
+        if (starting == Start::Begin) {
+            // The loop's first turn comes on a display frame, whose task goes on to commit
+            // the page's picture; the start's work begins in the next turn, a task alone.
+            starting = Start::App;
+            return;
+        }
         if (starting == Start::App) {
             engine::sdl::SdlAppOptions options;
             options.dataDir = kDataDir;
