@@ -958,6 +958,41 @@ TEST_F(GameSceneTest, TheFirstFrameStartedInStepsDrawsWhatOneFrameDraws) {
     EXPECT_EQ(stepped->PresentedFrames(), 1u);
 }
 
+// The browser builds the scene a part at a time: nothing wakes before the last part, and the
+// scene draws the main screen as the scene built whole does.
+TEST_F(GameSceneTest, ASceneBuiltInPartsWakesOnlyWhenWhole) {
+    TempFolder folder("vexalon-scene-parts");
+    auto whole = StartHeadlessGame(folder.Path() / "whole", 5, false, *sounds_);
+    whole->StepFrames(3);
+    const engine::PixelBuffer expected = whole->ReadFrame();
+    whole.reset();
+    ASSERT_EQ(GameManager::instance, nullptr);
+
+    auto app = StartHeadlessApp(folder.Path() / "parts", 5, false);
+    SceneServices services;
+    services.backend = &app->Backend();
+    services.sounds = *sounds_;
+    int parts = 0;
+    {
+        GameSceneBuild build(app->GetWorld(), app->Renderer(), services);
+        while (!build.Next()) {
+            ++parts;
+            EXPECT_EQ(GameManager::instance, nullptr) << "awake after part " << parts;
+        }
+        EXPECT_NE(GameManager::instance, nullptr);
+        EXPECT_TRUE(build.Next());  // whole once, and stays so
+    }
+    EXPECT_GT(parts, 1);
+    app->StepFrames(3);
+    const engine::PixelBuffer drawn = app->ReadFrame();
+    ASSERT_EQ(drawn.width, expected.width);
+    ASSERT_EQ(drawn.height, expected.height);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < drawn.rgba.size(); ++i)
+        differing += drawn.rgba[i] != expected.rgba[i];
+    EXPECT_EQ(differing, 0u) << "bytes that differ from the scene built whole";
+}
+
 // The drawn main screen: the title's letters in its rect, and each mode card with its
 // field's picture in the card's colour.
 TEST_F(GameSceneTest, MainScreenDrawsTheTitleAndElevenModeCards) {
