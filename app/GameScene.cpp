@@ -2258,53 +2258,100 @@ void BuildKeyboardPlay(Scene& s) {
     }
 }
 
+// What a build holds from its first part to its last: the scene's parts refer to the sounds,
+// the kit and one another, and the components wait for the scope to close before they wake.
+struct GameSceneBuild::Parts {
+    Parts(engine::World& world, engine::SceneRenderer& renderer, const SceneServices& services)
+        : world(world),
+          services(services),
+          sounds(services.sounds ? *services.sounds : SoundDesign::MakeAll()),
+          pictures(std::make_shared<engine::SpriteCache>(services.spriteCache, kArtCodeHash,
+                                                         services.shippedSprites)),
+          kit(world, *services.backend, pictures),
+          s{kit, renderer, *services.backend, sounds, pictures} {
+        scope.emplace(world);
+    }
+
+    engine::World& world;
+    const SceneServices services;
+    const SoundDesign::Sounds sounds;
+    std::shared_ptr<engine::SpriteCache> pictures;
+    Kit kit;
+    Scene s;
+    std::optional<engine::World::BuildScope> scope;
+    DesktopJavaBridge* desktopBridge = nullptr;
+    int next = 0;
+};
+
+GameSceneBuild::GameSceneBuild(engine::World& world, engine::SceneRenderer& renderer,
+                               const SceneServices& services) {
+    if (!services.backend) throw std::invalid_argument("BuildGameScene: no render back-end");
+    renderer.SetBackgroundColor(palette::kNight);
+    parts_ = std::make_unique<Parts>(world, renderer, services);
+}
+
+GameSceneBuild::~GameSceneBuild() = default;
+
+bool GameSceneBuild::Next() {
+    if (!parts_) return true;
+    Parts& p = *parts_;
+    Scene& s = p.s;
+    engine::World& world = p.world;
+    switch (p.next++) {
+        case 0: {
+            p.kit.buttonSfx = p.sounds.button;
+            s.keepCopy = p.services.keepCopy;
+            s.bringBack = p.services.bringBack;
+            s.today = p.services.today ? p.services.today : LocalDate;
+            s.listButtons = p.services.listButtons;
+            BuildManagers(s);
+            s.ads = &p.kit.Object("AdManager", nullptr).AddComponent<AdManager>();
+            // The desktop's bridge is kept on the screenshot manager's parent, so it lasts as
+            // long as any share that uses it.
+            s.screenshots->javaBridge = p.services.javaBridge;
+            if (!p.services.javaBridge) {
+                auto& desktop = s.game->AddComponent<DesktopServices>();
+                desktop.bridge = std::make_unique<DesktopJavaBridge>(world.GetPlatform());
+                s.screenshots->javaBridge = p.desktopBridge = desktop.bridge.get();
+            }
+            InstallServices(world);
+            s.canvas = &p.kit.Object("Canvas", nullptr, {0, 0}, world.ReferenceSize());
+            BuildBackground(s);
+            BuildInGameScreen(s);
+            BuildBoard(s);
+            return false;
+        }
+        case 1:
+            BuildHud(s);
+            BuildMainScreen(s);
+            return false;
+        case 2:
+            BuildGameOver(s);
+            BuildOverlays(s);
+            BuildNotices(s, *s.ui->inGameUI, p.desktopBridge);
+            BuildLetterbox(s);
+            BuildShareCanvas(s);
+            BuildHintMarks(s);
+            BuildKeyboardPlay(s);
+            BuildAdverts(s, p.services.adverts);
+            if (world.GetPlatform().PrefersReducedMotion()) ReduceMotion(s);
+            // Nothing is drawn yet: what is made from the first frame on is written when the
+            // game may stop.
+            s.game->AddComponent<PictureKeeper>().pictures = std::move(s.pictures);
+            return false;
+        default:
+            // The components wake, wired, as the scene arrives whole.
+            p.scope.reset();
+            parts_.reset();
+            return true;
+    }
+}
+
 void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
                     const SceneServices& services) {
-    if (!services.backend) throw std::invalid_argument("BuildGameScene: no render back-end");
-    const SoundDesign::Sounds sounds = services.sounds ? *services.sounds : SoundDesign::MakeAll();
-    renderer.SetBackgroundColor(palette::kNight);
-
-    engine::World::BuildScope scope(world);
-    auto pictures = std::make_shared<engine::SpriteCache>(services.spriteCache, kArtCodeHash,
-                                                          services.shippedSprites);
-    Kit kit(world, *services.backend, pictures);
-    kit.buttonSfx = sounds.button;
-    Scene s{kit, renderer, *services.backend, sounds, pictures};
-    s.keepCopy = services.keepCopy;
-    s.bringBack = services.bringBack;
-    s.today = services.today ? services.today : LocalDate;
-    s.listButtons = services.listButtons;
-    BuildManagers(s);
-    s.ads = &kit.Object("AdManager", nullptr).AddComponent<AdManager>();
-    // The desktop's bridge is kept on the screenshot manager's parent, so it lasts as long as
-    // any share that uses it.
-    s.screenshots->javaBridge = services.javaBridge;
-    DesktopJavaBridge* desktopBridge = nullptr;
-    if (!services.javaBridge) {
-        auto& desktop = s.game->AddComponent<DesktopServices>();
-        desktop.bridge = std::make_unique<DesktopJavaBridge>(world.GetPlatform());
-        s.screenshots->javaBridge = desktopBridge = desktop.bridge.get();
+    GameSceneBuild build(world, renderer, services);
+    while (!build.Next()) {
     }
-    InstallServices(world);
-
-    s.canvas = &kit.Object("Canvas", nullptr, {0, 0}, world.ReferenceSize());
-    BuildBackground(s);
-    BuildInGameScreen(s);
-    BuildBoard(s);
-    BuildHud(s);
-    BuildMainScreen(s);
-    BuildGameOver(s);
-    BuildOverlays(s);
-    BuildNotices(s, *s.ui->inGameUI, desktopBridge);
-    BuildLetterbox(s);
-    BuildShareCanvas(s);
-    BuildHintMarks(s);
-    BuildKeyboardPlay(s);
-    BuildAdverts(s, services.adverts);
-    if (world.GetPlatform().PrefersReducedMotion()) ReduceMotion(s);
-    // Nothing is drawn yet: what is made from the first frame on is written when the game may
-    // stop.
-    s.game->AddComponent<PictureKeeper>().pictures = std::move(s.pictures);
 }
 
 rules::Date LocalDate() {

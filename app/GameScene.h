@@ -10,6 +10,7 @@
 #include "rules/Daily.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,26 @@ void InstallServices(engine::World& world);
 // std::invalid_argument without a back-end.
 void BuildGameScene(engine::World& world, engine::SceneRenderer& renderer,
                     const SceneServices& services);
+
+// The same scene built a part at a time, for a start that keeps each of its tasks short (the
+// browser's): the managers and the board, the HUD and the main screen, the other screens, then
+// the components wake. The world must not step until the build is whole, and must outlive
+// the build; one dropped before it is whole wakes what it has built.
+class GameSceneBuild {
+public:
+    // Sets the renderer's background; throws std::invalid_argument without a back-end.
+    GameSceneBuild(engine::World& world, engine::SceneRenderer& renderer,
+                   const SceneServices& services);
+    ~GameSceneBuild();
+    GameSceneBuild(const GameSceneBuild&) = delete;
+    GameSceneBuild& operator=(const GameSceneBuild&) = delete;
+    // Builds the next part; true once the scene is whole and awake.
+    bool Next();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
 
 // The screen pixel at the centre of the slot (i, j) of the board being played, for taps.
 // Throws std::out_of_range when there is no board or no slot there.

@@ -41,14 +41,16 @@ struct FrameTimes {
 };
 
 // The start runs as short steps, each its own task, so that the page stays responsive and
-// no task is long: the canvas and its context, the scene, then the first frame's pictures a
-// few at a time, then frames.
-enum class Start { App, Scene, Pictures, Done };
+// no task is long: the canvas and its context, the scene, the first frame's step (its
+// components start and show what they show), that frame's pictures a few at a time, the
+// frame drawn, the sound output opened, then frames.
+enum class Start { Begin, App, Scene, FirstStep, Pictures, FirstDraw, Sound, Done };
 // A step's work in wall milliseconds: well under a long task (50 ms) on a slow phone.
 constexpr double kStepMs = 8;
 
 std::unique_ptr<engine::sdl::SdlApp> app;
-Start starting = Start::App;
+std::unique_ptr<GameSceneBuild> build;  // while the scene is being built; goes before the app
+Start starting = Start::Begin;
 std::uint64_t seed = 0;
 FrameTimes frameTimes;
 bool firstFrameShown = false;
@@ -124,6 +126,7 @@ void ListButtons(const std::vector<scene::ButtonName>& names) {
 // The game ended (its quit dialog): it has saved; the page says so and offers a new start.
 void End() {
     emscripten_cancel_main_loop();
+    build.reset();
     app.reset();
     // No button of the game is left for a screen reader to find on the page that follows.
     PageListButtons("[]");
@@ -135,6 +138,12 @@ bool Running() { return app && starting == Start::Done; }
 
 void StartStep() {
     try {
+        if (starting == Start::Begin) {
+            // The loop's first turn comes on a display frame, whose task goes on to commit
+            // the page's picture; the start's work begins in the next turn, a task alone.
+            starting = Start::App;
+            return;
+        }
         if (starting == Start::App) {
             engine::sdl::SdlAppOptions options;
             options.dataDir = kDataDir;
@@ -146,28 +155,56 @@ void StartStep() {
             // pictures and words its first frame shows instead of drawing them again.
             app->Backend().KeepTexts(std::string(kDataDir) + "/texts.cache",
                                      app->GetWorld().Files());
+            // Setting the swap interval (SDL does when it makes the renderer) puts the loop
+            // back on display frames, which would give each step a frame of its own.
+            emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
             starting = Start::Scene;
             return;
         }
         if (starting == Start::Scene) {
-            const std::string data = kDataDir;
-            BuildGameScene(app->GetWorld(), app->Renderer(),
-                           {.backend = &app->Backend(),
-                            .spriteCache = data + "/sprites.cache",
-                            .keepCopy = [] { PageKeepCopy(); },
-                            .bringBack = [] { PagePickCopy(); },
-                            .listButtons = ListButtons});
+            if (!build) {
+                const std::string data = kDataDir;
+                build = std::make_unique<GameSceneBuild>(
+                    app->GetWorld(), app->Renderer(),
+                    SceneServices{.backend = &app->Backend(),
+                                  .spriteCache = data + "/sprites.cache",
+                                  .keepCopy = [] { PageKeepCopy(); },
+                                  .bringBack = [] { PagePickCopy(); },
+                                  .listButtons = ListButtons});
+            }
+            if (build->Next()) {
+                build.reset();
+                starting = Start::FirstStep;
+            }
+            return;
+        }
+        if (starting == Start::FirstStep) {
+            app->StepFirstFrame();
             starting = Start::Pictures;
             return;
         }
-        const double until = emscripten_get_now() + kStepMs;
-        if (!app->Renderer().Prepare([until] { return emscripten_get_now() < until; })) return;
+        if (starting == Start::Pictures) {
+            const double until = emscripten_get_now() + kStepMs;
+            if (app->Renderer().Prepare([until] { return emscripten_get_now() < until; }))
+                starting = Start::FirstDraw;
+            return;
+        }
+        if (starting == Start::FirstDraw) {
+            app->DrawFirstFrame();
+            starting = Start::Sound;
+            firstFrameShown = true;
+            PageFirstFrame();
+            if (app->Ended()) End();
+            return;
+        }
+        app->OpenAudioNow();
         starting = Start::Done;
         // Frames from now on at the browser's own frame rate.
         emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
     } catch (const std::exception& e) {
         engine::LogError(std::string("the game cannot start: ") + e.what());
         emscripten_cancel_main_loop();
+        build.reset();
         app.reset();
         PageFailed(e.what());
     }
@@ -296,6 +333,7 @@ EMSCRIPTEN_KEEPALIVE const char* vexalon_import_saves(const char* text) {
     // The game ends first, so that nothing it saves afterwards writes over the copy.
     app->Quit();
     emscripten_cancel_main_loop();
+    build.reset();
     app.reset();
     engine::PreferenceStore prefs(std::string(kDataDir) + "/prefs.json");
     std::optional<std::string> refused = BringBackSaves(text, prefs);

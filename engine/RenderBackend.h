@@ -56,6 +56,15 @@ public:
                                std::span<const int> indices) = 0;
     // Shows the frame drawn on the screen.
     virtual void Present() = 0;
+    // Whether the texture's pixels as they are now would reach the device at its next draw
+    // (an upload); a back-end that draws straight from the pixels has nothing to send.
+    virtual bool NeedsUpload(const Texture& texture) const {
+        (void)texture;
+        return false;
+    }
+    // Sends the texture's pixels to the device ahead of its next draw, so that a start can
+    // spread its uploads over several short steps.
+    virtual void UploadAhead(Texture& texture) { (void)texture; }
     // Whether the back-end gains from knowing, before each draw of a pass, which pixels the
     // rest of the pass covers opaquely (it blends on the processor).
     virtual bool WantsCovers() const { return false; }

@@ -152,10 +152,13 @@ bool SceneRenderer::PrepareObject(const GameObject& object, const Affine& parent
         if (!graphic || Tinted(graphic->color(), alpha).a <= 0) continue;
         if (auto* image = dynamic_cast<const Image*>(graphic)) {
             const Sprite* sprite = image->sprite().get();
-            if (!sprite || !sprite->texture || sprite->texture->IsMade()) continue;
+            if (!sprite || !sprite->texture) continue;
+            Texture& texture = *sprite->texture;
+            if (texture.IsMade() && !backend_.NeedsUpload(texture)) continue;
             if (size.x <= 0 || size.y <= 0) continue;
             if (!more()) return false;
-            (void)sprite->texture->Pixels();
+            (void)texture.Pixels();
+            backend_.UploadAhead(texture);
         } else if (auto* text = dynamic_cast<const Text*>(graphic)) {
             if (text->text().empty() || text->fontSize() <= 0) continue;
             const float pixelSize = text->fontSize() * std::sqrt(std::fabs(toPixels.Determinant()));
@@ -163,11 +166,14 @@ bool SceneRenderer::PrepareObject(const GameObject& object, const Affine& parent
             const int rasterSize =
                 std::clamp(static_cast<int>(std::lround(pixelSize)), 1, kMaxTextPixels);
             const TextAlign align = ToTextAlign(text->alignment());
-            if (textCache_.find(TextKeyView{text->text(), rasterSize, text->bold(), align}) !=
-                textCache_.end())
+            const auto cached =
+                textCache_.find(TextKeyView{text->text(), rasterSize, text->bold(), align});
+            if (cached != textCache_.end() &&
+                (!cached->second.texture || !backend_.NeedsUpload(*cached->second.texture)))
                 continue;
             if (!more()) return false;
-            TextTexture(text->text(), rasterSize, text->bold(), align);
+            if (Texture* made = TextTexture(text->text(), rasterSize, text->bold(), align))
+                backend_.UploadAhead(*made);
         }
     }
     for (std::size_t i = 0; i < object.ChildCount(); ++i)

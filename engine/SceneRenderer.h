@@ -53,9 +53,10 @@ public:
     // object except those kept off the screen.
     void Draw();
 
-    // Makes the pictures and texts the next Draw would show that are not made yet, one at a
-    // time while `more()` allows another, without drawing: a start can spread them over
-    // several short steps. True once nothing the walk finds is left to make.
+    // Makes the pictures and texts the next Draw would show that are not made yet, and sends
+    // them to the device (RenderBackend::UploadAhead), one at a time while `more()` allows
+    // another, without drawing: a start can spread them over several short steps. True once
+    // nothing the walk finds is left to make or send.
     bool Prepare(const std::function<bool()>& more);
 
     // An object (and its subtree) drawn only by RenderToTexture, never with the scene: a share

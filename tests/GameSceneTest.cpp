@@ -10,6 +10,8 @@
 #include "app/FieldList.h"
 #include "app/StatisticsPanel.h"
 #include "BoardPicture.h"
+#include "HeadlessGame.h"
+#include "TempFolder.h"
 #include "board/ButtonController.h"
 #include "board/GameController.h"
 #include "board/HexagonController.h"
@@ -920,6 +922,75 @@ TEST_F(GameSceneTest, TheVibrationSwitchShowsOnlyWhereTheDeviceVibratesAndIsStor
         EXPECT_EQ(app_->Prefs().GetInt("VibrateOn", -1), 1);
         EXPECT_EQ(button.RequireComponent<engine::Image>().color(), onColor);
     }
+}
+
+// A browser starts in short steps: the first frame's step alone, its pictures made a slice at
+// a time, then the frame drawn. The picture is the one an ordinary first frame draws.
+TEST_F(GameSceneTest, TheFirstFrameStartedInStepsDrawsWhatOneFrameDraws) {
+    TempFolder folder("vexalon-first-frame");
+    auto whole = StartHeadlessGame(folder.Path() / "whole", 5, false, *sounds_);
+    whole->StepFrames(1);
+    const engine::PixelBuffer expected = whole->ReadFrame();
+    whole.reset();
+
+    auto stepped = StartHeadlessGame(folder.Path() / "stepped", 5, false, *sounds_);
+    stepped->DrawFirstFrame();  // nothing stepped yet, so nothing to draw
+    EXPECT_EQ(stepped->PresentedFrames(), 0u);
+    stepped->StepFirstFrame();
+    // One picture a slice, so that a walk resumed where it stopped is what is checked.
+    int slices = 0;
+    bool more = false;
+    while (!stepped->Renderer().Prepare([&more] { return more = !more; })) ++slices;
+    EXPECT_GT(slices, 1);
+    stepped->DrawFirstFrame();
+    EXPECT_EQ(stepped->PresentedFrames(), 1u);
+    const engine::PixelBuffer drawn = stepped->ReadFrame();
+    ASSERT_EQ(drawn.width, expected.width);
+    ASSERT_EQ(drawn.height, expected.height);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < drawn.rgba.size(); ++i)
+        differing += drawn.rgba[i] != expected.rgba[i];
+    EXPECT_EQ(differing, 0u) << "bytes that differ from the ordinary first frame";
+
+    // Once frames have begun neither step does anything.
+    stepped->StepFirstFrame();
+    stepped->DrawFirstFrame();
+    EXPECT_EQ(stepped->PresentedFrames(), 1u);
+}
+
+// The browser builds the scene a part at a time: nothing wakes before the last part, and the
+// scene draws the main screen as the scene built whole does.
+TEST_F(GameSceneTest, ASceneBuiltInPartsWakesOnlyWhenWhole) {
+    TempFolder folder("vexalon-scene-parts");
+    auto whole = StartHeadlessGame(folder.Path() / "whole", 5, false, *sounds_);
+    whole->StepFrames(3);
+    const engine::PixelBuffer expected = whole->ReadFrame();
+    whole.reset();
+    ASSERT_EQ(GameManager::instance, nullptr);
+
+    auto app = StartHeadlessApp(folder.Path() / "parts", 5, false);
+    SceneServices services;
+    services.backend = &app->Backend();
+    services.sounds = *sounds_;
+    int parts = 0;
+    {
+        GameSceneBuild build(app->GetWorld(), app->Renderer(), services);
+        while (!build.Next()) {
+            ++parts;
+            EXPECT_EQ(GameManager::instance, nullptr) << "awake after part " << parts;
+        }
+        EXPECT_NE(GameManager::instance, nullptr);
+        EXPECT_TRUE(build.Next());  // whole once, and stays so
+    }
+    EXPECT_GT(parts, 1);
+    app->StepFrames(3);
+    const engine::PixelBuffer drawn = app->ReadFrame();
+    ASSERT_EQ(drawn.width, expected.width);
+    ASSERT_EQ(drawn.height, expected.height);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < drawn.rgba.size(); ++i)
+        differing += drawn.rgba[i] != expected.rgba[i];
+    EXPECT_EQ(differing, 0u) << "bytes that differ from the scene built whole";
 }
 
 // The drawn main screen: the title's letters in its rect, and each mode card with its

@@ -17,13 +17,10 @@
 #include <functional>
 #include <memory>
 
-// Starts on an emptied `dataDir` with the world's random generator (and so the gameplay
-// stream) seeded; `tutorialDone` as a player who finished the tutorial; `more` adds to the
-// scene's services. The statics a previous scene leaves behind are reset first, as a new
-// process would not have them.
-inline std::unique_ptr<engine::sdl::SdlApp> StartHeadlessGame(
-    const std::filesystem::path& dataDir, std::uint64_t seed, bool tutorialDone,
-    const SoundDesign::Sounds& sounds, const std::function<void(SceneServices&)>& more = {}) {
+// The headless app StartHeadlessGame builds the scene into, for a test that builds it itself.
+inline std::unique_ptr<engine::sdl::SdlApp> StartHeadlessApp(const std::filesystem::path& dataDir,
+                                                             std::uint64_t seed,
+                                                             bool tutorialDone) {
     std::filesystem::remove_all(dataDir);
     GameData::score = GameData::topScore = GameData::maxCellValue = 0;
     GameData::coinsUp = GameData::comboCounter = 0;
@@ -35,6 +32,17 @@ inline std::unique_ptr<engine::sdl::SdlApp> StartHeadlessGame(
     auto app = std::make_unique<engine::sdl::SdlApp>(options);
     app->GetWorld().Rng().Seed(seed);
     if (tutorialDone) app->Prefs().SetInt(GameData::tutorialProgressKey, 1);
+    return app;
+}
+
+// Starts on an emptied `dataDir` with the world's random generator (and so the gameplay
+// stream) seeded; `tutorialDone` as a player who finished the tutorial; `more` adds to the
+// scene's services. The statics a previous scene leaves behind are reset first, as a new
+// process would not have them.
+inline std::unique_ptr<engine::sdl::SdlApp> StartHeadlessGame(
+    const std::filesystem::path& dataDir, std::uint64_t seed, bool tutorialDone,
+    const SoundDesign::Sounds& sounds, const std::function<void(SceneServices&)>& more = {}) {
+    auto app = StartHeadlessApp(dataDir, seed, tutorialDone);
     SceneServices services;
     services.backend = &app->Backend();
     services.sounds = sounds;

@@ -614,6 +614,39 @@ struct LazyPictures {
     }
 };
 
+// Where pictures live on a device, a prepared picture is sent there too, and one made before
+// (read from the pictures kept between starts) but never sent takes a step of its own.
+TEST(SceneRendererTest, PrepareSendsThePicturesItFindsToTheDevice) {
+    HeadlessScene scene(360, 640, kBlue);
+    scene.backend->SetOwnBlits(false);  // SDL's renderer and its textures, as in a window
+    LazyPictures pictures;
+    auto lazy = pictures.Picture("lazy", kRed);
+    auto made = pictures.Picture("made", kGreen);
+    (void)made->texture->Pixels();
+    scene.AddImage("lazy", nullptr, {-200, 0}, {100, 100}, kWhite, lazy);
+    scene.AddImage("made", nullptr, {200, 0}, {100, 100}, kWhite, made);
+    EXPECT_TRUE(scene.backend->NeedsUpload(*lazy->texture));
+    EXPECT_TRUE(scene.backend->NeedsUpload(*made->texture));
+
+    int steps = 0;
+    for (bool done = false; !done && steps < 10; ++steps) {
+        int allowed = 1;
+        done = scene.renderer.Prepare([&allowed] { return allowed-- > 0; });
+    }
+    EXPECT_EQ(steps, 2);
+    EXPECT_FALSE(scene.backend->NeedsUpload(*lazy->texture));
+    EXPECT_FALSE(scene.backend->NeedsUpload(*made->texture));
+    // A picture drawn anew is sent again.
+    made->texture->SetPixels(lazy->texture->Pixels());
+    EXPECT_TRUE(scene.backend->NeedsUpload(*made->texture));
+    EXPECT_FALSE(scene.renderer.Prepare([] { return false; }));
+    EXPECT_TRUE(scene.renderer.Prepare([] { return true; }));
+
+    PixelBuffer frame = scene.Frame();
+    EXPECT_PIXEL(frame, 80, 320, kRed);
+    EXPECT_PIXEL(frame, 280, 320, kRed);
+}
+
 TEST(SceneRendererTest, PrepareMakesWhatTheNextFrameShowsOneStepAtATime) {
     HeadlessScene scene(360, 640, kBlue);
     LazyPictures pictures;

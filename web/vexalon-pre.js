@@ -168,6 +168,27 @@ Module.preRun = Module.preRun || [];
     });
   });
 
+  // --- The GL context without every extension switched on ---
+
+  // The runtime switches on every extension the browser offers when the context is made, each
+  // a round trip to the GPU process that the start waits on (some 30 of them, about a tenth of
+  // the start on a slow phone). The renderer draws with WebGL 1's core alone; the few the
+  // runtime's own GL functions stand on are still switched on.
+  Module.preRun.push(function () {
+    if (typeof GL !== "object" || typeof GL.initExtensions !== "function") return;
+    const own = [
+      typeof __webgl_enable_ANGLE_instanced_arrays === "function" && __webgl_enable_ANGLE_instanced_arrays,
+      typeof __webgl_enable_OES_vertex_array_object === "function" && __webgl_enable_OES_vertex_array_object,
+      typeof __webgl_enable_WEBGL_draw_buffers === "function" && __webgl_enable_WEBGL_draw_buffers
+    ].filter(Boolean);
+    GL.initExtensions = function (context) {
+      context = context || GL.currentContext;
+      if (!context || context.initExtensionsDone) return;
+      context.initExtensionsDone = true;
+      own.forEach(function (enable) { enable(context.GLctx); });
+    };
+  });
+
   // --- A copy of the saves, to move them to another device ---
 
   // Downloads the copy as a file; false before the game runs.

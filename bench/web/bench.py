@@ -6,9 +6,14 @@ each; prints a Markdown table of min / median / max for the README. A bench, not
 reports the figures and the goals they meet, and fails only when it cannot measure.
 
 usage: bench/web/bench.py [--site DIR] [--runs N] [--no-lighthouse] [--no-slow-network]
-Lighthouse comes from bench/web/node_modules (scripts/bench-web.sh installs it)."""
+                          [--trace FILE]
+Lighthouse comes from bench/web/node_modules (scripts/bench-web.sh installs it). --trace FILE
+adds one cold load on the open network, traced (open FILE in DevTools' Performance panel), and
+prints the page's long tasks and what fills them."""
 
 import argparse
+import base64
+import collections
 import json
 import os
 import statistics
@@ -56,6 +61,23 @@ RECORD_FRAMES = """(() => { window.__benchFrames = []; window.__benchRecording =
                         requestAnimationFrame(step); };
   requestAnimationFrame(step); return true; })()"""
 STOP_FRAMES = "(() => { window.__benchRecording = false; return window.__benchFrames; })()"
+
+
+# What a trace records: the page's tasks, scripts, GL calls and the wasm's compiles.
+TRACE_CATEGORIES = ["devtools.timeline", "disabled-by-default-devtools.timeline", "toplevel",
+                    "blink", "loading", "gpu", "v8", "v8.execute", "v8.wasm",
+                    "disabled-by-default-v8.compile", "disabled-by-default-v8.wasm.detailed"]
+# A task this long (real ms, at the bench's 4x CPU) counts; Lighthouse, which runs at full
+# speed and multiplies by 4, blocks on tasks of about 12 ms real and more.
+LONG_TASK_MS = 50
+# What fills a task, summed by kind: the wasm compiled on its first call, waits on the GPU
+# process (GL calls that need an answer, the compositor reading the canvas back), script
+# parsing and the page's own layout and paint.
+TASK_PARTS = (("wasm compiled on first call", ("wasm.CompileLazy",)),
+              ("waits on the GPU process", ("ImplementationBase::WaitForCmd",)),
+              ("script parse and compile", ("V8.ParseProgram", "V8.CompileCode",
+                                            "V8.CollectSourcePositions")),
+              ("layout and paint", ("Layout", "Paint", "UpdateLayoutTree")))
 
 
 def percentile(values, share):
@@ -107,9 +129,97 @@ class Tab:
                    if e.get("method") == "Network.loadingFinished")
         return (ms or None), sent
 
+    def traced_load(self, url, first_frame, path, settle=3.0):
+        """Opens the address under CDP tracing, with `settle` s more after the first frame;
+        writes the trace to `path` and returns its events and the ms to the first frame."""
+        self.page.call("Tracing.start", transferMode="ReturnAsStream",
+                       traceConfig={"includedCategories": TRACE_CATEGORIES,
+                                    "recordMode": "recordAsMuchAsPossible"})
+        ms, _ = self.load(url, first_frame)
+        self.page.pump(settle)
+        self.page.call("Tracing.end")
+        deadline = time.monotonic() + 60
+        stream = None
+        while stream is None:
+            done = [e for e in self.page.events if e.get("method") == "Tracing.tracingComplete"]
+            if done:
+                stream = done[0]["params"]["stream"]
+            elif time.monotonic() > deadline:
+                raise cdp.CdpError("the trace did not end within 60 s")
+            else:
+                self.page.pump(0.2)
+        data = bytearray()
+        while True:
+            chunk = self.page.call("IO.read", handle=stream, size=1 << 20)
+            text = chunk.get("data", "")
+            data += base64.b64decode(text) if chunk.get("base64Encoded") else text.encode()
+            if chunk.get("eof"):
+                break
+        self.page.call("IO.close", handle=stream)
+        with open(path, "wb") as f:
+            f.write(data)
+        events = json.loads(data)
+        return (events["traceEvents"] if isinstance(events, dict) else events), ms
+
     def close(self):
         self.page.close()
         self.browser.close()
+
+
+def task_cause(inside):
+    """What a task ran for: its outermost script (with the function or file) or page step."""
+    for e in inside:
+        if e["name"] in ("FunctionCall", "EvaluateScript", "TimerFire", "ParseHTML", "Commit"):
+            data = e.get("args", {}).get("data")
+            what = ""
+            if isinstance(data, dict):
+                what = data.get("functionName") or data.get("url", "").rsplit("/", 1)[-1]
+            return e["name"] + ("(%s)" % what if what else "")
+    return ""
+
+
+def long_tasks(events, min_ms=LONG_TASK_MS):
+    """The page's main-thread tasks of at least min_ms: (start ms, length ms, what started
+    it, {part: ms}), the start counted from the thread's first event."""
+    threads = {(e["pid"], e["tid"]) for e in events
+               if e.get("ph") == "M" and e.get("name") == "thread_name"
+               and e.get("args", {}).get("name") == "CrRendererMain"}
+    busy = collections.Counter((e["pid"], e["tid"]) for e in events
+                               if (e.get("pid"), e.get("tid")) in threads)
+    if not busy:
+        return []
+    main = busy.most_common(1)[0][0]
+    spans = sorted((e for e in events if (e.get("pid"), e.get("tid")) == main
+                    and e.get("ph") == "X"), key=lambda e: e["ts"])
+    origin = spans[0]["ts"]
+    found = []
+    for task in (e for e in spans if e["name"] == "RunTask" and e.get("dur", 0) >= min_ms * 1000):
+        begin, end = task["ts"], task["ts"] + task["dur"]
+        inside = [e for e in spans if begin <= e["ts"] < end and e is not task]
+        parts = {}
+        for part, names in TASK_PARTS:
+            parts[part] = sum(e.get("dur", 0) for e in inside if e["name"] in names) / 1000
+        found.append(((begin - origin) / 1000, task["dur"] / 1000, task_cause(inside), parts))
+    return found
+
+
+def print_trace(game_url, path):
+    tab = Tab()
+    try:
+        tab.network(OPEN)
+        events, ms = tab.traced_load(game_url, GAME_FIRST_FRAME, path)
+    finally:
+        tab.close()
+    print("Traced cold load: first frame at %s ms; the trace is in %s" %
+          ("%.0f" % ms if ms else "(none)", path))
+    print()
+    print("| task starts (ms) | length (ms) | started by | " +
+          " | ".join(part for part, _ in TASK_PARTS) + " |")
+    print("|---:|---:|---|" + "---:|" * len(TASK_PARTS))
+    for begin, length, cause, parts in long_tasks(events):
+        print("| %.0f | %.1f | %s | %s |" % (begin, length, cause,
+                                           " | ".join("%.1f" % parts[p] for p, _ in TASK_PARTS)))
+    print()
 
 
 def game_merge_frames(tab):
@@ -238,10 +348,12 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--site", default=os.path.join(ROOT, "build", "web", "site"))
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=3, help="0 with --trace: the trace alone")
     parser.add_argument("--no-lighthouse", action="store_true")
     parser.add_argument("--no-slow-network", action="store_true",
                         help="skip the visits on slow 4G and offline (a quick look at frames)")
+    parser.add_argument("--trace", metavar="FILE",
+                        help="also trace one cold load into FILE and list its long tasks")
     args = parser.parse_args()
     if not os.path.isfile(os.path.join(args.site, "vexalon.wasm")):
         print("bench-web: no web build in %s (make web)" % args.site, file=sys.stderr)
@@ -255,6 +367,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="vexalon-bench-web-") as out_dir:
         try:
             game_url = site.url + "index.html?seed=%d" % SEED
+            if args.trace:
+                print_trace(game_url, args.trace)
             for run in range(1, args.runs + 1):
                 runs.append(one_run(game_url, floor.url + "text.html", floor.url + "webgl.html", run,
                                     not args.no_slow_network))
@@ -268,6 +382,9 @@ def main():
             for server in (site, floor):
                 server.shutdown()
                 server.server_close()
+
+    if not runs:
+        return 0
 
     def col(key):
         return [r.get(key) for r in runs]

@@ -209,6 +209,27 @@ bool SdlApp::RunFrame() {
     return !ended_;
 }
 
+void SdlApp::StepFirstFrame() {
+    if (ended_ || presented_ > 0 || firstStepped_) return;
+    PumpEvents();
+    if (ended_) return;
+    Frame(kFixedFrameSeconds, false);
+    firstStepped_ = true;
+}
+
+void SdlApp::DrawFirstFrame() {
+    if (ended_ || presented_ > 0 || !firstStepped_) return;
+    renderer_->Draw();
+    backend_->Present();
+    ++presented_;
+    // The next frame's step counts from this picture, not from the first step.
+    lastCounter_ = SDL_GetPerformanceCounter();
+}
+
+void SdlApp::OpenAudioNow() {
+    if (audio_ && !audio_->IsOpen()) OpenAudio();
+}
+
 void SdlApp::OpenAudio() {
     try {
         audio_->Open();

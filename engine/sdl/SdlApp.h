@@ -100,8 +100,16 @@ public:
     // otherwise keeps to about 60 frames a second when the screen has no vsync.
     void WaitForWork(double maxSeconds = kForever);
     static constexpr double kForever = 1e30;
-    // Frames drawn and presented by RunFrame.
+    // Frames drawn and presented by RunFrame (and DrawFirstFrame).
     std::uint64_t PresentedFrames() const { return presented_; }
+    // A browser's start in short tasks: the first frame's step alone (the components start),
+    // then its pictures made a few at a time (SceneRenderer::Prepare), then the frame drawn
+    // and presented; RunFrame goes on from there. Each does nothing once frames have begun.
+    void StepFirstFrame();
+    void DrawFirstFrame();
+    // Opens the sound output now where it was to wait for the first frame (RunFrame opens it
+    // otherwise), so that a browser can give it a task of its own.
+    void OpenAudioNow();
     // Frames a still world is still stepped and drawn, so that what an Update copies from the
     // last moving frame reaches the screen.
     static constexpr int kSettleFrames = 2;
@@ -185,6 +193,7 @@ private:
     bool wake_ = false;    // an event of this turn reached the world or needs a new picture
     int quietFrames_ = 0;  // frames in a row stepped while the world stood still
     int presses_ = 0;
+    bool firstStepped_ = false;  // StepFirstFrame ran; its frame is not drawn yet
 };
 
 }  // namespace engine::sdl

@@ -319,6 +319,19 @@ std::shared_ptr<SdlRenderBackend::Slot> SdlRenderBackend::NewSlot(int width, int
     return slot;
 }
 
+bool SdlRenderBackend::NeedsUpload(const Texture& texture) const {
+    // Headless pictures are drawn onto the surface from their pixels.
+    if (surface_ && ownBlits_) return false;
+    if (!texture.IsMade()) return true;
+    auto slot = std::static_pointer_cast<Slot>(texture.backendData);
+    return !slot || slot->owner != id_ || (!slot->texture && !slot->failed) ||
+           texture.backendVersion != texture.Version();
+}
+
+void SdlRenderBackend::UploadAhead(Texture& texture) {
+    if (NeedsUpload(texture)) (void)Upload(texture);
+}
+
 void* SdlRenderBackend::Upload(Texture& texture) {
     const PixelBuffer& pixels = texture.Pixels();
     if (!Consistent(pixels)) {

@@ -68,6 +68,8 @@ public:
     void DrawTriangles(Texture* texture, std::span<const RenderVertex> vertices,
                        std::span<const int> indices) override;
     void Present() override;
+    bool NeedsUpload(const Texture& texture) const override;
+    void UploadAhead(Texture& texture) override;
     bool WantsCovers() const override { return surface_ && ownBlits_ && !currentTarget_; }
     void SetCovers(std::span<const PixelRect> covers) override { covers_ = covers; }
     PixelBuffer RenderText(const std::string& text, int pixelSize, bool bold,
