@@ -4,7 +4,6 @@
 // through its move by taps alone; the board stands upright; the main screen is drawn.
 #include "app/BoardTemplates.h"
 #include "app/GameScene.h"
-#include "app/BoardTemplates.h"
 
 #include "app/SceneKit.h"
 #include "app/FieldList.h"
@@ -64,6 +63,14 @@ namespace fs = std::filesystem;
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
+
+// The bytes of two frames of one size that differ.
+std::size_t DifferingBytes(const engine::PixelBuffer& drawn, const engine::PixelBuffer& expected) {
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < drawn.rgba.size(); ++i)
+        differing += drawn.rgba[i] != expected.rgba[i];
+    return differing;
+}
 
 // Every shape's mode button.
 std::vector<std::string> ModeButtonNames() {
@@ -947,10 +954,8 @@ TEST_F(GameSceneTest, TheFirstFrameStartedInStepsDrawsWhatOneFrameDraws) {
     const engine::PixelBuffer drawn = stepped->ReadFrame();
     ASSERT_EQ(drawn.width, expected.width);
     ASSERT_EQ(drawn.height, expected.height);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < drawn.rgba.size(); ++i)
-        differing += drawn.rgba[i] != expected.rgba[i];
-    EXPECT_EQ(differing, 0u) << "bytes that differ from the ordinary first frame";
+    EXPECT_EQ(DifferingBytes(drawn, expected), 0u)
+        << "bytes that differ from the ordinary first frame";
 
     // Once frames have begun neither step does anything.
     stepped->StepFirstFrame();
@@ -987,10 +992,8 @@ TEST_F(GameSceneTest, ASceneBuiltInPartsWakesOnlyWhenWhole) {
     const engine::PixelBuffer drawn = app->ReadFrame();
     ASSERT_EQ(drawn.width, expected.width);
     ASSERT_EQ(drawn.height, expected.height);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < drawn.rgba.size(); ++i)
-        differing += drawn.rgba[i] != expected.rgba[i];
-    EXPECT_EQ(differing, 0u) << "bytes that differ from the scene built whole";
+    EXPECT_EQ(DifferingBytes(drawn, expected), 0u)
+        << "bytes that differ from the scene built whole";
 }
 
 // The drawn main screen: the title's letters in its rect, and each mode card with its
