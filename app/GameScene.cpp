@@ -1948,26 +1948,52 @@ private:
         return true;
     }
     // The field's slots in canvas units at the board's designed scale, or none without a field.
+    // Measured again only when a slot, its place, size, scale or turn, or its holder's turn or
+    // scale changes: walking every slot's world matrix each frame was most of a frame's work.
     std::optional<Vec2> BoardExtent() const {
         if (!controller || !board) return std::nullopt;
-        const engine::Affine toBoard = board->WorldMatrix().Inverse();
-        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
-        bool any = false;
+        std::vector<const ButtonController*> slots;
+        std::vector<float> shape;
+        slots.reserve(extentSlots_.size());
+        shape.reserve(extentShape_.size());
         for (int i = 0; i < controller->width; ++i)
             for (int j = 0; j < controller->height; ++j) {
                 const ButtonController* tile =
                     controller->backField.InBounds(i, j) ? controller->backField.At(i, j) : nullptr;
                 if (!tile) continue;
                 const GameObject& o = tile->gameObject();
-                const engine::Affine toLocal = toBoard * o.WorldMatrix();
-                for (Vec2 c :
-                     {Vec2{-0.5f, -0.5f}, Vec2{0.5f, 0.5f}, Vec2{-0.5f, 0.5f}, Vec2{0.5f, -0.5f}}) {
-                    const Vec2 p = toLocal.Apply({c.x * o.Size().x, c.y * o.Size().y});
-                    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-                    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-                    any = true;
+                if (slots.empty() && o.Parent()) {
+                    const engine::Affine holder =
+                        board->WorldMatrix().Inverse() * o.Parent()->WorldMatrix();
+                    shape.insert(shape.end(), {holder.a, holder.b, holder.c, holder.d});
                 }
+                slots.push_back(tile);
+                const Vec2 at = o.AnchoredPosition();
+                shape.insert(shape.end(), {at.x, at.y, o.LocalScale().x, o.LocalScale().y,
+                                           o.LocalEulerAngles().z, o.Size().x, o.Size().y});
             }
+        if (slots != extentSlots_ || shape != extentShape_) {
+            extentSlots_ = std::move(slots);
+            extentShape_ = std::move(shape);
+            extent_ = MeasureExtent();
+        }
+        return extent_;
+    }
+    std::optional<Vec2> MeasureExtent() const {
+        const engine::Affine toBoard = board->WorldMatrix().Inverse();
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        bool any = false;
+        for (const ButtonController* tile : extentSlots_) {
+            const GameObject& o = tile->gameObject();
+            const engine::Affine toLocal = toBoard * o.WorldMatrix();
+            for (Vec2 c :
+                 {Vec2{-0.5f, -0.5f}, Vec2{0.5f, 0.5f}, Vec2{-0.5f, 0.5f}, Vec2{0.5f, -0.5f}}) {
+                const Vec2 p = toLocal.Apply({c.x * o.Size().x, c.y * o.Size().y});
+                minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+                minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+                any = true;
+            }
+        }
         if (!any) return std::nullopt;
         return Vec2{maxX - minX, maxY - minY} * boardBase_.scale;
     }
@@ -1975,6 +2001,9 @@ private:
     std::vector<Kept> kept_;
     Base boardBase_;
     std::vector<PlateBase> plateBase_;
+    mutable std::vector<const ButtonController*> extentSlots_;
+    mutable std::vector<float> extentShape_;
+    mutable std::optional<Vec2> extent_;
 };
 
 // Notices that say what just happened: why the shop opened by itself, the tutorial's rule
