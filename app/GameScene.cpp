@@ -1948,8 +1948,9 @@ private:
         return true;
     }
     // The field's slots in canvas units at the board's designed scale, or none without a field.
-    // Measured again only when a slot, its place, size, scale or turn, or its holder's turn or
-    // scale changes: walking every slot's world matrix each frame was most of a frame's work.
+    // Measured again only when a slot, its place, size, scale or turn changes: walking every
+    // slot's world matrix each frame was most of a frame's work, and a measure that follows the
+    // board's own scale moves with its rounding, so the board never settled.
     std::optional<Vec2> BoardExtent() const {
         if (!controller || !board) return std::nullopt;
         std::vector<const ButtonController*> slots;
@@ -1962,11 +1963,6 @@ private:
                     controller->backField.InBounds(i, j) ? controller->backField.At(i, j) : nullptr;
                 if (!tile) continue;
                 const GameObject& o = tile->gameObject();
-                if (slots.empty() && o.Parent()) {
-                    const engine::Affine holder =
-                        board->WorldMatrix().Inverse() * o.Parent()->WorldMatrix();
-                    shape.insert(shape.end(), {holder.a, holder.b, holder.c, holder.d});
-                }
                 slots.push_back(tile);
                 const Vec2 at = o.AnchoredPosition();
                 shape.insert(shape.end(), {at.x, at.y, o.LocalScale().x, o.LocalScale().y,

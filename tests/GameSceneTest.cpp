@@ -1807,6 +1807,27 @@ TEST_F(ScreenLayoutTest, ATallScreenIsUsedToItsEdgesAndAWideOneIsLetterboxed) {
     EXPECT_GE(left.right, canvas.left);
 }
 
+// A board fitted to a tall screen once kept drawing about ten frames a second on a still board:
+// its measure followed the rounding of the board's own scale, so the fit never settled.
+TEST_F(ScreenLayoutTest, ABoardFittedToATallScreenSettles) {
+    const ScreenShape shapes[] = {{"tall phone", 390, 844},
+                                  {"browser phone at two pixels a point", 780, 1688},
+                                  {"taller phone", 360, 800}};
+    safeArea = {47, 34};
+    for (const ScreenShape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        Start(true, shape.width, shape.height);
+        for (const std::string& mode : ModeButtonNames()) {
+            SCOPED_TRACE(mode);
+            Press(mode);
+            Frames(240);
+            EXPECT_GT(World().IdleSeconds(), 0) << "the board does not settle";
+            BackHome();
+        }
+    }
+    safeArea = {};
+}
+
 // The share card once held cut-off pieces of the tray and the buttons around the board: it
 // shows the game's and the field's names, the board's plate alone, the score and the best, as
 // in its reference picture (tests/data/screens/share-card.png; on a change of look, look at
