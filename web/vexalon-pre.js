@@ -139,12 +139,32 @@ Module.preRun = Module.preRun || [];
     setTimeout(function () { decided(!answered); }, 300);
   }
 
-  Module.preRun.push(function () {
-    addRunDependency("vexalon-tab");
-    holdTheSaves(function () { removeRunDependency("vexalon-tab"); });
-  });
+  // The tab's lock and the saves' read from the database start while the wasm still downloads
+  // and compiles, instead of after it; the game's start waits for both in preRun. The
+  // page opens the database while the game's files download, as the runtime's IDBFS would
+  // open it (index.html), and it is handed to IDBFS here; without it IDBFS opens its own. The
+  // runtime's file system is plain script and usable before the wasm is ready.
+  const dbVersion = 21;
+  const dbStore = "FILE_DATA";
+  const openedDb = Module.vexalonOpenedDb || Promise.resolve(null);
 
-  Module.preRun.push(function () {
+  function readSaves(done) {
+    openedDb.then(function (db) {
+      if (db && IDBFS.DB_VERSION === dbVersion && IDBFS.DB_STORE_NAME === dbStore && !IDBFS.dbs[dataDir]) {
+        IDBFS.dbs[dataDir] = db;
+      } else if (db) {
+        db.close();
+      }
+      try {
+        copyIn(done);
+      } catch (error) {
+        logError("the saved games could not be read (" + error + "); this visit starts afresh");
+        done();
+      }
+    });
+  }
+
+  function copyIn(done) {
     FS.mkdir(dataDir);
     FS.mount(IDBFS, {}, dataDir);
     // Every file of the game's data is written to a temporary file and renamed over the old
@@ -156,7 +176,6 @@ Module.preRun = Module.preRun || [];
       if (typeof newPath === "string" && newPath.startsWith(dataDir + "/")) saveData();
       return result;
     };
-    addRunDependency("vexalon-data");
     FS.syncfs(true, function (error) {
       if (error) {
         sync.failed++;
@@ -164,9 +183,37 @@ Module.preRun = Module.preRun || [];
         logError("the saved games could not be read from the browser's storage (" +
                  sync.lastError + "); this visit starts afresh and may not keep its progress");
       }
-      removeRunDependency("vexalon-data");
+      done();
     });
-  });
+  }
+
+  // A step begun early: preRun holds the start on it until it is done.
+  function early(name, begin, now) {
+    let finished = false;
+    let waiting = false;
+    function done() {
+      if (finished) return;
+      finished = true;
+      if (waiting) removeRunDependency(name);
+    }
+    function start() {
+      try {
+        begin(done);
+      } catch (error) {
+        logError(name + " failed (" + error + "); the game starts without it");
+        done();
+      }
+    }
+    if (now) start();
+    else Promise.resolve().then(start);
+    Module.preRun.push(function () {
+      if (finished) return;
+      waiting = true;
+      addRunDependency(name);
+    });
+  }
+  early("vexalon-tab", holdTheSaves, true);
+  early("vexalon-data", readSaves);
 
   // --- The GL context without every extension switched on ---
 
