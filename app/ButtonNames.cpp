@@ -59,22 +59,9 @@ bool ButtonList::Focus(std::size_t index) {
     return button && keys && keys->FocusButton(button);
 }
 
-double ButtonList::IdleSeconds() const {
-    if (!pending_) return std::numeric_limits<double>::infinity();
-    return std::max(0.0, readAt_ + kRefreshSeconds - static_cast<double>(Time()));
-}
-
-void ButtonList::Update() {
-    // Every frame that runs may have changed what is shown; it is read once the pause since
-    // the last reading is over.
-    pending_ = true;
-    if (hasPublished_ && static_cast<double>(Time()) < readAt_ + kRefreshSeconds) return;
-    Refresh();
-}
+void ButtonList::Update() { Refresh(); }
 
 void ButtonList::Refresh() {
-    readAt_ = static_cast<double>(Time());
-    pending_ = false;
     std::vector<engine::WeakRef<engine::Button>> buttons;
     std::vector<ButtonName> names;
     for (engine::Button* button : ReachableButtons(world())) {

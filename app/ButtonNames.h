@@ -8,6 +8,7 @@
 #include "engine/Ui.h"
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,10 +66,10 @@ public:
     bool Focus(std::size_t index);
     const std::vector<ButtonName>& Published() const { return published_; }
 
-    // Read again at most every kRefreshSeconds while frames run; asleep on a still screen
-    // once the last change has been read.
-    static constexpr double kRefreshSeconds = 0.2;
-    double IdleSeconds() const override;
+    // Read in every frame that runs (about 10 us), never in a frame of its own: a reading put
+    // off to a later frame woke the loop, whose settling frames put off the next reading, and
+    // a still screen kept drawing several frames a second.
+    double IdleSeconds() const override { return std::numeric_limits<double>::infinity(); }
 
 protected:
     void Update() override;
@@ -80,8 +81,6 @@ private:
     std::vector<engine::WeakRef<engine::Button>> buttons_;
     std::vector<ButtonName> published_;
     bool hasPublished_ = false;
-    bool pending_ = true;
-    double readAt_ = 0;
 };
 
 }  // namespace scene

@@ -1,6 +1,6 @@
 // What the page's list of buttons costs: one reading of the buttons a tap reaches, with their
 // names, on the main screen (the most buttons) and in a game (the board's slots under the HUD).
-// The list reads at most five times a second while frames run, never on a still screen.
+// The list is read in every frame that runs in the browser, never on a still screen.
 #include "app/ButtonNames.h"
 #include "app/GameScene.h"
 #include "app/KeyboardPlay.h"

@@ -216,6 +216,10 @@ TEST_F(ButtonNamesTest, TheListIsHandedOverOnlyWhenItChangesAndSleepsOnAStillScr
     Run("wait 2");
     EXPECT_EQ(lists_.size(), before) << "a still screen handed its list again";
     EXPECT_GT(World().IdleSeconds(), 0);
+    // A window draws a few frames to settle after anything wakes it; they must not ask for a
+    // frame of their own, or a still screen wakes itself for ever.
+    Run("wait 0.05");
+    EXPECT_GT(World().IdleSeconds(), 1) << "the frames after a wake asked for another";
     Run("press SettingsButton\nwait 1");
     EXPECT_GT(lists_.size(), before);
 }
