@@ -219,7 +219,7 @@ TEST_F(ButtonNamesTest, TheListIsHandedOverOnlyWhenItChangesAndSleepsOnAStillScr
     // A window draws a few frames to settle after anything wakes it; they must not ask for a
     // frame of their own, or a still screen wakes itself for ever.
     Run("wait 0.05");
-    EXPECT_GT(World().IdleSeconds(), 1) << "the frames after a wake asked for another";
+    EXPECT_GT(List().IdleSeconds(), 1) << "the frames after a wake asked for another";
     Run("press SettingsButton\nwait 1");
     EXPECT_GT(lists_.size(), before);
 }
