@@ -1953,10 +1953,11 @@ private:
     // board's own scale moves with its rounding, so the board never settled.
     std::optional<Vec2> BoardExtent() const {
         if (!controller || !board) return std::nullopt;
-        std::vector<const ButtonController*> slots;
-        std::vector<float> shape;
-        slots.reserve(extentSlots_.size());
-        shape.reserve(extentShape_.size());
+        // Read into buffers kept between frames, so a frame allocates nothing.
+        std::vector<const ButtonController*>& slots = slotsRead_;
+        std::vector<float>& shape = shapeRead_;
+        slots.clear();
+        shape.clear();
         for (int i = 0; i < controller->width; ++i)
             for (int j = 0; j < controller->height; ++j) {
                 const ButtonController* tile =
@@ -1969,8 +1970,8 @@ private:
                                            o.LocalEulerAngles().z, o.Size().x, o.Size().y});
             }
         if (slots != extentSlots_ || shape != extentShape_) {
-            extentSlots_ = std::move(slots);
-            extentShape_ = std::move(shape);
+            extentSlots_.swap(slots);
+            extentShape_.swap(shape);
             extent_ = MeasureExtent();
         }
         return extent_;
@@ -2000,6 +2001,8 @@ private:
     mutable std::vector<const ButtonController*> extentSlots_;
     mutable std::vector<float> extentShape_;
     mutable std::optional<Vec2> extent_;
+    mutable std::vector<const ButtonController*> slotsRead_;
+    mutable std::vector<float> shapeRead_;
 };
 
 // Notices that say what just happened: why the shop opened by itself, the tutorial's rule
