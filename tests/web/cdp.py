@@ -192,7 +192,13 @@ class Browser:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
-        shutil.rmtree(self.profile, ignore_errors=True)
+        # The browser's helper processes may still write into the profile for a moment after
+        # the browser has gone, and a removal racing them leaves part of the folder behind.
+        for _ in range(20):
+            shutil.rmtree(self.profile, ignore_errors=True)
+            if not os.path.exists(self.profile):
+                break
+            time.sleep(0.1)
 
 
 class Page:
